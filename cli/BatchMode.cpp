@@ -1,0 +1,94 @@
+#include "BatchMode.h"
+
+#include "BatchOptions.h"
+#include "BuildScript.h"
+#include "StreamRunLog.h"
+#include "TemplateFiles.h"
+#include "TerminalProgress.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+namespace zeltorav::cli {
+
+namespace {
+
+class BlockHolder : public TemplateBlockHolder {
+public:
+    explicit BlockHolder(TemplateBlock& block) : block_(block) {}
+    void setLines(const TemplateBlock& lines) override { block_ = lines; }
+
+private:
+    TemplateBlock& block_;
+};
+
+GenerationJob jobFrom(const BatchOptions& options)
+{
+    GenerationJob job;
+    job.dirPath = options.dirPath;
+    job.filesMask = options.filesMask;
+    job.outputPath = options.outputPath;
+    BlockHolder opening(job.opening);
+    BlockHolder perFile(job.perFile);
+    BlockHolder closing(job.closing);
+    loadTemplates(opening, perFile, closing);
+    if (options.beginFile)
+        job.opening = readTemplateFile(*options.beginFile);
+    if (options.onFileFile)
+        job.perFile = readTemplateFile(*options.onFileFile);
+    if (options.endFile)
+        job.closing = readTemplateFile(*options.endFile);
+    return job;
+}
+
+void warnOnStandardError(const std::string& text, const std::string& caption)
+{
+    std::cerr << caption << ": " << text << std::endl;
+}
+
+}  // namespace
+
+bool isBatchInvocation(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--batch" || argument == "--help" || argument == "-h" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+int runBatch(int argc, char** argv)
+{
+    BatchOptions options;
+    try {
+        options = parseBatchOptions({argv + 1, argv + argc});
+    } catch (const UsageError& error) {
+        std::cerr << "zeltorav: " << error.what() << "\n\n" << usageText();
+        return 2;
+    }
+    switch (options.request) {
+    case BatchOptions::Request::Help:
+        std::cout << usageText();
+        return 0;
+    case BatchOptions::Request::Version:
+        std::cout << "zeltorav " << ZELTORAV_VERSION << "\n";
+        return 0;
+    case BatchOptions::Request::Run:
+        break;
+    }
+    try {
+        const GenerationJob job = jobFrom(options);
+        StreamRunLog log(stdout);
+        TerminalProgress progress;
+        buildScript(job, log, warnOnStandardError, [&progress](const RunProgress& p) { progress.report(p); });
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "zeltorav: " << error.what() << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace zeltorav::cli

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zeltorav::cli {
+
+// True when the arguments ask for the batch run, its help or the version rather than the window.
+bool isBatchInvocation(int argc, char** argv);
+
+// Runs the batch command line and returns the exit status: 0 done, 1 the run failed, 2 bad command line.
+int runBatch(int argc, char** argv);
+
+}  // namespace zeltorav::cli

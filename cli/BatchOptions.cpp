@@ -1,0 +1,101 @@
+#include "BatchOptions.h"
+
+#include <array>
+#include <utility>
+
+namespace zeltorav::cli {
+
+namespace {
+
+using ValueField = std::string BatchOptions::*;
+using OptionalField = std::optional<std::string> BatchOptions::*;
+
+struct ValueOption {
+    std::string_view name;
+    ValueField value = nullptr;
+    OptionalField optionalValue = nullptr;
+};
+
+constexpr std::array<ValueOption, 6> valueOptions{{
+    {"--dir", &BatchOptions::dirPath, nullptr},
+    {"--mask", &BatchOptions::filesMask, nullptr},
+    {"--out", &BatchOptions::outputPath, nullptr},
+    {"--begin", nullptr, &BatchOptions::beginFile},
+    {"--on-file", nullptr, &BatchOptions::onFileFile},
+    {"--end", nullptr, &BatchOptions::endFile},
+}};
+
+const ValueOption* findValueOption(std::string_view name)
+{
+    for (const auto& option : valueOptions) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
+{
+    BatchOptions options;
+    bool batch = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--batch") {
+            batch = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.request = BatchOptions::Request::Help;
+            continue;
+        }
+        if (argument == "--version") {
+            options.request = BatchOptions::Request::Version;
+            continue;
+        }
+        const auto equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const ValueOption* option = argument.starts_with("--") ? findValueOption(name) : nullptr;
+        if (!option)
+            throw UsageError("unknown argument: " + argument);
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            throw UsageError("the option " + name + " needs a value");
+        }
+        if (option->value)
+            options.*(option->value) = std::move(value);
+        else
+            options.*(option->optionalValue) = std::move(value);
+    }
+    if (!batch && options.request == BatchOptions::Request::Run)
+        throw UsageError("batch options need --batch");
+    return options;
+}
+
+std::string usageText()
+{
+    return "Usage: zeltorav [--batch [--dir PATH] [--mask MASK] [--out PATH]\n"
+           "                        [--begin FILE] [--on-file FILE] [--end FILE]]\n"
+           "       zeltorav --help | --version\n"
+           "\n"
+           "Without --batch, the window opens.\n"
+           "\n"
+           "  --batch          write the script without opening the window\n"
+           "  --dir PATH       directory to list, ending in '/' (default ./files/)\n"
+           "  --mask MASK      files mask, with * and ? (default *.*)\n"
+           "  --out PATH       script file to write (default ./script.sql)\n"
+           "  --begin FILE     opening block (default Zeltorav.1.sql beside the program)\n"
+           "  --on-file FILE   block written for every entry (default Zeltorav.2.sql)\n"
+           "  --end FILE       closing block (default Zeltorav.3.sql)\n"
+           "  --help           show this text\n"
+           "  --version        show the version\n"
+           "\n"
+           "Exit status: 0 done, 1 the run failed, 2 bad command line.\n";
+}
+
+}  // namespace zeltorav::cli

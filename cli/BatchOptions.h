@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zeltorav::cli {
+
+struct BatchOptions {
+    enum class Request { Run, Help, Version };
+    Request request = Request::Run;
+    std::string dirPath = "./files/";
+    std::string filesMask = "*.*";
+    std::string outputPath = "./script.sql";
+    std::optional<std::string> beginFile;
+    std::optional<std::string> onFileFile;
+    std::optional<std::string> endFile;
+};
+
+// A command line that cannot be understood; the message says which argument.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program name. Throws UsageError.
+BatchOptions parseBatchOptions(const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+}  // namespace zeltorav::cli

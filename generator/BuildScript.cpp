@@ -1,0 +1,108 @@
+#include "BuildScript.h"
+
+#include "DirectoryListing.h"
+#include "ExpandLine.h"
+#include "MaskMatch.h"
+#include "ScriptFileWriter.h"
+
+#include <algorithm>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace zeltorav {
+
+namespace {
+
+constexpr std::int64_t progressInterval = 4096;
+
+bool isControlCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+std::string withControlCharactersShown(std::string name)
+{
+    std::replace_if(name.begin(), name.end(), isControlCharacter, '?');
+    return name;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool sameDirectory(const std::string& left, const std::string& right)
+{
+    struct stat l {};
+    struct stat r {};
+    return stat(left.c_str(), &l) == 0 && stat(right.c_str(), &r) == 0 && l.st_dev == r.st_dev
+           && l.st_ino == r.st_ino;
+}
+
+std::string parentDirectoryOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// The script being written, and the file it replaces, lie in the searched directory when the
+// output path points there; neither is an entry the user meant to list.
+std::set<std::string> namesOfOutputFiles(const GenerationJob& job, const SearchPattern& pattern,
+                                         const ScriptFileWriter& writer)
+{
+    if (!sameDirectory(pattern.directory, parentDirectoryOf(job.outputPath)))
+        return {};
+    const auto slash = job.outputPath.rfind('/');
+    return {slash == std::string::npos ? job.outputPath : job.outputPath.substr(slash + 1),
+            writer.fileNameBeingWritten()};
+}
+
+}  // namespace
+
+void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const ProgressReport& progress)
+{
+    if (isRegularFile(job.outputPath))
+        warn("Deleting file " + job.outputPath + "..." + "\r\n" + "Save this file and click [Ok].", " Warning");
+
+    ScriptFileWriter writer(job.outputPath);
+    for (const auto& line : job.opening)
+        writer.writeLine(line);
+
+    const SearchPattern pattern = splitPattern(job.dirPath + job.filesMask);
+    const std::vector<std::string> names =
+        listMatchingEntries(pattern, namesOfOutputFiles(job, pattern, writer), progress);
+
+    std::vector<LineTemplate> perFile;
+    perFile.reserve(job.perFile.size());
+    for (const auto& line : job.perFile)
+        perFile.emplace_back(line);
+
+    std::int64_t processed = 0;
+    std::string expanded;
+    for (const auto& name : names) {
+        if (std::any_of(name.begin(), name.end(), isControlCharacter)) {
+            log.append("Skipped entry with a control character in its name: " + withControlCharactersShown(name));
+            continue;
+        }
+        const NameParts parts = splitName(name);
+        for (const auto& line : perFile) {
+            expanded.clear();
+            line.expandInto(parts, expanded);
+            writer.writeLine(expanded);
+        }
+        if (++processed % progressInterval == 0 && progress)
+            progress({RunProgress::Phase::Writing, processed});
+    }
+
+    for (const auto& line : job.closing)
+        writer.writeLine(line);
+    writer.commit();
+
+    log.append("Files processed: " + std::to_string(processed));
+    log.append("SQL script was saved in file " + job.outputPath);
+}
+
+}  // namespace zeltorav

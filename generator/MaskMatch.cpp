@@ -1,0 +1,78 @@
+#include "MaskMatch.h"
+
+namespace zeltorav {
+
+namespace {
+
+char foldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Length of the UTF-8 sequence starting at text[at]; a stray byte counts as one character.
+std::size_t characterLength(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+    if (at + length > text.size())
+        return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+            return 1;
+    }
+    return length;
+}
+
+// Glob matching with the classic single-backtrack scheme: linear for masks with one '*',
+// at worst the product of the lengths, never exponential.
+bool globMatch(std::string_view name, std::string_view mask)
+{
+    std::size_t n = 0;
+    std::size_t m = 0;
+    std::size_t starMask = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m] == '?') {
+            ++m;
+            n += characterLength(name, n);
+        } else if (m < mask.size() && foldAscii(mask[m]) == foldAscii(name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            starName += characterLength(name, starName);
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+SearchPattern splitPattern(std::string_view pattern)
+{
+    const auto slash = pattern.rfind('/');
+    if (slash == std::string_view::npos)
+        return {".", std::string(pattern)};
+    return {std::string(pattern.substr(0, slash + 1)), std::string(pattern.substr(slash + 1))};
+}
+
+bool matchesMask(std::string_view name, std::string_view mask)
+{
+    if (mask.empty())
+        return false;
+    if (globMatch(name, mask))
+        return true;
+    constexpr std::string_view anyExtension = ".*";
+    return mask.size() > anyExtension.size() && mask.ends_with(anyExtension)
+           && globMatch(name, mask.substr(0, mask.size() - anyExtension.size()));
+}
+
+}  // namespace zeltorav

@@ -1,0 +1,124 @@
+#include "ScriptFileWriter.h"
+
+#include "SystemError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zeltorav {
+
+namespace {
+
+constexpr std::size_t bufferCapacity = 1 << 20;
+
+std::string directoryOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+ScriptFileWriter::ScriptFileWriter(std::string outputPath) : outputPath_(std::move(outputPath))
+{
+    const std::string what = "Cannot create the script file";
+    if (outputPath_.empty())
+        throw std::runtime_error(what + ": no output file path is given");
+
+    struct stat status {};
+    const bool exists = stat(outputPath_.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
+        throw std::runtime_error(systemErrorMessage(what, outputPath_, EISDIR));
+    if (exists && !S_ISREG(status.st_mode)) {
+        descriptor_ = open(outputPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (descriptor_ < 0)
+            throw std::runtime_error(systemErrorMessage(what, outputPath_, errno));
+    } else {
+        std::string pattern = directoryOf(outputPath_) + "." + fileNameOf(outputPath_) + ".XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        descriptor_ = mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor_ < 0)
+            throw std::runtime_error(systemErrorMessage(what, outputPath_, errno));
+        temporaryPath_ = name.data();
+        // mkstemp's 0600 would make the script private; a new file gets the usual permissions.
+        fchmod(descriptor_, 0666 & ~currentUmask());
+    }
+    buffer_.reserve(bufferCapacity);
+}
+
+ScriptFileWriter::~ScriptFileWriter()
+{
+    if (descriptor_ >= 0)
+        close(descriptor_);
+    if (!temporaryPath_.empty())
+        unlink(temporaryPath_.c_str());
+}
+
+void ScriptFileWriter::writeLine(std::string_view line)
+{
+    buffer_.append(line);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= bufferCapacity)
+        flush();
+}
+
+void ScriptFileWriter::flush()
+{
+    std::size_t written = 0;
+    while (written < buffer_.size()) {
+        const ssize_t result = write(descriptor_, buffer_.data() + written, buffer_.size() - written);
+        if (result < 0) {
+            if (errno == EINTR)
+                continue;
+            throwWriteError(errno);
+        }
+        written += static_cast<std::size_t>(result);
+    }
+    buffer_.clear();
+}
+
+void ScriptFileWriter::throwWriteError(int errorNumber) const
+{
+    throw std::runtime_error(systemErrorMessage("Cannot write the script file", outputPath_, errorNumber));
+}
+
+void ScriptFileWriter::commit()
+{
+    flush();
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (close(descriptor) != 0 && errno != EINTR)
+        throwWriteError(errno);
+    if (temporaryPath_.empty())
+        return;
+    if (std::rename(temporaryPath_.c_str(), outputPath_.c_str()) != 0)
+        throwWriteError(errno);
+    temporaryPath_.clear();
+}
+
+std::string ScriptFileWriter::fileNameBeingWritten() const
+{
+    return fileNameOf(temporaryPath_.empty() ? outputPath_ : temporaryPath_);
+}
+
+}  // namespace zeltorav

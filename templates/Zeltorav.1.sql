@@ -1,0 +1,5 @@
+CREATE TABLE files (
+  name_ext  VARCHAR(255),
+  name      VARCHAR(255),
+  ext       VARCHAR(255)
+);

@@ -1,0 +1,1 @@
+INSERT INTO files (name_ext, name, ext) VALUES ('<nameExt>', '<name>', '<ext>');
