@@ -1,0 +1,248 @@
+#include "BuildScript.h"
+
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using zeltorav::buildScript;
+using zeltorav::GenerationJob;
+
+namespace {
+
+class VectorLog : public zeltorav::RunLog {
+public:
+    void append(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+struct Warning {
+    std::string text;
+    std::string caption;
+};
+
+class BuildScriptTest : public testing::Test {
+protected:
+    GenerationJob jobFor(const std::string& dirPath, const std::string& mask = "*.*")
+    {
+        GenerationJob job;
+        job.dirPath = dirPath;
+        job.filesMask = mask;
+        job.outputPath = (out.path() / "script.sql").string();
+        return job;
+    }
+
+    void run(const GenerationJob& job)
+    {
+        buildScript(job, log, [this](const std::string& text, const std::string& caption) {
+            warnings.push_back({text, caption});
+        });
+    }
+
+    std::string script() const { return out.readFile("script.sql"); }
+
+    TempDirectory files;
+    TempDirectory out;
+    VectorLog log;
+    std::vector<Warning> warnings;
+};
+
+TEST_F(BuildScriptTest, WorkedExampleGivesFourLinesAndTheSummary)
+{
+    files.writeFile("a.txt");
+    std::filesystem::create_directory(files.path() / "old");
+    files.writeFile("old/inner.txt");
+    auto job = jobFor(files.dir());
+    job.opening = {"BEGIN"};
+    job.perFile = {"INSERT INTO files VALUES ('<nameExt>', '<name>', '<ext>');"};
+    job.closing = {"COMMIT;"};
+
+    run(job);
+
+    EXPECT_EQ(script(),
+              "BEGIN\r\n"
+              "INSERT INTO files VALUES ('a.txt', 'a', 'txt');\r\n"
+              "INSERT INTO files VALUES ('old', 'old', '');\r\n"
+              "COMMIT;\r\n");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Files processed: 2",
+                                                   "SQL script was saved in file " + job.outputPath}));
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(BuildScriptTest, ByteLayoutOfBlocks)
+{
+    files.writeFile("a.txt");
+    files.writeFile("b.csv");
+    files.writeFile(".hidden");
+
+    auto job = jobFor(files.dir());
+    run(job);
+    EXPECT_EQ(script(), "") << "empty blocks write nothing";
+    EXPECT_EQ(log.lines.at(0), "Files processed: 3") << "entries count even with an empty per-file block";
+
+    job.opening = {"", "A"};
+    job.perFile = {"<name>", ""};
+    job.closing = {""};
+    job.outputPath = (out.path() / "second.sql").string();
+    run(job);
+    EXPECT_EQ(out.readFile("second.sql"), "\r\nA\r\n" "\r\n\r\n" "a\r\n\r\n" "b\r\n\r\n" "\r\n")
+        << ".hidden has an empty base name";
+}
+
+TEST_F(BuildScriptTest, EntriesAreSortedIgnoringCaseWithTiesInByteOrder)
+{
+    for (const char* name : {"b", "B", "a_1", "A", "_x", "ab", "Ab"})
+        files.writeFile(name);
+    auto job = jobFor(files.dir());
+    job.perFile = {"<nameExt>"};
+    run(job);
+    EXPECT_EQ(script(), "A\r\nAb\r\nab\r\na_1\r\nB\r\nb\r\n_x\r\n");
+}
+
+TEST_F(BuildScriptTest, PatternIsDirectoryPathAndMaskWithoutSeparator)
+{
+    files.writeFile("files/inside.txt");
+    files.writeFile("files.sql");
+    files.writeFile("filesystem");
+    files.writeFile("other.txt");
+    auto job = jobFor((files.path() / "files").string());
+    job.perFile = {"<nameExt>"};
+    run(job);
+    EXPECT_EQ(script(), "files\r\nfiles.sql\r\nfilesystem\r\n");
+}
+
+TEST_F(BuildScriptTest, MissingDirectoryOrNoMatchIsNotAnError)
+{
+    files.writeFile("a.txt");
+    for (const auto& [dir, mask] : {std::pair{files.dir() + "missing/", std::string("*.*")},
+                                    std::pair{files.dir(), std::string("*.none")},
+                                    std::pair{files.dir() + "a.txt/", std::string("*")}}) {
+        auto job = jobFor(dir, mask);
+        job.opening = {"open"};
+        job.perFile = {"<name>"};
+        job.closing = {"close"};
+        log.lines.clear();
+        run(job);
+        EXPECT_EQ(script(), "open\r\nclose\r\n") << dir << mask;
+        EXPECT_EQ(log.lines.at(0), "Files processed: 0");
+    }
+}
+
+TEST_F(BuildScriptTest, ExistingOutputIsReplacedOnlyAfterTheWarning)
+{
+    files.writeFile("a.txt");
+    out.writeFile("script.sql", "old contents");
+    auto job = jobFor(files.dir());
+    job.perFile = {"<name>"};
+    std::string contentsWhileWarning;
+    buildScript(job, log, [&](const std::string& text, const std::string& caption) {
+        warnings.push_back({text, caption});
+        contentsWhileWarning = script();
+    });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, "Deleting file " + job.outputPath + "...\r\nSave this file and click [Ok].");
+    EXPECT_EQ(warnings[0].caption, " Warning");
+    EXPECT_EQ(contentsWhileWarning, "old contents");
+    EXPECT_EQ(script(), "a\r\n");
+}
+
+TEST_F(BuildScriptTest, TwoRunsAppendFourSummaryLines)
+{
+    auto job = jobFor(files.dir());
+    run(job);
+    run(job);
+    EXPECT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(warnings.size(), 1u) << "the second run finds the first run's file";
+}
+
+TEST_F(BuildScriptTest, OutputFileInTheSearchedDirectoryIsNotListed)
+{
+    files.writeFile("a.txt");
+    files.writeFile("script.sql", "earlier");
+    auto job = jobFor(files.dir());
+    job.outputPath = files.dir() + "script.sql";
+    job.perFile = {"<nameExt>"};
+    run(job);
+    EXPECT_EQ(files.readFile("script.sql"), "a.txt\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 2)
+        << "no temporary file is left";
+}
+
+TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
+{
+    files.writeFile("good.txt");
+    files.writeFile("bad\nname\x7f.txt");
+    auto job = jobFor(files.dir());
+    job.perFile = {"<nameExt>"};
+    run(job);
+    EXPECT_EQ(script(), "good.txt\r\n");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "Skipped entry with a control character in its name: bad?name?.txt",
+                             "Files processed: 1", "SQL script was saved in file " + job.outputPath}));
+}
+
+TEST_F(BuildScriptTest, HostileNamesAreQuotedInsideLiterals)
+{
+    files.writeFile("x'); DROP TABLE t; --.txt");
+    auto job = jobFor(files.dir());
+    job.perFile = {"INSERT INTO f VALUES ('<nameExt>'); -- <name>"};
+    run(job);
+    EXPECT_EQ(script(), "INSERT INTO f VALUES ('x''); DROP TABLE t; --.txt'); -- x'); DROP TABLE t; --\r\n");
+}
+
+TEST_F(BuildScriptTest, FailedWriteStopsTheRunAndKeepsTheEarlierFile)
+{
+    out.writeFile("script.sql", "earlier");
+    auto job = jobFor(files.dir());
+    job.opening = {"x"};
+
+    job.outputPath = (out.path() / "no-such-dir" / "script.sql").string();
+    EXPECT_THROW(
+        try { run(job); } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(job.outputPath), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos);
+            throw;
+        },
+        std::runtime_error);
+
+    job.outputPath = "/dev/full";
+    EXPECT_THROW(run(job), std::runtime_error) << "a full device is an error, not a saved script";
+
+    job.outputPath = out.dir();
+    EXPECT_THROW(run(job), std::runtime_error);
+
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(script(), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+}
+
+TEST_F(BuildScriptTest, DirectoryThatCannotBeListedIsAnError)
+{
+    std::filesystem::create_directory_symlink("loop", files.path() / "loop");
+    auto job = jobFor(files.dir() + "loop/");
+    try {
+        run(job);
+        FAIL() << "expected an error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(files.dir() + "loop/"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(BuildScriptTest, DeviceOutputIsWrittenInPlace)
+{
+    auto job = jobFor(files.dir());
+    job.outputPath = "/dev/null";
+    job.opening = {"x"};
+    run(job);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(log.lines.at(1), "SQL script was saved in file /dev/null");
+}
+
+}  // namespace
