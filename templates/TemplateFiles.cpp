@@ -3,12 +3,29 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zeltorav {
+
+namespace {
+
+struct OpenFile {
+    explicit OpenFile(const std::filesystem::path& path) : descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    const int descriptor;
+};
+
+}  // namespace
 
 std::filesystem::path programFolder()
 {
@@ -38,12 +55,25 @@ TemplateBlock splitTemplateText(std::string_view text)
 
 TemplateBlock readTemplateFile(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("Cannot read the template file " + path.string() + ": " + std::strerror(errno));
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        throw std::runtime_error("Cannot read the template file " + path.string() + ": " + std::strerror(errno));
+    const auto fail = [&path](int errorNumber) {
+        return std::runtime_error("Cannot read the template file " + path.string() + ": "
+                                  + std::strerror(errorNumber));
+    };
+    const OpenFile file(path);
+    if (file.descriptor < 0)
+        throw fail(errno);
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = read(file.descriptor, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw fail(errno);
+        if (count == 0)
+            break;
+        text.append(chunk, static_cast<std::size_t>(count));
+    }
     return splitTemplateText(text);
 }
 
