@@ -1,0 +1,77 @@
+#include "ProgramRun.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+class BatchModeTest : public testing::Test {
+protected:
+    TempDirectory work;
+};
+
+TEST_F(BatchModeTest, DefaultsUseTheTemplatesBesideTheProgramFromAnyWorkingDirectory)
+{
+    work.writeFile("files/b.csv");
+    work.writeFile("files/a.txt");
+    const auto result = runProgram({"--batch"}, work.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Files processed: 2\nSQL script was saved in file ./script.sql\n");
+    const std::string script = work.readFile("script.sql");
+    EXPECT_NE(script.find("VALUES ('a.txt', 'a', 'txt');\r\n"), std::string::npos) << script;
+    EXPECT_LT(script.find("'a.txt'"), script.find("'b.csv'"));
+    EXPECT_TRUE(script.starts_with("CREATE TABLE")) << script;
+}
+
+TEST_F(BatchModeTest, OptionsInBothFormsOverrideTheDefaults)
+{
+    work.writeFile("in/x.log");
+    work.writeFile("in/y.txt");
+    work.writeFile("begin.sql", "-- start\n");
+    work.writeFile("each.sql", "<name>\r\n");
+    work.writeFile("end.sql", "");
+    const auto result = runProgram({"--batch", "--dir=in/", "--mask", "*.LOG", "--out", "out.sql",
+                                    "--begin=begin.sql", "--on-file", "each.sql", "--end", "end.sql"},
+                                   work.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(work.readFile("out.sql"), "-- start\r\nx\r\n");
+}
+
+TEST_F(BatchModeTest, WarningGoesToStandardErrorAndTheRunGoesOn)
+{
+    work.writeFile("script.sql", "old");
+    const auto result = runProgram({"--batch", "--on-file", "/dev/null"}, work.path());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.err.find(" Warning"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Deleting file ./script.sql..."), std::string::npos) << result.err;
+    EXPECT_NE(work.readFile("script.sql"), "old");
+}
+
+TEST_F(BatchModeTest, ExitStatuses)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* printed;  // on standard error for failures, standard output otherwise
+    } cases[] = {
+        {{"--help"}, 0, "Usage: zeltorav"},
+        {{"--version"}, 0, "zeltorav 1."},
+        {{"--batch", "--bogus"}, 2, "unknown argument: --bogus"},
+        {{"--batch", "--dir"}, 2, "the option --dir needs a value"},
+        {{"--batch", "--begin", "missing.sql"}, 1, "Cannot read the template file missing.sql: No such file"},
+        {{"--batch", "--out", "no/such/dir/x.sql"}, 1, "Cannot create the script file no/such/dir/x.sql"},
+    };
+    for (const auto& c : cases) {
+        const auto result = runProgram(c.arguments, work.path());
+        EXPECT_EQ(result.exitStatus, c.status) << c.arguments.back();
+        const std::string& printed = c.status == 0 ? result.out : result.err;
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << c.arguments.back() << ": " << printed;
+        if (c.status == 1)
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+}  // namespace
