@@ -1,0 +1,67 @@
+#include "WindowFixture.h"
+
+#include "MemoLines.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+
+void WindowFixture::SetUp()
+{
+    ASSERT_TRUE(scratch_.isValid()) << scratch_.errorString().toStdString();
+    std::filesystem::create_directory(templateFolder());
+    std::filesystem::create_directory(scratch() / "files");
+}
+
+std::filesystem::path WindowFixture::scratch() const
+{
+    return std::filesystem::path(scratch_.path().toStdString());
+}
+
+void WindowFixture::writeFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string WindowFixture::readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+zeltorav::ui::TForm1& WindowFixture::openWindow()
+{
+    window_ = std::make_unique<zeltorav::ui::TForm1>(templateFolder());
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get()))
+        throw std::runtime_error("the window did not come on screen");
+    return *window_;
+}
+
+zeltorav::ui::TForm1& WindowFixture::window()
+{
+    if (!window_)
+        throw std::logic_error("the test has not opened the window");
+    return *window_;
+}
+
+void WindowFixture::prepareRun(const std::filesystem::path& outputPath)
+{
+    widget<QLineEdit>("edtDirPath").setText(QString::fromStdString(filesDir()));
+    widget<QLineEdit>("edtScriptPath").setText(QString::fromStdString(outputPath.string()));
+    widget<QCheckBox>("cbxAutoExecute").setChecked(false);
+}
+
+std::vector<std::string> WindowFixture::logLines()
+{
+    return zeltorav::ui::memoLines(widget<QPlainTextEdit>("memInfo"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Unit1.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A real main window on the offscreen platform, its templates read from a scratch folder.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Scratch folder of this test; gone with it.
+    std::filesystem::path scratch() const;
+    // The folder the window reads its templates from, empty unless a test writes into it.
+    std::filesystem::path templateFolder() const { return scratch() / "program"; }
+    // A directory for entries to list, with a trailing '/' as the directory field expects.
+    std::string filesDir() const { return (scratch() / "files").string() + "/"; }
+
+    static void writeFile(const std::filesystem::path& path, std::string_view bytes);
+    static std::string readFile(const std::filesystem::path& path);
+
+    // Creates the window (reading the templates), shows it and waits until it is on screen.
+    zeltorav::ui::TForm1& openWindow();
+    zeltorav::ui::TForm1& window();
+
+    template <typename Widget>
+    Widget& widget(const char* objectName)
+    {
+        auto* found = window().findChild<Widget*>(QString::fromLatin1(objectName));
+        if (found == nullptr)
+            throw std::logic_error(std::string("the window has no ") + Widget::staticMetaObject.className()
+                                   + " named " + objectName);
+        return *found;
+    }
+
+    // Points the window at filesDir() and the output path given, auto-execution off.
+    void prepareRun(const std::filesystem::path& outputPath);
+    // The run log's lines.
+    std::vector<std::string> logLines();
+
+private:
+    QTemporaryDir scratch_;
+    std::unique_ptr<zeltorav::ui::TForm1> window_;
+};

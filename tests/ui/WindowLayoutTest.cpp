@@ -1,0 +1,185 @@
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <utility>
+
+namespace {
+
+using WindowLayout = WindowFixture;
+
+TEST_F(WindowLayout, OpensWithItsCaptionTextsAndDefaults)
+{
+    openWindow();
+    EXPECT_EQ(window().objectName(), "Form1");
+    EXPECT_EQ(window().windowTitle(), "Zeltorav");
+
+    const std::pair<const char*, const char*> texts[] = {
+        {"edtDirPath", "./files/"},
+        {"edtFilesMask", "*.*"},
+        {"edtScriptPath", "./script.sql"},
+    };
+    for (const auto& [name, text] : texts)
+        EXPECT_EQ(widget<QLineEdit>(name).text(), text) << name;
+
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblDirPath", "Files directory path:"},
+        {"lblFilesMask", "Files mask:"},
+        {"lblScriptPath", "Output file path:"},
+        {"lblBegin", "Begin of SQL script (Zeltorav.1.sql):"},
+        {"lblOnFile", "On every file SQL (Zeltorav.2.sql), predefinied varibles: <name>, <ext>, <nameExt>:"},
+        {"lblEnd", "End of SQL script (Zeltorav.3.sql):"},
+    };
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(widget<QLabel>(name).text(), caption) << name;
+
+    auto& autoExecute = widget<QCheckBox>("cbxAutoExecute");
+    EXPECT_EQ(autoExecute.text(), "Auto execute script (Oracle only)");
+    EXPECT_TRUE(autoExecute.isChecked());
+    EXPECT_EQ(widget<QPushButton>("Button1").text(), "Go!");
+
+    auto& pages = widget<QTabWidget>("PageControl1");
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(pages.widget(0), &widget<QWidget>("TabSheet1"));
+    EXPECT_EQ(pages.widget(1), &widget<QWidget>("TabSheet2"));
+    EXPECT_EQ(pages.tabText(0), "Settings");
+    EXPECT_EQ(pages.tabText(1), "Output");
+    EXPECT_EQ(pages.currentWidget(), &widget<QWidget>("TabSheet1"));
+
+    for (const char* editor : {"memBegin", "memOnFile", "memEnd", "memInfo"})
+        EXPECT_TRUE(widget<QPlainTextEdit>(editor).toPlainText().isEmpty()) << editor;
+}
+
+TEST_F(WindowLayout, ControlsSitWhereTheyBelong)
+{
+    openWindow();
+    EXPECT_EQ(window().frameGeometry().size(), QSize(500, 334));
+    EXPECT_EQ(window().frameGeometry().center(), window().screen()->availableGeometry().center());
+
+    auto& bar = widget<QFrame>("Panel2");
+    EXPECT_EQ(bar.height(), 28);
+    EXPECT_EQ(bar.frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(bar.geometry().bottom(), window().rect().bottom());
+    EXPECT_EQ(bar.width(), window().width());
+
+    auto& autoExecute = widget<QCheckBox>("cbxAutoExecute");
+    auto& go = widget<QPushButton>("Button1");
+    EXPECT_EQ(autoExecute.parentWidget(), &bar);
+    EXPECT_EQ(go.parentWidget(), &bar);
+    EXPECT_LE(autoExecute.x(), bar.frameWidth() + 2);
+    EXPECT_EQ(go.size(), QSize(71, 24));
+
+    auto& pages = widget<QTabWidget>("PageControl1");
+    EXPECT_EQ(pages.geometry().bottom() + 1, bar.y());
+
+    auto& files = widget<QFrame>("panFiles");
+    EXPECT_EQ(files.height(), 46);
+    EXPECT_EQ(files.frameShadow(), QFrame::Sunken);
+    const QLineEdit* edits[] = {&widget<QLineEdit>("edtDirPath"), &widget<QLineEdit>("edtFilesMask"),
+                                &widget<QLineEdit>("edtScriptPath")};
+    for (const QLineEdit* edit : edits)
+        EXPECT_TRUE(files.isAncestorOf(edit)) << edit->objectName().toStdString();
+    EXPECT_LT(edits[0]->x(), edits[1]->x());
+    EXPECT_LT(edits[1]->x(), edits[2]->x());
+    EXPECT_EQ(edits[0]->y(), edits[2]->y());
+
+    auto& begin = widget<QPlainTextEdit>("memBegin");
+    auto& onFile = widget<QPlainTextEdit>("memOnFile");
+    auto& end = widget<QPlainTextEdit>("memEnd");
+    EXPECT_EQ(begin.height(), 35);
+    EXPECT_EQ(end.height(), 38);
+    EXPECT_GT(onFile.height(), begin.height());
+    const QWidget& page = widget<QWidget>("TabSheet1");
+    EXPECT_EQ(end.mapTo(&page, QPoint(0, end.height())).y(), page.height());
+    EXPECT_EQ(widget<QSplitter>("Splitter1").handleWidth(), 3);
+}
+
+TEST_F(WindowLayout, SplittersResizeTheEditors)
+{
+    openWindow();
+    auto& splitter = widget<QSplitter>("Splitter1");
+    auto& begin = widget<QPlainTextEdit>("memBegin");
+    auto& onFile = widget<QPlainTextEdit>("memOnFile");
+    auto& end = widget<QPlainTextEdit>("memEnd");
+    const int onFileHeight = onFile.height();
+
+    const auto drag = [](QWidget* handle, int dy) {
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, dy));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, dy));
+    };
+    // The drag moves a handle by about the distance dragged; what the editor next to it gains the
+    // per-file editor loses.
+    drag(splitter.handle(1), 20);
+    EXPECT_GE(begin.height(), 35 + 18);
+    EXPECT_EQ(begin.height() + onFile.height(), 35 + onFileHeight);
+
+    const int grownBegin = begin.height();
+    const int shrunkOnFile = onFile.height();
+    drag(splitter.handle(2), -10);
+    EXPECT_GE(end.height(), 38 + 8);
+    EXPECT_EQ(end.height() + onFile.height(), 38 + shrunkOnFile);
+    EXPECT_EQ(begin.height(), grownBegin);
+}
+
+TEST_F(WindowLayout, LooksAsDesigned)
+{
+    openWindow();
+    const QFont face = window().font();
+    EXPECT_EQ(face.family(), "MS Sans Serif");
+    EXPECT_EQ(face.pointSize(), 8);
+    EXPECT_EQ(face.styleHint(), QFont::SansSerif);
+    EXPECT_FALSE(QFontInfo(face).family().isEmpty());
+
+    auto& go = widget<QPushButton>("Button1");
+    EXPECT_TRUE(go.font().bold());
+    EXPECT_EQ(go.palette().color(QPalette::ButtonText), QColor(128, 0, 0));
+    EXPECT_TRUE(go.isDefault());
+
+    auto& log = widget<QPlainTextEdit>("memInfo");
+    EXPECT_TRUE(log.isReadOnly());
+    EXPECT_EQ(log.palette().color(QPalette::Base), QColor(Qt::white));
+    for (const char* editor : {"memBegin", "memOnFile", "memEnd", "memInfo"}) {
+        auto& memo = widget<QPlainTextEdit>(editor);
+        EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << editor;
+        EXPECT_FALSE(editor != std::string("memInfo") && memo.isReadOnly()) << editor;
+    }
+}
+
+TEST_F(WindowLayout, TabWalksTheBarThenThePageInOrder)
+{
+    openWindow();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    auto& pages = widget<QTabWidget>("PageControl1");
+    const QWidget* expected[] = {
+        &widget<QPushButton>("Button1"),   &widget<QCheckBox>("cbxAutoExecute"), pages.tabBar(),
+        &widget<QPlainTextEdit>("memBegin"), &widget<QPlainTextEdit>("memOnFile"), &widget<QLineEdit>("edtDirPath"),
+        &widget<QLineEdit>("edtFilesMask"), &widget<QLineEdit>("edtScriptPath"),  &widget<QPlainTextEdit>("memEnd"),
+        &widget<QPushButton>("Button1"),
+    };
+
+    widget<QPushButton>("Button1").setFocus(Qt::OtherFocusReason);
+    for (const QWidget* step : expected) {
+        ASSERT_EQ(QApplication::focusWidget(), step)
+            << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                          : std::string("nothing"))
+            << " instead of " << step->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(widget<QPlainTextEdit>("memBegin").toPlainText().isEmpty()) << "Tab went into an editor";
+}
+
+}  // namespace

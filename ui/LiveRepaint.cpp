@@ -1,0 +1,25 @@
+#include "LiveRepaint.h"
+
+#include <QCoreApplication>
+
+namespace zeltorav::ui {
+
+namespace {
+
+constexpr qint64 repaintIntervalMs = 100;
+
+}  // namespace
+
+void LiveRepaint::now()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceRepaint_.start();
+}
+
+void LiveRepaint::ifDue()
+{
+    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= repaintIntervalMs)
+        now();
+}
+
+}  // namespace zeltorav::ui

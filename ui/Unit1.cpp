@@ -1,0 +1,168 @@
+#include "Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "BuildScript.h"
+#include "MemoLines.h"
+#include "TemplateFiles.h"
+
+#include <QMessageBox>
+#include <QScreen>
+#include <QTabBar>
+
+#include <iterator>
+
+#include <exception>
+
+namespace zeltorav::ui {
+
+namespace {
+
+std::unique_ptr<Ui::TForm1> setUpForm(QWidget& form)
+{
+    form.setObjectName(QStringLiteral("Form1"));
+    auto ui = std::make_unique<Ui::TForm1>();
+    ui->setupUi(&form);
+    return ui;
+}
+
+QString boxText(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm1(parent, std::nullopt) {}
+
+TForm1::TForm1(const std::filesystem::path& templateFolder, QWidget* parent) : TForm1(parent, templateFolder) {}
+
+TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& templateFolder)
+    : QWidget(parent), ui_(setUpForm(*this)), runLog_(*ui_->memInfo, repaint_)
+{
+    // Where "MS Sans Serif" is not installed, the system's sans-serif stands in for it.
+    QFont face = font();
+    face.setStyleHint(QFont::SansSerif);
+    setFont(face);
+    QPalette facePalette = palette();
+    facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
+    setPalette(facePalette);
+
+    // The opening and closing editors start small; the per-file editor takes what is left.
+    ui_->Splitter1->setStretchFactor(0, 0);
+    ui_->Splitter1->setStretchFactor(1, 1);
+    ui_->Splitter1->setStretchFactor(2, 0);
+    ui_->Splitter1->setSizes({35, 1, ui_->lblEnd->sizeHint().height() + 38});
+
+    // Set here, not in the form: the chain must name the page control's tab bar, which takes its
+    // focus, right after the page control, or Qt's focus chain falls apart into two rings.
+    QWidget* const order[] = {ui_->Button1,   ui_->cbxAutoExecute, ui_->PageControl1, ui_->PageControl1->tabBar(),
+                              ui_->memBegin,  ui_->memOnFile,      ui_->edtDirPath,
+                              ui_->edtFilesMask, ui_->edtScriptPath, ui_->memEnd,
+                              ui_->memInfo};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // Enter in an edit box runs the action, as a default button would in a dialog.
+    for (QLineEdit* edit : {ui_->edtDirPath, ui_->edtFilesMask, ui_->edtScriptPath})
+        connect(edit, &QLineEdit::returnPressed, this, &TForm1::Button1Click);
+
+    FormCreate(templateFolder);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate(const std::optional<std::filesystem::path>& templateFolder)
+{
+    MemoBlockHolder opening(*ui_->memBegin);
+    MemoBlockHolder perFile(*ui_->memOnFile);
+    MemoBlockHolder closing(*ui_->memEnd);
+    try {
+        if (templateFolder)
+            loadTemplates(opening, perFile, closing, *templateFolder);
+        else
+            loadTemplates(opening, perFile, closing);
+    } catch (const std::exception& error) {
+        showError(error.what());
+    }
+}
+
+void TForm1::Button1Click()
+{
+    try {
+        showOutputPage();
+        const ProgressReport keepPainted = [this](const RunProgress&) { repaint_.ifDue(); };
+        buildScript(generationJob(), runLog_,
+                    [this](const std::string& text, const std::string& caption) { warn(text, caption); },
+                    keepPainted);
+        if (ui_->cbxAutoExecute->isChecked())
+            runScriptOnOracle(ui_->edtScriptPath->text().toStdString());
+        runLog_.moveCaretToEnd();
+    } catch (const std::exception& error) {
+        showError(error.what());
+    }
+}
+
+void TForm1::showOutputPage()
+{
+    ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
+    repaint_.now();
+}
+
+GenerationJob TForm1::generationJob() const
+{
+    GenerationJob job;
+    job.dirPath = ui_->edtDirPath->text().toStdString();
+    job.filesMask = ui_->edtFilesMask->text().toStdString();
+    job.outputPath = ui_->edtScriptPath->text().toStdString();
+    job.opening = memoLines(*ui_->memBegin);
+    job.perFile = memoLines(*ui_->memOnFile);
+    job.closing = memoLines(*ui_->memEnd);
+    return job;
+}
+
+void TForm1::runScriptOnOracle(const std::string&)
+{
+    // The database run of the saved script attaches here.
+}
+
+void TForm1::warn(const std::string& text, const std::string& caption)
+{
+    QMessageBox box(QMessageBox::Warning, boxText(caption), boxText(text), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void TForm1::showError(const std::string& message)
+{
+    QMessageBox box(QMessageBox::Critical, windowTitle(), boxText(message), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        placeOnFirstShow();
+    }
+}
+
+void TForm1::placeOnFirstShow()
+{
+    // The size is that of the whole window, frame included, where the frame is known yet.
+    const QSize outer(500, 334);
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(outer - frame);
+    if (const QScreen* desktop = screen()) {
+        QRect placed(QPoint(), outer);
+        placed.moveCenter(desktop->availableGeometry().center());
+        move(placed.topLeft());
+    }
+}
+
+}  // namespace zeltorav::ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "GenerationJob.h"
+#include "LiveRepaint.h"
+#include "MemoRunLog.h"
+
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Ui {
+class TForm1;
+}
+
+namespace zeltorav::ui {
+
+// The program's one window: the inputs of a run, the three template editors and the run log.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Reads the templates from the program folder.
+    explicit TForm1(QWidget* parent = nullptr);
+    // Reads the templates from templateFolder instead.
+    explicit TForm1(const std::filesystem::path& templateFolder, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+public slots:
+    // The "Go!" action.
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TForm1(QWidget* parent, const std::optional<std::filesystem::path>& templateFolder);
+
+    void FormCreate(const std::optional<std::filesystem::path>& templateFolder);
+    void showOutputPage();
+    GenerationJob generationJob() const;
+    void runScriptOnOracle(const std::string& scriptPath);
+    void warn(const std::string& text, const std::string& caption);
+    void showError(const std::string& message);
+    void placeOnFirstShow();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    LiveRepaint repaint_;
+    MemoRunLog runLog_;
+    bool shownBefore_ = false;
+};
+
+}  // namespace zeltorav::ui
