@@ -12,6 +12,7 @@ struct SeenMessageBox {
     QMessageBox::Icon icon;
     QString caption;
     QString text;
+    Qt::TextFormat textFormat;
     QMessageBox::StandardButtons buttons;
     Qt::WindowModality modality;
     bool hasParent;

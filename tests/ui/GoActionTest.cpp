@@ -1,0 +1,179 @@
+#include "MessageBoxAnswerer.h"
+#include "WindowFixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class GoAction : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        writeFile(filesDir() + "a.txt", "");
+        std::filesystem::create_directory(filesDir() + "old");
+        openWindow();
+        widget<QPlainTextEdit>("memBegin").setPlainText("BEGIN");
+        widget<QPlainTextEdit>("memOnFile").setPlainText("INSERT INTO files VALUES ('<nameExt>', '<name>', '<ext>');");
+        widget<QPlainTextEdit>("memEnd").setPlainText("COMMIT;");
+        prepareRun(script());
+    }
+
+    std::filesystem::path script() const { return scratch() / "script.sql"; }
+    std::string summaryPathLine(const std::filesystem::path& path) const
+    {
+        return "SQL script was saved in file " + path.string();
+    }
+
+    void pressGo() { QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton); }
+    QWidget* currentPage() { return widget<QTabWidget>("PageControl1").currentWidget(); }
+
+    static constexpr const char* workedExample =
+        "BEGIN\r\n"
+        "INSERT INTO files VALUES ('a.txt', 'a', 'txt');\r\n"
+        "INSERT INTO files VALUES ('old', 'old', '');\r\n"
+        "COMMIT;\r\n";
+};
+
+TEST_F(GoAction, WritesTheScriptAndLogsExactlyTheSummary)
+{
+    const MessageBoxAnswerer boxes;
+    pressGo();
+
+    EXPECT_TRUE(boxes.seen().empty()) << "a new output file needs no warning";
+    EXPECT_EQ(readFile(script()), workedExample);
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script())}));
+    EXPECT_EQ(currentPage(), &widget<QWidget>("TabSheet2"));
+
+    const auto& log = widget<QPlainTextEdit>("memInfo");
+    const QTextCursor caret = log.textCursor();
+    EXPECT_EQ(caret.position(), log.toPlainText().size() - 1) << "the caret ends the last line";
+    EXPECT_FALSE(caret.hasSelection());
+    EXPECT_EQ(caret.block().text().toStdString(), summaryPathLine(script()));
+}
+
+TEST_F(GoAction, SecondRunAddsItsLinesAfterTheFirst)
+{
+    const MessageBoxAnswerer boxes;
+    pressGo();
+    const auto second = scratch() / "second.sql";
+    widget<QLineEdit>("edtScriptPath").setText(QString::fromStdString(second.string()));
+    widget<QLineEdit>("edtFilesMask").setText("*.txt");
+    pressGo();
+
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script()), "Files processed: 1",
+                                 summaryPathLine(second)}));
+    EXPECT_EQ(readFile(second), "BEGIN\r\nINSERT INTO files VALUES ('a.txt', 'a', 'txt');\r\nCOMMIT;\r\n");
+}
+
+TEST_F(GoAction, EnterInAnEditBoxRunsTheAction)
+{
+    for (const char* edit : {"edtDirPath", "edtFilesMask", "edtScriptPath"}) {
+        SCOPED_TRACE(edit);
+        std::filesystem::remove(script());
+        const auto linesBefore = logLines().size();
+        QTest::keyClick(&widget<QLineEdit>(edit), Qt::Key_Return);
+        EXPECT_EQ(logLines().size(), linesBefore + 2);
+        EXPECT_EQ(readFile(script()), workedExample);
+        widget<QTabWidget>("PageControl1").setCurrentIndex(0);
+    }
+}
+
+TEST_F(GoAction, EnterInAnEditorStartsANewLine)
+{
+    for (const char* editor : {"memBegin", "memOnFile", "memEnd"}) {
+        SCOPED_TRACE(editor);
+        auto& memo = widget<QPlainTextEdit>(editor);
+        memo.setPlainText("first");
+        memo.moveCursor(QTextCursor::End);
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QTest::keyClicks(&memo, "second");
+
+        EXPECT_EQ(memo.toPlainText(), "first\nsecond");
+        EXPECT_TRUE(logLines().empty());
+        EXPECT_EQ(currentPage(), &widget<QWidget>("TabSheet1"));
+        EXPECT_FALSE(std::filesystem::exists(script()));
+    }
+}
+
+TEST_F(GoAction, ExistingScriptIsWarnedAboutBeforeAnythingIsWritten)
+{
+    writeFile(script(), "the user's earlier script");
+    const MessageBoxAnswerer boxes([&](const QMessageBox&) {
+        EXPECT_EQ(readFile(script()), "the user's earlier script");
+        EXPECT_TRUE(logLines().empty());
+        EXPECT_EQ(currentPage(), &widget<QWidget>("TabSheet2")) << "the log is in view before the work starts";
+        EXPECT_TRUE(widget<QWidget>("memInfo").isVisible());
+    });
+    pressGo();
+
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    const SeenMessageBox& warning = boxes.seen().front();
+    EXPECT_EQ(warning.icon, QMessageBox::Warning);
+    EXPECT_EQ(warning.caption, " Warning");
+    EXPECT_EQ(warning.text.toStdString(),
+              "Deleting file " + script().string() + "...\nSave this file and click [Ok].");
+    EXPECT_EQ(warning.textFormat, Qt::PlainText) << "a path is shown as it is, never as markup";
+    EXPECT_EQ(warning.buttons, QMessageBox::Ok);
+    EXPECT_EQ(warning.modality, Qt::ApplicationModal);
+    EXPECT_TRUE(warning.hasParent);
+
+    EXPECT_EQ(readFile(script()), workedExample);
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script())}));
+}
+
+TEST_F(GoAction, FailedRunShowsTheErrorAndTheWindowGoesOn)
+{
+    {
+        const MessageBoxAnswerer none;
+        pressGo();
+    }
+    const auto unreachable = scratch() / "no such folder" / "script.sql";
+    widget<QLineEdit>("edtScriptPath").setText(QString::fromStdString(unreachable.string()));
+    const MessageBoxAnswerer boxes;
+    pressGo();
+
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    const SeenMessageBox& error = boxes.seen().front();
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.textFormat, Qt::PlainText);
+    EXPECT_EQ(error.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(error.text.contains(QString::fromStdString(unreachable.string()))) << error.text.toStdString();
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script())})) << "the log keeps earlier lines";
+    EXPECT_TRUE(window().isVisible());
+
+    widget<QLineEdit>("edtScriptPath").setText(QString::fromStdString((scratch() / "again.sql").string()));
+    pressGo();
+    EXPECT_EQ(logLines().size(), 4u);
+    EXPECT_EQ(readFile(scratch() / "again.sql"), workedExample);
+}
+
+TEST_F(GoAction, TextCrossesToTheScriptByteForByte)
+{
+    const std::string accented = "\xC3\xBC.txt";  // ü.txt
+    writeFile(filesDir() + accented, "");
+    widget<QLineEdit>("edtFilesMask").setText("*.txt");
+    const std::string opening = "-- Gr\xC3\xB6\xC3\x9F" "e\xC2\xA0und\ttab  ";  // Größe, no-break space
+    widget<QPlainTextEdit>("memBegin").setPlainText(QString::fromUtf8(opening + "\n\n"));
+    widget<QPlainTextEdit>("memOnFile").setPlainText("'<nameExt>'");
+    widget<QPlainTextEdit>("memEnd").clear();
+    const auto output = scratch() / "skript-\xC3\xA4.sql";
+    widget<QLineEdit>("edtScriptPath").setText(QString::fromUtf8(output.string()));
+    pressGo();
+
+    EXPECT_EQ(readFile(output), opening + "\r\n\r\n'a.txt'\r\n'" + accented + "'\r\n");
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(output)}));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+-- opening from the program folder

@@ -1,0 +1,1 @@
+-- closing from the program folder
