@@ -97,7 +97,7 @@ void TForm1::Button1Click()
                     [this](const std::string& text, const std::string& caption) { warn(text, caption); },
                     keepPainted);
         if (ui_->cbxAutoExecute->isChecked())
-            runScriptOnOracle(ui_->edtScriptPath->text().toStdString());
+            autoExecuteScript(ui_->edtScriptPath->text().toStdString());
         runLog_.moveCaretToEnd();
     } catch (const std::exception& error) {
         showError(error.what());
@@ -122,7 +122,7 @@ GenerationJob TForm1::generationJob() const
     return job;
 }
 
-void TForm1::runScriptOnOracle(const std::string&)
+void TForm1::autoExecuteScript(const std::string&)
 {
     // The database run of the saved script attaches here.
 }

@@ -41,7 +41,8 @@ private:
     void FormCreate(const std::optional<std::filesystem::path>& templateFolder);
     void showOutputPage();
     GenerationJob generationJob() const;
-    void runScriptOnOracle(const std::string& scriptPath);
+    // Runs the saved script on the database when auto-execution is on.
+    void autoExecuteScript(const std::string& scriptPath);
     void warn(const std::string& text, const std::string& caption);
     void showError(const std::string& message);
     void placeOnFirstShow();

@@ -1,6 +1,7 @@
 #include "MessageBoxAnswerer.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,29 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// Notes whether a widget was painted before the first message box came up.
+class PaintedBeforeBox : public QObject {
+public:
+    explicit PaintedBeforeBox(const QWidget& watched) : watched_(watched) { qApp->installEventFilter(this); }
+    ~PaintedBeforeBox() override { qApp->removeEventFilter(this); }
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(target))
+            boxShown_ = true;
+        if (event->type() == QEvent::Paint && target == &watched_ && !boxShown_)
+            painted_ = true;
+        return false;
+    }
+
+private:
+    const QWidget& watched_;
+    bool boxShown_ = false;
+    bool painted_ = false;
+};
 
 class GoAction : public WindowFixture {
 protected:
@@ -110,6 +134,7 @@ TEST_F(GoAction, EnterInAnEditorStartsANewLine)
 TEST_F(GoAction, ExistingScriptIsWarnedAboutBeforeAnythingIsWritten)
 {
     writeFile(script(), "the user's earlier script");
+    const PaintedBeforeBox logPainted(*widget<QPlainTextEdit>("memInfo").viewport());
     const MessageBoxAnswerer boxes([&](const QMessageBox&) {
         EXPECT_EQ(readFile(script()), "the user's earlier script");
         EXPECT_TRUE(logLines().empty());
@@ -118,6 +143,7 @@ TEST_F(GoAction, ExistingScriptIsWarnedAboutBeforeAnythingIsWritten)
     });
     pressGo();
 
+    EXPECT_TRUE(logPainted.painted()) << "the log is painted before the work starts";
     ASSERT_EQ(boxes.seen().size(), 1u);
     const SeenMessageBox& warning = boxes.seen().front();
     EXPECT_EQ(warning.icon, QMessageBox::Warning);
