@@ -45,7 +45,7 @@ void collectAliases(const QString& path, QSet<QString>& visitedFiles, QStringLis
             break;
         const QString head = text.mid(pos, equals - pos);
         pos = equals + 1;
-        while (pos < text.size() && text.at(pos).isSpace() && text.at(pos) != QLatin1Char('\n'))
+        while (pos < text.size() && text.at(pos).isSpace())
             ++pos;
         QString value;
         if (pos < text.size() && text.at(pos) == QLatin1Char('(')) {
