@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Small text operations shared by the script splitter and the statement kinds; ASCII only, so that
+// UTF-8 bytes pass through unchanged.
+namespace zeltorav::oracle::sqltext {
+
+bool isBlank(char c);
+std::string_view trimLeft(std::string_view text);
+std::string_view trimRight(std::string_view text);
+std::string_view trim(std::string_view text);
+std::string upperCase(std::string_view text);
+
+}  // namespace zeltorav::oracle::sqltext
