@@ -1,0 +1,45 @@
+#include "LogonString.h"
+
+namespace zeltorav::oracle {
+namespace {
+
+// The end of the part that starts at `from` and runs to the first of `stops` outside double quotes.
+qsizetype endOfPart(const QString& text, qsizetype from, QStringView stops)
+{
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == u'"')
+            quoted = !quoted;
+        else if (!quoted && stops.contains(text[i]))
+            return i;
+    }
+    return text.size();
+}
+
+QString unquoted(QString part)
+{
+    if (part.size() >= 2 && part.startsWith(u'"') && part.endsWith(u'"'))
+        return part.mid(1, part.size() - 2);
+    return part;
+}
+
+}  // namespace
+
+LogonString LogonString::parse(const QString& text)
+{
+    LogonString logon;
+    const qsizetype at = endOfPart(text, 0, u"@");
+    const QString credentials = text.left(at);
+    if (at < text.size())
+        logon.database = text.mid(at + 1).trimmed();
+
+    const qsizetype slash = endOfPart(credentials, 0, u"/");
+    logon.username = unquoted(credentials.left(slash).trimmed());
+    if (slash < credentials.size()) {
+        logon.hasPassword = true;
+        logon.password = unquoted(credentials.mid(slash + 1).trimmed());
+    }
+    return logon;
+}
+
+}  // namespace zeltorav::oracle

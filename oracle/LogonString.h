@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace zeltorav::oracle {
+
+// A logon written as "[user[/password]]@database", e.g. "scott/tiger@orcl" or "@sqlite:demo.db".
+// As in SQL*Plus, a user name or password in double quotes may hold '/', '@' and blanks.
+struct LogonString {
+    QString username;
+    QString password;
+    bool hasPassword = false;  // a "/" followed the user name, even if the password after it is empty
+    QString database;
+
+    // Text without '@' names a user (and password) only, with the database left empty.
+    static LogonString parse(const QString& text);
+};
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "DatabaseTarget.h"
+#include "ScriptDialect.h"
+#include "SessionSettings.h"
+#include "StatementKind.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+
+namespace zeltorav::oracle {
+
+// The database refused one command; the message is the database's own.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One database session over a Qt SQL connection. The database text picks the driver:
+//   "odbc:<data source name or connection string>"   QODBC
+//   "postgresql://host[:port]/dbname"                 QPSQL
+//   "sqlite:<file path>"                              QSQLITE (no user name needed)
+//   anything else: an Oracle connect identifier        QOCI
+// Work runs as on Oracle with AutoCommit off: nothing is committed until a command commits it, and a failed
+// command undoes only itself.
+class TOracleSession : public QObject, public SessionSettings {
+    Q_OBJECT
+
+public:
+    explicit TOracleSession(QObject* parent = nullptr);
+    ~TOracleSession() override;  // logs off
+
+    void setLogon(const QString& username, const QString& password, const QString& database);
+    QString username() const;
+    QString database() const;
+
+    // False before LogOn, after LogOff, and once the connection to the server has been lost.
+    bool Connected() const;
+    // Logs off first when connected. Throws std::runtime_error naming the database, with the database's
+    // message; the password never appears in it.
+    void LogOn();
+    // No effect when not connected.
+    void LogOff();
+
+    // Whose rules the scripts of this database follow, from the database text.
+    Dialect dialect() const;
+    QSqlDatabase connection() const;
+
+    // Runs one command in the session's transaction and hands back the executed query (rows of a query
+    // are read from it). Throws CommandError with the database's message when the command fails; the
+    // failed command then has undone only itself. kind is the command's sqlKindOf.
+    QSqlQuery execute(const std::string& sendText, const SqlKind& kind);
+    // Commits the session's work and goes on in a new transaction.
+    void commit();
+
+    // The text with the session's password blanked out, for anything shown to the user.
+    QString withoutPassword(QString text) const;
+
+private:
+    enum class TransactionRole { Work, Commit, Rollback, Savepoint };
+
+    TransactionRole roleOf(const std::string& sendText, const SqlKind& kind) const;
+    QSqlQuery runDirect(const QString& text, TransactionRole role);
+    QSqlQuery runInSavepoint(const QString& text, TransactionRole role);
+    void endTransaction(TransactionRole role);
+    void openTransaction();
+    void runInternal(const QString& statement);
+    void requireConnection() const;
+    void releaseConnection();
+
+    QString connectionName_;
+    QString username_;
+    QString password_;
+    QString database_;
+    DatabaseTarget connected_;  // what the open connection reaches; the database text may change meanwhile
+    bool transactionOpen_ = false;
+};
+
+}  // namespace zeltorav::oracle
