@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace zeltorav::oracle {
+
+class TOracleSession;
+
+// Whatever gets the session the user name, password and database to log on with.
+class LogonPrompt {
+public:
+    virtual ~LogonPrompt() = default;
+    // True when a logon was confirmed (even if it then failed), false when it was cancelled.
+    virtual bool Execute() = 0;
+};
+
+// The value of the first "UserId=..." argument after the program name; the name in any letter case.
+std::optional<QString> userIdArgument(const QStringList& arguments);
+
+// How the logon dialog behaves. The dialog always asks for the database, offers a list of databases and
+// a history button, and never offers a role.
+struct LogonSettings {
+    int retries = 2;              // further offers of the dialog after a failed logon
+    int aliasDropDownCount = 8;   // rows visible in the database drop-down
+    QString historyOrganization = QStringLiteral("Zeltorav");
+    QString historySection = QStringLiteral("oraLogonHistory");
+    int historySize = 6;
+    bool autoLogon = true;        // a "UserId=" argument is tried without the dialog on the first logon
+};
+
+// The logon dialog bound to a session. Its widgets carry object names (edtUsername, edtPassword,
+// cbxDatabase, btnHistory, buttonBox) so that it can be driven without a person.
+class TOracleLogon : public QObject, public LogonPrompt {
+    Q_OBJECT
+
+public:
+    explicit TOracleLogon(TOracleSession* session, QObject* parent = nullptr);
+
+    LogonSettings settings;
+
+    // The arguments searched for "UserId="; the application's own unless set.
+    void setCommandLine(const QStringList& arguments);
+
+    bool Execute() override;
+
+private:
+    bool tryLogOn();
+    QWidget* dialogParent() const;
+
+    TOracleSession* session_;
+    QStringList commandLine_;
+    bool firstLogon_ = true;
+};
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,228 @@
+#include "DatabaseList.h"
+#include "Logon.h"
+#include "LogonDialogDriver.h"
+#include "LogonHistory.h"
+#include "QtPrinting.h"
+#include "Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zeltorav::oracle {
+namespace {
+
+using testing::LogonAnswer;
+using testing::LogonDialogDriver;
+using testing::ShownLogonDialog;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every test gets its own settings folder and user data folder, so the history starts empty and the
+// user's own history is never touched.
+class LogonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        QDir(folder_.path()).mkpath(QStringLiteral("config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.filePath(QStringLiteral("config")));
+        qputenv("XDG_DATA_HOME", folder_.filePath(QStringLiteral("data")).toUtf8());
+        logon_.setCommandLine({QStringLiteral("zeltorav")});
+    }
+
+    QString goodDatabase() const { return QStringLiteral("sqlite:") + folder_.filePath(QStringLiteral("good.db")); }
+    QString badDatabase() const
+    {
+        return QStringLiteral("sqlite:") + folder_.filePath(QStringLiteral("no/such/folder/bad.db"));
+    }
+    QByteArray settingsText() const
+    {
+        return readFile(folder_.filePath(QStringLiteral("config/Zeltorav/oraLogonHistory.conf")));
+    }
+    QStringList historyTexts() const
+    {
+        QStringList texts;
+        for (const LogonHistoryEntry& entry : LogonHistory(QStringLiteral("Zeltorav"), QStringLiteral("oraLogonHistory"), 6).entries())
+            texts.append(entry.text());
+        return texts;
+    }
+
+    QTemporaryDir folder_;
+    TOracleSession session_;
+    TOracleLogon logon_{&session_};
+};
+
+TEST_F(LogonTest, CancelReturnsFalseAndLeavesTheSessionOff)
+{
+    const LogonDialogDriver driver({LogonAnswer::cancel()});
+
+    EXPECT_FALSE(logon_.Execute());
+
+    EXPECT_FALSE(session_.Connected());
+    EXPECT_EQ(driver.dialogs().size(), 1u);
+    EXPECT_EQ(driver.unansweredDialogs(), 0);
+    EXPECT_TRUE(driver.messages().isEmpty());
+    EXPECT_TRUE(historyTexts().isEmpty());
+}
+
+TEST_F(LogonTest, DialogHidesThePasswordAndOffersEightRowsOfDatabases)
+{
+    const LogonDialogDriver driver({LogonAnswer::cancel()});
+    logon_.Execute();
+
+    ASSERT_EQ(driver.dialogs().size(), 1u);
+    const auto& shown = driver.dialogs().front();
+    EXPECT_TRUE(shown.passwordHidden);
+    EXPECT_EQ(shown.maxVisibleItems, 8);
+    EXPECT_THAT(shown.databaseChoices, Contains(embeddedDatabase()));
+    EXPECT_FALSE(shown.historyEnabled);
+}
+
+TEST_F(LogonTest, FailedLogonsShowTheMessageAndOfferTheDialogAgainThenSucceed)
+{
+    const LogonDialogDriver driver({
+        LogonAnswer::confirm(QStringLiteral("scott"), QStringLiteral("tiger1"), badDatabase()),
+        LogonAnswer::confirm(QStringLiteral("scott"), QStringLiteral("tiger2"), badDatabase()),
+        LogonAnswer::confirm(QStringLiteral("scott"), QStringLiteral("tiger3"), goodDatabase()),
+    });
+
+    EXPECT_TRUE(logon_.Execute());
+
+    EXPECT_TRUE(session_.Connected());
+    EXPECT_EQ(session_.username(), QStringLiteral("scott"));
+    EXPECT_EQ(session_.database(), goodDatabase());
+    ASSERT_EQ(driver.dialogs().size(), 3u);
+    // A retry shows what was typed, except the password.
+    EXPECT_EQ(driver.dialogs()[1].username, QStringLiteral("scott"));
+    EXPECT_EQ(driver.dialogs()[1].database, badDatabase());
+    EXPECT_TRUE(driver.dialogs()[1].password.isEmpty());
+    ASSERT_EQ(driver.messages().size(), 2);
+    for (const QString& message : driver.messages()) {
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_THAT(message.toStdString(), Not(HasSubstr("tiger")));
+    }
+    EXPECT_THAT(historyTexts(), ElementsAre(QStringLiteral("scott@") + goodDatabase()));
+}
+
+TEST_F(LogonTest, ConfirmedIsTrueEvenWhenEveryAttemptFailed)
+{
+    const LogonDialogDriver driver({
+        LogonAnswer::confirm(QStringLiteral("scott"), QStringLiteral("tiger"), badDatabase()),
+        LogonAnswer::confirm(QStringLiteral("scott"), QStringLiteral("tiger"), badDatabase()),
+        LogonAnswer::confirm(QStringLiteral("scott"), QStringLiteral("tiger"), badDatabase()),
+        LogonAnswer::confirm(QStringLiteral("scott"), QStringLiteral("tiger"), goodDatabase()),
+    });
+
+    EXPECT_TRUE(logon_.Execute());
+
+    EXPECT_FALSE(session_.Connected());
+    EXPECT_EQ(driver.dialogs().size(), 3u) << "the dialog and at most 2 more";
+    EXPECT_EQ(driver.messages().size(), 3);
+    EXPECT_EQ(session_.database(), badDatabase()) << "the values entered stay in the session";
+    EXPECT_TRUE(historyTexts().isEmpty());
+}
+
+TEST_F(LogonTest, HistoryKeepsTheLastSixLogonsNewestFirstWithoutPasswords)
+{
+    for (int i = 1; i <= 8; ++i) {
+        const QString user = QStringLiteral("user%1").arg(i);
+        const LogonDialogDriver driver({LogonAnswer::confirm(user, QStringLiteral("secret%1").arg(i), goodDatabase())});
+        ASSERT_TRUE(logon_.Execute());
+        session_.LogOff();
+    }
+    QStringList expected;
+    for (int i = 8; i >= 3; --i)
+        expected.append(QStringLiteral("user%1@").arg(i) + goodDatabase());
+    EXPECT_EQ(historyTexts(), expected);
+    EXPECT_THAT(settingsText().toStdString(), Not(HasSubstr("secret")));
+
+    // Logging on again as an older entry moves it up instead of repeating it.
+    const LogonDialogDriver again({LogonAnswer::pickHistory(3, QStringLiteral("secret5"))});
+    ASSERT_TRUE(logon_.Execute());
+    ASSERT_EQ(again.dialogs().size(), 1u);
+    EXPECT_TRUE(again.dialogs().front().historyEnabled);
+    EXPECT_EQ(again.dialogs().front().historyEntries, expected);
+    EXPECT_EQ(again.dialogs().front().username, QStringLiteral("user8")) << "the latest logon is offered first";
+    EXPECT_EQ(session_.username(), QStringLiteral("user5"));
+    EXPECT_TRUE(session_.Connected());
+    expected.move(3, 0);
+    EXPECT_EQ(historyTexts(), expected);
+    EXPECT_THAT(again.dialogs().front().databaseChoices, Contains(goodDatabase()));
+}
+
+TEST_F(LogonTest, UserIdArgumentLogsOnWithoutTheDialogOnlyTheFirstTime)
+{
+    logon_.setCommandLine({QStringLiteral("zeltorav"), QStringLiteral("uSeRiD=@") + goodDatabase()});
+    {
+        const LogonDialogDriver driver;
+        EXPECT_TRUE(logon_.Execute());
+        EXPECT_TRUE(session_.Connected());
+        EXPECT_TRUE(driver.dialogs().empty());
+    }
+    session_.LogOff();
+    const LogonDialogDriver driver({LogonAnswer::cancel()});
+    EXPECT_FALSE(logon_.Execute());
+    EXPECT_EQ(driver.dialogs().size(), 1u);
+    EXPECT_FALSE(session_.Connected());
+}
+
+TEST_F(LogonTest, FailingUserIdArgumentFallsBackToTheDialog)
+{
+    logon_.setCommandLine({QStringLiteral("zeltorav"), QStringLiteral("UserId=scott/tiger@") + badDatabase()});
+    const LogonDialogDriver driver({LogonAnswer::confirm(QStringLiteral("scott"), QString(), goodDatabase())});
+
+    EXPECT_TRUE(logon_.Execute());
+
+    EXPECT_TRUE(session_.Connected());
+    ASSERT_EQ(driver.messages().size(), 1);
+    EXPECT_THAT(driver.messages().front().toStdString(), Not(HasSubstr("tiger")));
+    ASSERT_EQ(driver.dialogs().size(), 1u);
+    EXPECT_EQ(driver.dialogs().front().username, QStringLiteral("scott"));
+    EXPECT_EQ(driver.dialogs().front().database, badDatabase());
+}
+
+TEST(UserIdArgumentTest, FindsTheFirstUserIdAfterTheProgramName)
+{
+    const auto find = [](QStringList arguments) { return userIdArgument(arguments); };
+    EXPECT_EQ(find({"zeltorav", "USERID=scott/tiger@orcl"}), QStringLiteral("scott/tiger@orcl"));
+    EXPECT_EQ(find({"zeltorav", "-x", "userid=a@b", "UserId=c@d"}), QStringLiteral("a@b"));
+    EXPECT_EQ(find({"zeltorav", "UserId="}), QString());
+    EXPECT_EQ(find({"UserId=program-name-only"}), std::nullopt);
+    EXPECT_EQ(find({"zeltorav", "UserIds=a@b", "--userid=a@b", "UserId"}), std::nullopt);
+}
+
+TEST_F(LogonTest, DatabaseDropDownListsTheChoicesAndEarlierDatabases)
+{
+    LogonHistory(QStringLiteral("Zeltorav"), QStringLiteral("oraLogonHistory"), 6).remember("scott", "sales");
+    const LogonDialogDriver driver({LogonAnswer::cancel()});
+
+    logon_.Execute();
+
+    ASSERT_EQ(driver.dialogs().size(), 1u);
+    const ShownLogonDialog& shown = driver.dialogs().front();
+    EXPECT_EQ(shown.databaseChoices, databaseChoices({QStringLiteral("sales")}));
+    EXPECT_THAT(shown.databaseChoices, Contains(embeddedDatabase()));
+    EXPECT_EQ(shown.username, QStringLiteral("scott")) << "the latest logon is offered";
+    EXPECT_EQ(shown.database, QStringLiteral("sales"));
+    EXPECT_TRUE(shown.password.isEmpty());
+}
+
+}  // namespace
+}  // namespace zeltorav::oracle
