@@ -237,12 +237,8 @@ std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
 
 std::optional<SqlToken> SqlLexer::dollarQuoteOrParameter()
 {
+    // $1 is a parameter: a tag does not start with a digit.
     const std::size_t begin = pos_++;
-    if (pos_ < text_.size() && isDigit(text_[pos_])) {
-        while (pos_ < text_.size() && isDigit(text_[pos_]))
-            ++pos_;
-        return SqlToken{SqlTokenKind::Other, begin, pos_};
-    }
     std::size_t tagEnd = pos_;
     if (tagEnd < text_.size() && !isDigit(text_[tagEnd])) {
         while (tagEnd < text_.size() && isTagCharacter(text_[tagEnd]))

@@ -1,0 +1,395 @@
+#include "ScriptSplitter.h"
+#include "StatementKind.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zeltorav::oracle {
+
+// Readable failures: a command prints as its kind, line and both texts.
+void PrintTo(const ScriptCommand& command, std::ostream* out)
+{
+    static const char* const kinds[] = {"Sql", "PlSql", "Client"};
+    static const char* const clients[] = {"None", "Remark", "Prompt", "Set", "Start", "StartRelative", "Exit"};
+    *out << kinds[static_cast<int>(command.kind)] << '/' << clients[static_cast<int>(command.client)] << " line "
+         << command.firstLine << " send=\"" << command.sendText << "\" echo=\"" << command.echoText << '"';
+}
+
+namespace {
+
+using Client = ScriptCommand::ClientKind;
+
+ScriptCommand sql(std::string send, std::string echo, int line)
+{
+    return {ScriptCommand::Kind::Sql, Client::None, std::move(echo), std::move(send), line};
+}
+
+// A statement ended by ';' alone: the echo is the text with its ';'.
+ScriptCommand sql(std::string send, int line)
+{
+    std::string echo = send + ';';
+    return sql(std::move(send), std::move(echo), line);
+}
+
+ScriptCommand block(std::string text, int line)
+{
+    return {ScriptCommand::Kind::PlSql, Client::None, text, text, line};
+}
+
+ScriptCommand client(Client kind, std::string argument, std::string echo, int line)
+{
+    return {ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line};
+}
+
+struct SplitCase {
+    const char* name;
+    std::string script;
+    std::vector<ScriptCommand> commands;
+};
+
+void PrintTo(const SplitCase& splitCase, std::ostream* out)
+{
+    *out << splitCase.name;
+}
+
+std::string caseName(const testing::TestParamInfo<SplitCase>& info)
+{
+    return info.param.name;
+}
+
+std::vector<ScriptCommand> split(Dialect dialect, const std::string& script)
+{
+    return splitScript(dialect, splitScriptLines(script));
+}
+
+class SqlPlusScripts : public testing::TestWithParam<SplitCase> {};
+class PsqlScripts : public testing::TestWithParam<SplitCase> {};
+class SqliteScripts : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SqlPlusScripts, SplitIntoCommands)
+{
+    EXPECT_EQ(split(Dialect::SqlPlus, GetParam().script), GetParam().commands);
+}
+
+TEST_P(PsqlScripts, SplitIntoCommands)
+{
+    EXPECT_EQ(split(Dialect::Psql, GetParam().script), GetParam().commands);
+}
+
+TEST_P(SqliteScripts, SplitIntoCommands)
+{
+    EXPECT_EQ(split(Dialect::Sqlite, GetParam().script), GetParam().commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, SqlPlusScripts, testing::Values(
+    SplitCase{"SemicolonEndsAndIsNotSent",
+        "create table t (a number);\ninsert into t values (1);\n",
+        {sql("create table t (a number)", 1), sql("insert into t values (1)", 2)}},
+    SplitCase{"BlankLinesBelongToTheStatement",
+        "select a\n\n  from t\n\nwhere a = 1;\n",
+        {sql("select a\n\n  from t\n\nwhere a = 1", 1)}},
+    SplitCase{"CommentAfterTheSemicolon",
+        "select 1 from dual; -- first\nselect 2 from dual;  /* second */\n",
+        {sql("select 1 from dual", "select 1 from dual; -- first", 1),
+         sql("select 2 from dual", "select 2 from dual;  /* second */", 2)}},
+    SplitCase{"SemicolonsInLiteralsIdentifiersAndComments",
+        "insert into \"T;1\" values ('a;\nb;', 'it''s; fine') -- not; here;\n/* nor;\n here; */ ;\n",
+        {sql("insert into \"T;1\" values ('a;\nb;', 'it''s; fine') -- not; here;\n/* nor;\n here; */",
+             "insert into \"T;1\" values ('a;\nb;', 'it''s; fine') -- not; here;\n/* nor;\n here; */ ;", 1)}},
+    SplitCase{"QuoteLiteralsWithAnyDelimiter",
+        "select q'[a;']', Q'{b';}', q'(c)'';)', q'<d;>', q'!e;'!', nq'#f;#' from dual;\n",
+        {sql("select q'[a;']', Q'{b';}', q'(c)'';)', q'<d;>', q'!e;'!', nq'#f;#' from dual", 1)}},
+    SplitCase{"QuoteLiteralOverLinesHidesSlashAndSemicolon",
+        "select q'<x;\n/\n;>' from dual;\n",
+        {sql("select q'<x;\n/\n;>' from dual", 1)}},
+    SplitCase{"AnonymousBlocksKeepTheirSemicolons",
+        "begin\n  null;\nend;\n/\nDECLARE\n  n number := 1;\nBEGIN\n  n := n + 1;\nEND;\n/\n",
+        {block("begin\n  null;\nend;", 1), block("DECLARE\n  n number := 1;\nBEGIN\n  n := n + 1;\nEND;", 5)}},
+    SplitCase{"StoredUnitsAreBlocks",
+        "create or replace procedure p is\nbegin\n  null;\nend;\n/\n"
+        "CREATE OR REPLACE\n  EDITIONABLE PACKAGE BODY pkg AS\n  PROCEDURE q IS BEGIN NULL; END;\nEND pkg;\n/\n"
+        "create trigger tr before insert on t for each row\nbegin\n  :new.a := 1;\nend;\n/\n"
+        "create type pt as object (a number);\n/\n"
+        "create function f return number as language java name 'F.f() return int';\n/\n",
+        {block("create or replace procedure p is\nbegin\n  null;\nend;", 1),
+         block("CREATE OR REPLACE\n  EDITIONABLE PACKAGE BODY pkg AS\n  PROCEDURE q IS BEGIN NULL; END;\nEND pkg;", 6),
+         block("create trigger tr before insert on t for each row\nbegin\n  :new.a := 1;\nend;", 11),
+         block("create type pt as object (a number);", 16),
+         block("create function f return number as language java name 'F.f() return int';", 18)}},
+    SplitCase{"JavaSourceAndLibraryAreBlocks",
+        "create or replace and compile java source named \"J\" as\npublic class J { static int f() { return 1; } }\n/\n"
+        "create noneditionable library l as '/x.so';\n/\n",
+        {block("create or replace and compile java source named \"J\" as\npublic class J { static int f() { return 1; } }", 1),
+         block("create noneditionable library l as '/x.so';", 4)}},
+    SplitCase{"WithFunctionIsABlock",
+        "WITH FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END;\nSELECT f FROM dual\n/\n",
+        {block("WITH FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END;\nSELECT f FROM dual", 1)}},
+    SplitCase{"OtherCreateAndWithAreNotBlocks",
+        "create or replace view v as select 1 x from dual;\nwith w as (select 1 x from dual)\nselect * from w;\n"
+        "create\nor replace synonym s for t;\n",
+        {sql("create or replace view v as select 1 x from dual", 1),
+         sql("with w as (select 1 x from dual)\nselect * from w", 2), sql("create\nor replace synonym s for t", 4)}},
+    SplitCase{"SlashAfterSemicolonRunsNothing",
+        "select 1 from dual;\n/\n  /  \nbegin null; end;\n/\n/\n",
+        {sql("select 1 from dual", 1), block("begin null; end;", 4)}},
+    SplitCase{"SlashEndsAStatementWithoutSemicolon",
+        "update t\n   set a = 2\n  /  \n",
+        {sql("update t\n   set a = 2", "update t\n   set a = 2", 1)}},
+    SplitCase{"DotEndsABlockWithoutRunningIt",
+        "begin\n  null;\nend;\n.\nselect 1\n.\nselect 2 from dual;\n",
+        {sql("select 2 from dual", 7)}},
+    SplitCase{"SlashWithOtherTextIsDivision",
+        "select 10 /\n2 from dual;\nselect 8\n/ 4 from dual;\n",
+        {sql("select 10 /\n2 from dual", 1), sql("select 8\n/ 4 from dual", 3)}},
+    SplitCase{"SlashInsideACommentOfABlockIsText",
+        "begin\n/*\n/\n*/\n  null;\nend;\n/\n",
+        {block("begin\n/*\n/\n*/\n  null;\nend;", 1)}},
+    SplitCase{"CommentsInABlockHideQuotes",
+        "begin\n  -- don't stop here\n  null; /* it's fine */\nend;\n/\n",
+        {block("begin\n  -- don't stop here\n  null; /* it's fine */\nend;", 1)}},
+    SplitCase{"ClientCommandsInAnyCaseAndAbbreviated",
+        "REM a remark\nrem\nRemark x; y\nPROMPT Hello; world\npro  spaced \nSET ECHO ON;\nset serveroutput on size 10000\n"
+        "@setup\n@@ sub/part.sql\nSTA other.sql\nstart x&1\nExit\nquit success;\n",
+        {client(Client::Remark, "a remark", "REM a remark", 1), client(Client::Remark, "", "rem", 2),
+         client(Client::Remark, "x; y", "Remark x; y", 3), client(Client::Prompt, "Hello; world", "PROMPT Hello; world", 4),
+         client(Client::Prompt, "spaced", "pro  spaced", 5), client(Client::Set, "ECHO ON", "SET ECHO ON;", 6),
+         client(Client::Set, "serveroutput on size 10000", "set serveroutput on size 10000", 7),
+         client(Client::Start, "setup", "@setup", 8), client(Client::StartRelative, "sub/part.sql", "@@ sub/part.sql", 9),
+         client(Client::Start, "other.sql", "STA other.sql", 10), client(Client::Start, "x&1", "start x&1", 11),
+         client(Client::Exit, "", "Exit", 12), client(Client::Exit, "success", "quit success;", 13)}},
+    SplitCase{"WordsThatOnlyLookLikeClientCommands",
+        "re x;\nprocedures_list;\nset transaction read only;\nremarks;\n",
+        {sql("re x", 1), sql("procedures_list", 2), sql("set transaction read only", 3), sql("remarks", 4)}},
+    SplitCase{"ClientCommandOnlyAtTheStartOfACommand",
+        "select 1\nprompt not a prompt\nfrom dual;\nbegin\n@inside\nend;\n/\n",
+        {sql("select 1\nprompt not a prompt\nfrom dual", 1), block("begin\n@inside\nend;", 4)}},
+    SplitCase{"LeadingCommentLinesAreNotPartOfTheCommand",
+        "-- header\n\n/* block\n   comment */\n/* here */ select 1 from dual;\n",
+        {sql("select 1 from dual", "/* here */ select 1 from dual;", 5)}},
+    SplitCase{"TwoStatementsOnOneLine",
+        "select 1 from dual;  select 2 from dual; -- both\n",
+        {sql("select 1 from dual", 1), sql("select 2 from dual", "select 2 from dual; -- both", 1)}},
+    SplitCase{"LoneSemicolonsAreEmptyStatements",
+        "select 1 from dual;\n;\n ; ;\n",
+        {sql("select 1 from dual", 1)}},
+    SplitCase{"FinalCommandWithoutTerminatorStillRuns",
+        "select 1 from dual;\nselect 2\nfrom dual",
+        {sql("select 1 from dual", 1), sql("select 2\nfrom dual", "select 2\nfrom dual", 2)}},
+    SplitCase{"FinalBlockWithoutSlashStillRuns",
+        "begin\n  null;\nend;",
+        {block("begin\n  null;\nend;", 1)}},
+    SplitCase{"CarriageReturnLineEnds",
+        "select 1 from dual;\r\nselect 2\r\nfrom dual;\r\n/\r\nbegin null; end;\r/\r",
+        {sql("select 1 from dual", 1), sql("select 2\nfrom dual", 2), block("begin null; end;", 5)}},
+    SplitCase{"ByteOrderMarkIsSkipped",
+        "\xEF\xBB\xBFselect 1 from dual;\n",
+        {sql("select 1 from dual", 1)}},
+    SplitCase{"NoSubstitution",
+        "select '&x', &y from dual;\n",
+        {sql("select '&x', &y from dual", 1)}}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(PostgreSql, PsqlScripts, testing::Values(
+    SplitCase{"EverySemicolonEndsAStatement",
+        "select 1; select 2;\nselect\n  3;\n",
+        {sql("select 1", 1), sql("select 2", 1), sql("select\n  3", 2)}},
+    SplitCase{"DollarQuotedBodies",
+        "create function f() returns int as $$\nbegin\n  return 1;\nend;\n$$ language plpgsql;\n"
+        "do $body$ begin perform $$;$$; end $body$;\n",
+        {sql("create function f() returns int as $$\nbegin\n  return 1;\nend;\n$$ language plpgsql", 1),
+         sql("do $body$ begin perform $$;$$; end $body$", 6)}},
+    SplitCase{"ParametersAndIdentifiersWithDollarsAreNotQuotes",
+        "prepare p as select $1; execute p(1);\nselect a$b$ from t; select 2;\n",
+        {sql("prepare p as select $1", 1), sql("execute p(1)", 1), sql("select a$b$ from t", 2), sql("select 2", 2)}},
+    SplitCase{"EscapeStringsAndStandardStrings",
+        "select E'x\\';y', 'z\\';\n",
+        {sql("select E'x\\';y', 'z\\'", 1)}},
+    SplitCase{"NestedComments",
+        "select 1 /* outer /* inner; */ still; */;\nselect \"a;b\" from t;\n",
+        {sql("select 1 /* outer /* inner; */ still; */", 1), sql("select \"a;b\" from t", 2)}},
+    SplitCase{"SemicolonInsideParentheses",
+        "create rule r as on insert to t do also (insert into a values (1); insert into b values (2));\n",
+        {sql("create rule r as on insert to t do also (insert into a values (1); insert into b values (2))", 1)}},
+    SplitCase{"BeginAtomicBodies",
+        "create function f() returns int language sql\nbegin atomic\n  select case when true then 1 end;\nend;\n"
+        "create or replace procedure p() language sql begin atomic insert into t values (1); end;\n",
+        {sql("create function f() returns int language sql\nbegin atomic\n  select case when true then 1 end;\nend", 1),
+         sql("create or replace procedure p() language sql begin atomic insert into t values (1); end", 5)}},
+    SplitCase{"NoBlockMode",
+        "begin;\ninsert into t values (1);\ncommit;\ndeclare c cursor for select 1;\n",
+        {sql("begin", 1), sql("insert into t values (1)", 2), sql("commit", 3), sql("declare c cursor for select 1", 4)}},
+    SplitCase{"SlashLines",
+        "select 1\n/\nselect 2;\n/\n",
+        {sql("select 1", "select 1", 1), sql("select 2", 3)}},
+    SplitCase{"ServerSetAndStartAreSql",
+        "SET search_path TO public;\nset client_min_messages = warning;\nSET TIME ZONE 'UTC';\nSET ECHO ON\n"
+        "start transaction;\nPROMPT ok\n",
+        {sql("SET search_path TO public", 1), sql("set client_min_messages = warning", 2), sql("SET TIME ZONE 'UTC'", 3),
+         client(Client::Set, "ECHO ON", "SET ECHO ON", 4), sql("start transaction", 5),
+         client(Client::Prompt, "ok", "PROMPT ok", 6)}},
+    SplitCase{"CarriageReturnsAndNoFinalLineEnd",
+        "\xEF\xBB\xBFselect 1;\r\nselect 2\r\n  from t",
+        {sql("select 1", 1), sql("select 2\n  from t", "select 2\n  from t", 2)}}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(SQLite, SqliteScripts, testing::Values(
+    SplitCase{"StatementsOnOneLine",
+        "create table t(a);insert into t values(1);\n",
+        {sql("create table t(a)", 1), sql("insert into t values(1)", 1)}},
+    SplitCase{"TriggerBodyKeepsItsSemicolons",
+        "create trigger tr after insert on t\nbegin\n  update t set a = a + 1;\n  insert into log values ('x;y');\nend;\n"
+        "insert into t values (2);\n",
+        {sql("create trigger tr after insert on t\nbegin\n  update t set a = a + 1;\n  insert into log values ('x;y');\nend", 1),
+         sql("insert into t values (2)", 6)}},
+    SplitCase{"QuotedNamesOfEveryKind",
+        "select [a;b], `c;d`, \"e;f\", 'g'';h' from t; -- tail; comment\n",
+        {sql("select [a;b], `c;d`, \"e;f\", 'g'';h' from t", "select [a;b], `c;d`, \"e;f\", 'g'';h' from t; -- tail; comment", 1)}},
+    SplitCase{"CommentsDoNotNest",
+        "select 1 /* a /* b */;\n",
+        {sql("select 1 /* a /* b */", 1)}},
+    SplitCase{"SlashAndClientCommands",
+        "PROMPT loading\ncreate table t(a)\n/\nselect 1;\n/\n@data.sql\nexit\n",
+        {client(Client::Prompt, "loading", "PROMPT loading", 1), sql("create table t(a)", "create table t(a)", 2),
+         sql("select 1", 4), client(Client::Start, "data.sql", "@data.sql", 6), client(Client::Exit, "", "exit", 7)}},
+    SplitCase{"UnfinishedTriggerRunsAtTheEnd",
+        "create trigger tr after insert on t begin\n  select 1;\r\n",
+        {sql("create trigger tr after insert on t begin\n  select 1;", "create trigger tr after insert on t begin\n  select 1;", 1)}}),
+    caseName);
+
+// The runner acts on each command as soon as its last line is read, so a command must not wait for more.
+TEST(ScriptSplitter, CompletesEachCommandOnTheLineThatEndsIt)
+{
+    const std::vector<std::string> lines = {"select 1", "from dual;", "begin", "  null;", "end;", "/", "PROMPT x", "select 2"};
+    const std::vector<std::size_t> completedAfter = {0, 1, 1, 1, 1, 2, 3, 3};
+    ScriptSplitter splitter(Dialect::SqlPlus);
+    std::vector<ScriptCommand> commands;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        splitter.addLine(lines[i], commands);
+        EXPECT_EQ(commands.size(), completedAfter[i]) << "after line " << i + 1 << ": " << lines[i];
+    }
+    splitter.finish(commands);
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands.back(), sql("select 2", "select 2", 8));
+}
+
+// Lines may reach the splitter without splitScriptLines, for instance a script set line by line.
+TEST(ScriptSplitter, SkipsAByteOrderMarkOnTheFirstLineOnly)
+{
+    ScriptSplitter splitter(Dialect::SqlPlus);
+    std::vector<ScriptCommand> commands;
+    splitter.addLine("\xEF\xBB\xBFREM first", commands);
+    splitter.addLine("\xEF\xBB\xBFREM second", commands);
+    splitter.finish(commands);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0], client(Client::Remark, "first", "REM first", 1));
+    EXPECT_EQ(commands[1].kind, ScriptCommand::Kind::Sql);
+}
+
+struct LinesCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const LinesCase& linesCase, std::ostream* out)
+{
+    *out << linesCase.name;
+}
+
+class ScriptLines : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(ScriptLines, SplitAtEveryKindOfLineEnd)
+{
+    EXPECT_EQ(splitScriptLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileText, ScriptLines, testing::Values(
+    LinesCase{"Empty", "", {}},
+    LinesCase{"NoFinalLineEnd", "a\nb", {"a", "b"}},
+    LinesCase{"FinalLineEndAddsNoLine", "a\n", {"a"}},
+    LinesCase{"CarriageReturnLineFeed", "a\r\nb\r\n", {"a", "b"}},
+    LinesCase{"LoneCarriageReturn", "a\rb\r", {"a", "b"}},
+    LinesCase{"EmptyLinesKept", "a\n\r\n\rb\n\n", {"a", "", "", "b", ""}},
+    LinesCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" "a\r\n", {"a"}},
+    LinesCase{"ByteOrderMarkOnlyAtTheStart", "a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}}),
+    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+struct FeedbackCase {
+    const char* name;
+    Dialect dialect;
+    std::string sendText;
+    long long rowCount;
+    std::string feedback;
+};
+
+void PrintTo(const FeedbackCase& feedbackCase, std::ostream* out)
+{
+    *out << feedbackCase.name;
+}
+
+class Feedback : public testing::TestWithParam<FeedbackCase> {};
+
+TEST_P(Feedback, InSqlPlusWords)
+{
+    EXPECT_EQ(feedbackText(sqlKindOf(GetParam().sendText, GetParam().dialect), GetParam().rowCount), GetParam().feedback);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, Feedback, testing::Values(
+    FeedbackCase{"OneRowCreated", Dialect::SqlPlus, "insert into t values (1)", 1, "1 row created."},
+    FeedbackCase{"AfterLeadingComments", Dialect::SqlPlus, "  -- note\n/* c */ UPDATE t set a = 1", 3, "3 rows updated."},
+    FeedbackCase{"RowsDeleted", Dialect::SqlPlus, "delete from t", 2, "2 rows deleted."},
+    FeedbackCase{"NoRowsMerged", Dialect::SqlPlus, "merge into t using s on (t.a = s.a) when matched then update set b = 1", 0, "0 rows merged."},
+    FeedbackCase{"UnknownCount", Dialect::SqlPlus, "insert into t select * from s", -1, "Statement processed."},
+    FeedbackCase{"NoRowsSelected", Dialect::SqlPlus, "select * from t", 0, "no rows selected"},
+    FeedbackCase{"OneRowSelected", Dialect::SqlPlus, "SELECT 'drop table t' FROM dual", 1, "1 row selected."},
+    FeedbackCase{"WithQuery", Dialect::SqlPlus, "with x as (select 1 a from dual), y as (select a from x) select * from y", 12, "12 rows selected."},
+    FeedbackCase{"WithInsert", Dialect::Psql, "with x as (select 1 a) insert into t select a from x", 1, "1 row created."},
+    FeedbackCase{"ParenthesisedQuery", Dialect::SqlPlus, "(select 1 from dual) union select 2 from dual", 2, "2 rows selected."},
+    FeedbackCase{"TableCreated", Dialect::SqlPlus, "create table t (a int)", 0, "Table created."},
+    FeedbackCase{"TemporaryTable", Dialect::SqlPlus, "create global temporary table g (a int)", 0, "Table created."},
+    FeedbackCase{"PackageBody", Dialect::SqlPlus, "CREATE OR REPLACE EDITIONABLE PACKAGE BODY p AS END;", 0, "Package body created."},
+    FeedbackCase{"UniqueIndex", Dialect::SqlPlus, "create unique index i on t (a)", 0, "Index created."},
+    FeedbackCase{"ForcedView", Dialect::SqlPlus, "create or replace force view v as select 1 x from dual", 0, "View created."},
+    FeedbackCase{"PublicSynonym", Dialect::SqlPlus, "create public synonym s for t", 0, "Synonym created."},
+    FeedbackCase{"MaterializedView", Dialect::SqlPlus, "create materialized view mv as select 1 x from dual", 0, "Materialized view created."},
+    FeedbackCase{"Sequence", Dialect::SqlPlus, "create sequence s", 5, "Sequence created."},
+    FeedbackCase{"User", Dialect::SqlPlus, "create user u identified by x", 0, "User created."},
+    FeedbackCase{"Trigger", Dialect::SqlPlus, "create or replace trigger tr before insert on t begin null; end;", 0, "Trigger created."},
+    FeedbackCase{"Procedure", Dialect::SqlPlus, "create procedure p is begin null; end;", 0, "Procedure created."},
+    FeedbackCase{"TableAltered", Dialect::SqlPlus, "alter table t add b int", 0, "Table altered."},
+    FeedbackCase{"SessionAltered", Dialect::SqlPlus, "alter session set nls_date_format = 'YYYY'", 0, "Session altered."},
+    FeedbackCase{"IndexDropped", Dialect::SqlPlus, "drop index i", 0, "Index dropped."},
+    FeedbackCase{"DatabaseLinkDropped", Dialect::SqlPlus, "drop public database link l", 0, "Database link dropped."},
+    FeedbackCase{"TableTruncated", Dialect::SqlPlus, "truncate table t", 0, "Table truncated."},
+    FeedbackCase{"TruncateWithoutTableWord", Dialect::Psql, "truncate t", 0, "Table truncated."},
+    FeedbackCase{"Grant", Dialect::SqlPlus, "grant select on t to u", 0, "Grant succeeded."},
+    FeedbackCase{"Revoke", Dialect::SqlPlus, "revoke select on t from u", 0, "Revoke succeeded."},
+    FeedbackCase{"Rename", Dialect::SqlPlus, "rename a to b", 0, "Table renamed."},
+    FeedbackCase{"Comment", Dialect::SqlPlus, "comment on table t is 'x'", 0, "Comment created."},
+    FeedbackCase{"Commit", Dialect::SqlPlus, "commit work", 0, "Commit complete."},
+    FeedbackCase{"Rollback", Dialect::SqlPlus, "rollback", 0, "Rollback complete."},
+    FeedbackCase{"RollbackToSavepoint", Dialect::SqlPlus, "rollback to savepoint s", 0, "Rollback complete."},
+    FeedbackCase{"Savepoint", Dialect::SqlPlus, "savepoint s", 0, "Savepoint created."},
+    FeedbackCase{"AnonymousBlock", Dialect::SqlPlus, "begin\n  null;\nend;", 0, "PL/SQL procedure successfully completed."},
+    FeedbackCase{"DeclareBlock", Dialect::SqlPlus, "declare n number; begin null; end;", 0, "PL/SQL procedure successfully completed."},
+    FeedbackCase{"PostgreSqlBeginIsNoBlock", Dialect::Psql, "begin", 0, "Statement processed."},
+    FeedbackCase{"PostgreSqlEndCommits", Dialect::Psql, "end", 0, "Commit complete."},
+    FeedbackCase{"SqliteEndTransactionCommits", Dialect::Sqlite, "END TRANSACTION", 0, "Commit complete."},
+    FeedbackCase{"AnythingElse", Dialect::SqlPlus, "explain plan for select 1 from dual", 0, "Statement processed."}),
+    [](const testing::TestParamInfo<FeedbackCase>& info) { return std::string(info.param.name); });
+
+// Only a rollback to a savepoint leaves the transaction open, which the runner has to know.
+TEST(StatementKind, RollbackToSavepointIsTold)
+{
+    EXPECT_TRUE(sqlKindOf("rollback to savepoint s").toSavepoint);
+    EXPECT_TRUE(sqlKindOf("ROLLBACK WORK TO s").toSavepoint);
+    EXPECT_FALSE(sqlKindOf("rollback").toSavepoint);
+    EXPECT_FALSE(sqlKindOf("rollback work").toSavepoint);
+    EXPECT_EQ(sqlKindOf("rollback to s", Dialect::Psql).verb, SqlVerb::Rollback);
+}
+
+}  // namespace
+}  // namespace zeltorav::oracle
