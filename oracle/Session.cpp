@@ -180,7 +180,7 @@ void TOracleSession::LogOff()
     if (!Connected())
         return releaseConnection();
     // ODBC drivers refuse to disconnect in the middle of a transaction, and the connection would leak.
-    if (transactionOpen_ && (RollbackOnDisconnect || connected_.kind == DatabaseTarget::Kind::Odbc))
+    if (inTransaction() && (RollbackOnDisconnect || connected_.kind == DatabaseTarget::Kind::Odbc))
         connection().rollback();
     releaseConnection();
 }
@@ -225,8 +225,15 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
 void TOracleSession::commit()
 {
     requireConnection();
-    if (transactionOpen_)
+    if (inTransaction())
         endTransaction(TransactionRole::Commit);
+}
+
+void TOracleSession::rollback()
+{
+    requireConnection();
+    if (inTransaction())
+        endTransaction(TransactionRole::Rollback);
 }
 
 QString TOracleSession::withoutPassword(QString text) const
@@ -292,13 +299,18 @@ void TOracleSession::endTransaction(TransactionRole role)
         throw CommandError(withoutPassword(messageOf(db.lastError())).toStdString());
 }
 
+bool TOracleSession::inTransaction() const
+{
+    if (connected_.kind == DatabaseTarget::Kind::Sqlite)
+        return sqliteInTransaction(connection());
+    return transactionOpen_;
+}
+
 void TOracleSession::openTransaction()
 {
-    QSqlDatabase db = connection();
-    if (connected_.kind == DatabaseTarget::Kind::Sqlite)
-        transactionOpen_ = sqliteInTransaction(db);
-    if (transactionOpen_)
+    if (inTransaction())
         return;
+    QSqlDatabase db = connection();
     if (!db.transaction())
         throw std::runtime_error(withoutPassword(QStringLiteral("Cannot start a transaction on \"%1\": %2")
                                                      .arg(withoutConnectionSecrets(database_),

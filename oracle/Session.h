@@ -55,8 +55,9 @@ public:
     // are read from it). Throws CommandError with the database's message when the command fails; the
     // failed command then has undone only itself. kind is the command's sqlKindOf.
     QSqlQuery execute(const std::string& sendText, const SqlKind& kind);
-    // Commits the session's work and goes on in a new transaction.
+    // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
+    void rollback();
 
     // The text with the session's password blanked out, for anything shown to the user.
     QString withoutPassword(QString text) const;
@@ -68,6 +69,7 @@ private:
     QSqlQuery runDirect(const QString& text, TransactionRole role);
     QSqlQuery runInSavepoint(const QString& text, TransactionRole role);
     void endTransaction(TransactionRole role);
+    bool inTransaction() const;
     void openTransaction();
     void runInternal(const QString& statement);
     void requireConnection() const;

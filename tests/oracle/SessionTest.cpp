@@ -1,0 +1,317 @@
+#include "DatabaseTarget.h"
+#include "LogonString.h"
+#include "OdbcDataSource.h"
+#include "PostgresServer.h"
+#include "QtPrinting.h"
+#include "Session.h"
+
+#include <QGuiApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zeltorav::oracle {
+namespace {
+
+using testsupport::OdbcDataSource;
+using testsupport::PostgresServer;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+QString fromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The message of the std::runtime_error that LogOn throws; empty when it logs on.
+std::string logOnError(TOracleSession& session)
+{
+    try {
+        session.LogOn();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+QVariant singleValue(TOracleSession& session, const std::string& sql)
+{
+    QSqlQuery query = session.execute(sql, sqlKindOf(sql, session.dialect()));
+    return query.next() ? query.value(0) : QVariant();
+}
+
+struct LogonStringCase {
+    const char* text;
+    const char* username;
+    const char* password;
+    bool hasPassword;
+    const char* database;
+};
+
+TEST(LogonStringTest, SplitsUserPasswordAndDatabase)
+{
+    const LogonStringCase cases[] = {
+        {"scott/tiger@orcl", "scott", "tiger", true, "orcl"},
+        {"scott@orcl", "scott", "", false, "orcl"},
+        {"scott/@orcl", "scott", "", true, "orcl"},
+        {"@sqlite:demo.db", "", "", false, "sqlite:demo.db"},
+        {"scott/tiger", "scott", "tiger", true, ""},
+        {"app/\"p@ss/word\"@postgresql://db:5432/app", "app", "p@ss/word", true, "postgresql://db:5432/app"},
+        {"\"Mixed User\"/x@//host:1521/service", "Mixed User", "x", true, "//host:1521/service"},
+        {" scott / tiger @ orcl ", "scott", "tiger", true, "orcl"},
+        {"u/p@odbc:DSN=x;Database=a@b", "u", "p", true, "odbc:DSN=x;Database=a@b"},
+    };
+    for (const LogonStringCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LogonString logon = LogonString::parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(logon.username, QString::fromUtf8(c.username));
+        EXPECT_EQ(logon.password, QString::fromUtf8(c.password));
+        EXPECT_EQ(logon.hasPassword, c.hasPassword);
+        EXPECT_EQ(logon.database, QString::fromUtf8(c.database));
+    }
+}
+
+TEST(DatabaseTargetTest, PrefixPicksDriverAndDialect)
+{
+    struct Case {
+        const char* database;
+        const char* driver;
+        Dialect dialect;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"orcl", "QOCI", Dialect::SqlPlus, "orcl"},
+        {"//db.example.com:1521/XEPDB1", "QOCI", Dialect::SqlPlus, "//db.example.com:1521/XEPDB1"},
+        {"odbc:Sales", "QODBC", Dialect::SqlPlus, "Sales"},
+        {"ODBC:DRIVER={x};SERVER=y", "QODBC", Dialect::SqlPlus, "DRIVER={x};SERVER=y"},
+        {"postgresql://localhost:5433/app", "QPSQL", Dialect::Psql, "postgresql://localhost:5433/app"},
+        {"sqlite:/tmp/demo.db", "QSQLITE", Dialect::Sqlite, "/tmp/demo.db"},
+        {"SQLite:relative.db", "QSQLITE", Dialect::Sqlite, "relative.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database);
+        const DatabaseTarget target = databaseTargetOf(QString::fromUtf8(c.database));
+        EXPECT_EQ(target.driverName, QString::fromUtf8(c.driver));
+        EXPECT_EQ(target.dialect(), c.dialect);
+        EXPECT_EQ(target.address, QString::fromUtf8(c.address));
+    }
+}
+
+TEST(DatabaseTargetTest, ConnectionStringPasswordsAreBlankedForDisplay)
+{
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("odbc:DRIVER={PG};UID=a;PWD=s3cret;Port=1")),
+              QStringLiteral("odbc:DRIVER={PG};UID=a;PWD=***;Port=1"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("odbc:DSN=x;password = {a;b}}c};X=1")),
+              QStringLiteral("odbc:DSN=x;password = ***;X=1"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("sqlite:/tmp/pwd.db")), QStringLiteral("sqlite:/tmp/pwd.db"));
+}
+
+TEST(SessionLogOnTest, OracleWithoutItsQtDriverSaysHowToReachOracle)
+{
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+        GTEST_SKIP() << "Qt's Oracle driver is installed here";
+    TOracleSession session;
+    session.setLogon(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("orcl"));
+    const std::string message = logOnError(session);
+    EXPECT_THAT(message, AllOf(HasSubstr("orcl"), HasSubstr("QOCI"), HasSubstr("Oracle plugin"),
+                               HasSubstr("odbc:"), Not(HasSubstr("tiger"))));
+    EXPECT_FALSE(session.Connected());
+}
+
+TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
+{
+    struct Case {
+        const char* database;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"postgresql://localhost:5432/", "postgresql://host[:port]/dbname"},
+        {"postgresql:///app", "postgresql://host[:port]/dbname"},
+        {"postgresql://h/app?sslmode=disable", "postgresql://host[:port]/dbname"},
+        {"sqlite:", "sqlite:<file path>"},
+        {"odbc:", "odbc:<data source name or connection string>"},
+        {"   ", "no database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database);
+        TOracleSession session;
+        session.setLogon(QStringLiteral("u"), QStringLiteral("pw"), QString::fromUtf8(c.database));
+        EXPECT_THAT(logOnError(session), HasSubstr(c.expected));
+        EXPECT_FALSE(session.Connected());
+    }
+}
+
+class SqliteSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+    QString database(const char* file = "session.db") const { return QStringLiteral("sqlite:") + folder_.filePath(file); }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(SqliteSessionTest, LogOnLogOffAndConnected)
+{
+    TOracleSession session;
+    EXPECT_FALSE(session.Connected());
+    session.LogOff();  // not connected: nothing happens
+    session.setLogon(QString(), QString(), database());
+    session.LogOn();
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(session.dialect(), Dialect::Sqlite);
+    EXPECT_EQ(singleValue(session, "SELECT 41 + 1").toInt(), 42);
+
+    // Logging on again while connected logs off first and connects anew.
+    session.setLogon(QString(), QString(), database("other.db"));
+    session.LogOn();
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(session.connection().databaseName(), folder_.filePath("other.db"));
+
+    session.LogOff();
+    EXPECT_FALSE(session.Connected());
+    session.LogOff();
+    EXPECT_FALSE(session.Connected());
+}
+
+TEST_F(SqliteSessionTest, EachSessionHasItsOwnConnection)
+{
+    TOracleSession first;
+    TOracleSession second;
+    first.setLogon(QString(), QString(), database("first.db"));
+    second.setLogon(QString(), QString(), database("second.db"));
+    first.LogOn();
+    second.LogOn();
+    EXPECT_NE(first.connection().connectionName(), second.connection().connectionName());
+    EXPECT_EQ(first.connection().databaseName(), folder_.filePath("first.db"));
+    first.LogOff();
+    EXPECT_TRUE(second.Connected());
+}
+
+TEST_F(SqliteSessionTest, FailedLogOnLeavesNoConnectionAndNoWaitCursor)
+{
+    TOracleSession session;
+    session.setLogon(QString(), QString(), QStringLiteral("sqlite:") + folder_.filePath("missing/folder/x.db"));
+    EXPECT_THAT(logOnError(session), HasSubstr("missing/folder/x.db"));
+    EXPECT_FALSE(session.Connected());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    session.setLogon(QString(), QString(), database());
+    session.LogOn();
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SqliteSessionTest, DestroyingTheSessionLogsOffAndKeepsNoUncommittedWork)
+{
+    {
+        TOracleSession session;
+        session.setLogon(QString(), QString(), database());
+        session.LogOn();
+        session.execute("CREATE TABLE t (x INTEGER)", sqlKindOf("CREATE TABLE t (x INTEGER)", Dialect::Sqlite));
+        session.commit();
+        session.execute("INSERT INTO t VALUES (1)", sqlKindOf("INSERT INTO t VALUES (1)", Dialect::Sqlite));
+    }
+    TOracleSession check;
+    check.setLogon(QString(), QString(), database());
+    check.LogOn();
+    EXPECT_EQ(singleValue(check, "SELECT count(*) FROM t").toInt(), 0);
+}
+
+class PostgresSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { PostgresServer::shared().recreateDatabase("session_test"); }
+
+    PostgresServer& server_ = PostgresServer::shared();
+    QString url_ = fromStd(server_.databaseUrl("session_test"));
+};
+
+TEST_F(PostgresSessionTest, LogsOnWithThePasswordAndReportsTheServersRefusal)
+{
+    TOracleSession session;
+    session.setLogon(fromStd(PostgresServer::superuser()), QStringLiteral("wrong-password"), url_);
+    const std::string message = logOnError(session);
+    EXPECT_THAT(message, AllOf(HasSubstr("password authentication failed"), HasSubstr("session_test"),
+                               Not(HasSubstr("wrong-password"))));
+    EXPECT_FALSE(session.Connected());
+
+    session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()), url_);
+    session.LogOn();
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(session.dialect(), Dialect::Psql);
+}
+
+TEST_F(PostgresSessionTest, APasswordInTheServersMessageIsBlankedOut)
+{
+    // The server names the user in its refusal; here the user name is the password.
+    server_.query("postgres", "DROP ROLE IF EXISTS tigress; CREATE ROLE tigress LOGIN PASSWORD 'other'");
+    TOracleSession session;
+    session.setLogon(QStringLiteral("tigress"), QStringLiteral("tigress"), url_);
+    const std::string message = logOnError(session);
+    EXPECT_THAT(message, AllOf(HasSubstr("password authentication failed"), Not(HasSubstr("tigress"))));
+}
+
+TEST_F(PostgresSessionTest, ALostConnectionCountsAsNotConnected)
+{
+    TOracleSession session;
+    session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()), url_);
+    session.LogOn();
+    const int backend = singleValue(session, "SELECT pg_backend_pid()").toInt();
+    ASSERT_GT(backend, 0);
+    server_.query("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ", 5000)");
+
+    EXPECT_FALSE(session.Connected());
+    session.LogOff();  // a dead connection is let go without complaint
+    session.LogOn();
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(singleValue(session, "SELECT 1").toInt(), 1);
+}
+
+TEST_F(PostgresSessionTest, OdbcPasswordWithSemicolonAndBracesLogsOn)
+{
+    server_.query("postgres", "DROP ROLE IF EXISTS odbc_user; CREATE ROLE odbc_user LOGIN PASSWORD 'a;b}c{=d'");
+    OdbcDataSource& sources = OdbcDataSource::shared();
+    sources.addPostgres("SessionPg", server_.port(), "session_test");
+    TOracleSession session;
+    session.setLogon(QStringLiteral("odbc_user"), QStringLiteral("a;b}c{=d"), QStringLiteral("odbc:SessionPg"));
+    session.LogOn();
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(singleValue(session, "SELECT current_user").toString(), QStringLiteral("odbc_user"));
+
+    session.setLogon(QStringLiteral("odbc_user"), QStringLiteral("a;b}c{=d;UID=postgres"),
+                     QStringLiteral("odbc:DSN=SessionPg"));
+    EXPECT_THAT(logOnError(session), Not(HasSubstr("a;b}c{=d")));
+    EXPECT_FALSE(session.Connected());
+}
+
+TEST(OdbcSessionTest, LogOffWithOpenWorkDisconnectsAndKeepsNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string file = folder.filePath("odbc.db").toStdString();
+    OdbcDataSource& sources = OdbcDataSource::shared();
+    sources.addSqlite("SessionLite", file);
+
+    TOracleSession session;
+    session.setLogon(QString(), QString(), QStringLiteral("odbc:SessionLite"));
+    session.LogOn();
+    session.execute("CREATE TABLE t (x INTEGER)", sqlKindOf("CREATE TABLE t (x INTEGER)"));
+    session.commit();
+    session.execute("INSERT INTO t VALUES (1)", sqlKindOf("INSERT INTO t VALUES (1)"));
+    session.LogOff();
+    EXPECT_FALSE(session.Connected());
+
+    // The file is free again (no leaked connection holds its lock) and the insert was not kept.
+    TOracleSession check;
+    check.setLogon(QString(), QString(), QStringLiteral("sqlite:") + fromStd(file));
+    check.LogOn();
+    EXPECT_EQ(singleValue(check, "SELECT count(*) FROM t").toInt(), 0);
+    check.execute("INSERT INTO t VALUES (2)", sqlKindOf("INSERT INTO t VALUES (2)", Dialect::Sqlite));
+    check.commit();
+    EXPECT_EQ(singleValue(check, "SELECT count(*) FROM t").toInt(), 1);
+}
+
+}  // namespace
+}  // namespace zeltorav::oracle

@@ -1,0 +1,130 @@
+#include "PostgresServer.h"
+
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zeltorav::testsupport {
+namespace {
+
+const std::string binaries = "/usr/lib/postgresql/15/bin/";
+
+int freeLoopbackPort()
+{
+    const int socketHandle = socket(AF_INET, SOCK_STREAM, 0);
+    if (socketHandle < 0)
+        throw std::runtime_error("Cannot make a socket: " + std::string(std::strerror(errno)));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool found = bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                       && getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    close(socketHandle);
+    if (!found)
+        throw std::runtime_error("Cannot find a free port on 127.0.0.1: " + std::string(std::strerror(errno)));
+    return ntohs(address.sin_port);
+}
+
+// PostgreSQL refuses to run as root, so as root its programs run as the postgres user.
+std::vector<std::string> asServerUser(std::vector<std::string> command)
+{
+    if (geteuid() != 0)
+        return command;
+    command.insert(command.begin(), {"runuser", "-u", "postgres", "--"});
+    return command;
+}
+
+void giveToServerUser(const std::string& path)
+{
+    if (geteuid() != 0)
+        return;
+    const passwd* user = getpwnam("postgres");
+    if (!user)
+        throw std::runtime_error("The tests run as root but there is no postgres user to run PostgreSQL as.");
+    if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0)
+        throw std::runtime_error("Cannot give " + path + " to the postgres user: " + std::strerror(errno));
+}
+
+std::string quotedIdentifier(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + '"';
+}
+
+}  // namespace
+
+PostgresServer::PostgresServer()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zeltorav-pg-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("Cannot make a temporary folder for PostgreSQL: " + std::string(std::strerror(errno)));
+    folder_ = pattern;
+    dataFolder_ = folder_ + "/data";
+    try {
+        giveToServerUser(folder_);
+        const std::string passwordFile = folder_ + "/password";
+        std::ofstream(passwordFile) << superuserPassword() << '\n';
+        giveToServerUser(passwordFile);
+
+        runProgramOrThrow(asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(),
+                                        "--auth-local=trust", "--auth-host=scram-sha-256", "--pwfile=" + passwordFile,
+                                        "-E", "UTF8", "--locale=C.UTF-8"}));
+        port_ = freeLoopbackPort();
+        runProgramOrThrow(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-l", folder_ + "/server.log", "-w",
+                                        "-o", "-p " + std::to_string(port_) + " -h 127.0.0.1 -k " + folder_ + " -F",
+                                        "start"}));
+        started_ = true;
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        throw;
+    }
+}
+
+PostgresServer::~PostgresServer()
+{
+    if (started_)
+        runProgram(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"}));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+PostgresServer& PostgresServer::shared()
+{
+    static PostgresServer server;
+    return server;
+}
+
+std::string PostgresServer::databaseUrl(const std::string& database) const
+{
+    return "postgresql://127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+void PostgresServer::recreateDatabase(const std::string& database)
+{
+    query("postgres", "DROP DATABASE IF EXISTS " + quotedIdentifier(database) + " WITH (FORCE)");
+    query("postgres", "CREATE DATABASE " + quotedIdentifier(database));
+}
+
+std::string PostgresServer::query(const std::string& database, const std::string& sql) const
+{
+    return runProgramOrThrow({binaries + "psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", folder_,
+                              "-p", std::to_string(port_), "-U", superuser(), "-d", database, "-c", sql});
+}
+
+}  // namespace zeltorav::testsupport

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace zeltorav::testsupport {
+
+// A real PostgreSQL 15 server of the tests' own: a fresh cluster in a temporary folder, listening on a free
+// port of 127.0.0.1 (password logon for the superuser) and on a socket in that folder (no password). Run as
+// the postgres user when the tests run as root. Stopped and removed by the destructor.
+class PostgresServer {
+public:
+    PostgresServer();
+    ~PostgresServer();
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
+
+    // One server for the whole test program, started on first use and stopped when the program ends.
+    static PostgresServer& shared();
+
+    int port() const { return port_; }
+    static std::string superuser() { return "postgres"; }
+    static std::string superuserPassword() { return "Pg-test-4711"; }
+    // "postgresql://127.0.0.1:<port>/<database>"
+    std::string databaseUrl(const std::string& database) const;
+
+    // Makes an empty database; a database of that name made earlier is dropped first.
+    void recreateDatabase(const std::string& database);
+    // Runs SQL through psql over the socket and returns its unaligned output, one row a line.
+    std::string query(const std::string& database, const std::string& sql) const;
+
+private:
+    std::string folder_;
+    std::string dataFolder_;
+    int port_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace zeltorav::testsupport
