@@ -99,6 +99,11 @@ struct CredentialsCase {
     const char* database;
 };
 
+void PrintTo(const CredentialsCase& logon, std::ostream* out)
+{
+    *out << logon.logonString;
+}
+
 class BatchCredentialsWithoutTerminalTest : public ::testing::TestWithParam<CredentialsCase> {};
 
 // Standard input is a pipe holding a line: it must never be read as a password.
