@@ -272,8 +272,9 @@ QSqlQuery TOracleSession::runDirect(const QString& text, TransactionRole role)
 QSqlQuery TOracleSession::runInSavepoint(const QString& text, TransactionRole role)
 {
     runInternal(QStringLiteral("SAVEPOINT ") + commandSavepoint);
+    // Not forward-only: QPSQL would then read the rows one by one, and the savepoint's release would
+    // discard them before the runner has read them.
     QSqlQuery query(connection());
-    query.setForwardOnly(true);
     const bool done = query.exec(text);
     if (role == TransactionRole::Commit || role == TransactionRole::Rollback)
         transactionOpen_ = false;

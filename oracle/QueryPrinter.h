@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+
+#include <functional>
+
+namespace zeltorav::oracle {
+
+// Writes the rows of an executed query as SQL*Plus does: column headings underlined with dashes, then the
+// rows in columns, numbers to the right. Rows are written a page at a time, each page under its own
+// headings, so that a long result reaches the output while it is still being read.
+class QueryPrinter {
+public:
+    using Output = std::function<void(const QString& line)>;
+
+    // trimStringFields: trailing blanks of string values are left out.
+    QueryPrinter(bool trimStringFields, Output output);
+
+    // Reads all rows of the query; writes them when showRows is set. Returns how many rows it read.
+    long long print(QSqlQuery& query, bool showRows);
+
+private:
+    static constexpr int rowsPerPage = 50;
+
+    QString valueText(const QVariant& value) const;
+
+    bool trimStringFields_;
+    Output output_;
+};
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,460 @@
+#include "OdbcDataSource.h"
+#include "PostgresServer.h"
+#include "QtPrinting.h"
+#include "RunLog.h"
+#include "ScriptRunner.h"
+#include "Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zeltorav::oracle {
+namespace {
+
+using testsupport::OdbcDataSource;
+using testsupport::PostgresServer;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+class RecordingLog : public RunLog {
+public:
+    void append(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(text);
+}
+
+// The index of the first line that contains text, or -1.
+std::ptrdiff_t lineWith(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return std::ptrdiff_t(i);
+    return -1;
+}
+
+class SqliteScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        session_.setLogon(QString(), QString(), QStringLiteral("sqlite:") + folder_.filePath("run.db"));
+        session_.LogOn();
+        script_.setOutput(&log_);
+    }
+
+    std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
+
+    // Writes the script into the folder, loads it into the runner and runs it.
+    void run(const char* name, const QByteArray& text)
+    {
+        writeFile(folder_.filePath(name), text);
+        script_.loadLinesFromFile(path(name));
+        script_.Execute();
+    }
+
+    int count(const std::string& table)
+    {
+        const std::string sql = "SELECT count(*) FROM " + table;
+        QSqlQuery query = session_.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    QTemporaryDir folder_;
+    TOracleSession session_;
+    TOracleScript script_{&session_};
+    RecordingLog log_;
+};
+
+TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
+{
+    run("five.sql",
+        "REM the five kinds of output\r\n"
+        "PROMPT Making the table\r\n"
+        "CREATE TABLE item (id INTEGER, name TEXT, price REAL);\r\n"
+        "INSERT INTO item VALUES (1, 'bolt   ', 0.25);\r\n"
+        "INSERT INTO item VALUES (12, 'washer', NULL);\r\n"
+        "UPDATE item\r\n"
+        "   SET price = 1.5;\r\n"
+        "SELECT id, name, price\r\n"
+        "  FROM item ORDER BY id;\r\n"
+        "INSERT INTO nowhere VALUES (1);\r\n"
+        "DELETE FROM item WHERE id > 100;\r\n"
+        "SELECT * FROM item WHERE id < 0;\r\n"
+        "SET ECHO ON\r\n"
+        "COMMIT;\r\n");
+    EXPECT_THAT(log_.lines, ElementsAre("REM the five kinds of output",
+                                        "PROMPT Making the table", "Making the table",
+                                        "CREATE TABLE item (id INTEGER, name TEXT, price REAL);", "Table created.",
+                                        "INSERT INTO item VALUES (1, 'bolt   ', 0.25);", "1 row created.",
+                                        "INSERT INTO item VALUES (12, 'washer', NULL);", "1 row created.",
+                                        "UPDATE item", "   SET price = 1.5;", "2 rows updated.",
+                                        "SELECT id, name, price", "  FROM item ORDER BY id;",
+                                        "id name   price",
+                                        "-- ------ -----",
+                                        " 1 bolt     1.5",
+                                        "12 washer   1.5",
+                                        "2 rows selected.",
+                                        "INSERT INTO nowhere VALUES (1);",
+                                        "ERROR at line 10 of " + path("five.sql") + ":",
+                                        "no such table: nowhere",
+                                        "DELETE FROM item WHERE id > 100;", "0 rows deleted.",
+                                        "SELECT * FROM item WHERE id < 0;", "no rows selected",
+                                        "SET ECHO ON", "SET ECHO ON: has no effect here.",
+                                        "COMMIT;", "Commit complete."));
+    EXPECT_EQ(script_.failedCommands(), 1);
+}
+
+TEST_F(SqliteScriptTest, FeedbackCountsComeFromDmlOnly)
+{
+    // QSQLITE keeps the count of the last DML after DDL; a table made after an insert of 3 rows is no "3".
+    run("counts.sql",
+        "CREATE TABLE a (x INTEGER);\n"
+        "INSERT INTO a VALUES (1), (2), (3);\n"
+        "CREATE TABLE b (y INTEGER);\n"
+        "CREATE INDEX a_x ON a (x);\n"
+        "DROP TABLE b;\n");
+    EXPECT_THAT(log_.lines, ElementsAre("CREATE TABLE a (x INTEGER);", "Table created.",
+                                        "INSERT INTO a VALUES (1), (2), (3);", "3 rows created.",
+                                        "CREATE TABLE b (y INTEGER);", "Table created.",
+                                        "CREATE INDEX a_x ON a (x);", "Index created.",
+                                        "DROP TABLE b;", "Table dropped."));
+}
+
+TEST_F(SqliteScriptTest, TriggerBodyIsOneCommand)
+{
+    run("trigger.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "CREATE TABLE audit (x INTEGER);\n"
+        "CREATE TRIGGER t_audit AFTER INSERT ON t\n"
+        "BEGIN\n"
+        "  INSERT INTO audit VALUES (new.x);\n"
+        "END;\n"
+        "INSERT INTO t VALUES (7);\n");
+    EXPECT_EQ(script_.failedCommands(), 0);
+    EXPECT_THAT(log_.lines, Contains("Trigger created."));
+    EXPECT_EQ(count("audit"), 1);
+}
+
+TEST_F(SqliteScriptTest, TrimStringFieldsDecidesAboutTrailingBlanks)
+{
+    const struct {
+        bool trim;
+        const char* row;
+    } cases[] = {{true, "x|"}, {false, "x|  "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trim);
+        log_.lines.clear();
+        session_.TrimStringFields = c.trim;
+        script_.Lines = {"SELECT 'x|  ' AS v, 1 AS n;"};
+        script_.Execute();
+        ASSERT_GE(log_.lines.size(), 4u);
+        EXPECT_THAT(log_.lines[3], StartsWith(c.row));
+    }
+}
+
+TEST_F(SqliteScriptTest, CrLfInsideACommandIsSentAsLf)
+{
+    script_.Lines = {"CREATE TABLE t (v TEXT);", "INSERT INTO t VALUES ('a\r", "b');"};
+    script_.Execute();
+    const std::string sql = "SELECT v FROM t";
+    QSqlQuery query = session_.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("a\nb"));
+}
+
+TEST_F(SqliteScriptTest, IncludedFilesRunInPlace)
+{
+    QDir(folder_.path()).mkdir("sub");
+    writeFile(folder_.filePath("sub/inner.sql"), "INSERT INTO t VALUES (2);\n@@deeper\n");
+    writeFile(folder_.filePath("sub/deeper.sql"), "INSERT INTO t VALUES (3);\n");
+    writeFile(folder_.filePath("started.sql"), "INSERT INTO t VALUES (4);\n");
+    // @ and START names are taken from the working directory, @@ names from the calling script's folder.
+    const QString oldDirectory = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    run("sub/main.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "INSERT INTO t VALUES (1);\n"
+        "@@inner.sql\n"
+        "start started\n"
+        "@ sub/deeper\n");
+    QDir::setCurrent(oldDirectory);
+    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+    EXPECT_EQ(count("t"), 5);
+    const std::vector<std::string> order = {"INSERT INTO t VALUES (1);", "@@inner.sql", "INSERT INTO t VALUES (2);",
+                                            "@@deeper", "INSERT INTO t VALUES (3);", "start started",
+                                            "INSERT INTO t VALUES (4);", "@ sub/deeper"};
+    std::ptrdiff_t previous = -1;
+    for (const std::string& line : order) {
+        const std::ptrdiff_t at = lineWith(log_.lines, line);
+        EXPECT_GT(at, previous) << line;
+        previous = at;
+    }
+}
+
+TEST_F(SqliteScriptTest, MissingOrTooDeepIncludesAreErrorLinesAndTheRunGoesOn)
+{
+    // A script that calls itself stops at the depth limit.
+    writeFile(folder_.filePath("self.sql"), "INSERT INTO t VALUES (1);\n@@self\n");
+    run("main.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "@@nothing-here.sql\n"
+        "@@self\n"
+        "INSERT INTO t VALUES (99);\n");
+    EXPECT_EQ(script_.failedCommands(), 2);
+    EXPECT_EQ(count("t"), 21);  // main's own insert and twenty levels of self.sql
+    const std::ptrdiff_t missing = lineWith(log_.lines, "ERROR at line 2 of " + path("main.sql") + ":");
+    ASSERT_GE(missing, 0);
+    EXPECT_THAT(log_.lines[std::size_t(missing) + 1],
+                AllOf(HasSubstr(path("nothing-here.sql")), HasSubstr("No such file or directory")));
+    const std::ptrdiff_t deep = lineWith(log_.lines, "ERROR at line 2 of " + path("self.sql") + ":");
+    ASSERT_GE(deep, 0);
+    EXPECT_THAT(log_.lines[std::size_t(deep) + 1], HasSubstr("at most 20 deep"));
+    EXPECT_THAT(log_.lines.back(), "1 row created.");
+}
+
+TEST_F(SqliteScriptTest, ExitEndsTheWholeRun)
+{
+    writeFile(folder_.filePath("leave.sql"), "INSERT INTO t VALUES (2);\nEXIT\nINSERT INTO t VALUES (3);\n");
+    run("main.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "INSERT INTO t VALUES (1);\n"
+        "@@leave\n"
+        "INSERT INTO t VALUES (4);\n");
+    EXPECT_EQ(count("t"), 2);
+    EXPECT_EQ(log_.lines.back(), "EXIT");
+    EXPECT_EQ(script_.failedCommands(), 0);
+}
+
+TEST_F(SqliteScriptTest, ExitOnErrorAndAutoCommit)
+{
+    script_.ExitOnError = true;
+    script_.AutoCommit = true;
+    run("main.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "INSERT INTO t VALUES (1);\n"
+        "INSERT INTO nowhere VALUES (2);\n"
+        "INSERT INTO t VALUES (3);\n");
+    EXPECT_EQ(script_.failedCommands(), 1);
+    EXPECT_THAT(log_.lines, Not(Contains("INSERT INTO t VALUES (3);")));
+    session_.LogOff();
+    session_.LogOn();
+    EXPECT_EQ(count("t"), 1);  // committed without a COMMIT in the script
+}
+
+TEST_F(SqliteScriptTest, ThePasswordNeverReachesTheOutput)
+{
+    session_.setLogon(QStringLiteral("scott"), QStringLiteral("Tiger-Secret"), session_.database());
+    session_.LogOn();
+    run("secret.sql",
+        "PROMPT logging Tiger-Secret\n"
+        "SELECT 'Tiger-Secret' AS word;\n"
+        "SELECT * FROM \"Tiger-Secret\";\n");
+    for (const std::string& line : log_.lines)
+        EXPECT_THAT(line, Not(HasSubstr("Tiger-Secret")));
+    EXPECT_THAT(log_.lines, Contains("PROMPT logging ********"));
+}
+
+TEST_F(SqliteScriptTest, LoadingAMissingScriptNamesThePathAndReason)
+{
+    try {
+        script_.loadLinesFromFile(path("absent.sql"));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr(path("absent.sql")), HasSubstr("No such file or directory")));
+    }
+}
+
+TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)
+{
+    TOracleSession session;
+    session.setLogon(QString(), QString(), QStringLiteral("sqlite::memory:"));
+    TOracleScript script(&session);
+    script.Lines = {"SELECT 1;"};
+    EXPECT_THROW(script.Execute(), std::runtime_error);
+}
+
+QString sqliteFile(const char* name)
+{
+    static QTemporaryDir folder;
+    QFile::remove(folder.filePath(name));
+    return folder.filePath(name);
+}
+
+QString postgresDatabase(const char* name)
+{
+    PostgresServer::shared().recreateDatabase(name);
+    return QString::fromStdString(PostgresServer::shared().databaseUrl(name));
+}
+
+TEST(PostgresScriptTest, PsqlScriptsRunUnchanged)
+{
+    TOracleSession session;
+    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
+                     QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase("runner_psql"));
+    session.LogOn();
+    TOracleScript script(&session);
+    RecordingLog log;
+    script.setOutput(&log);
+    script.Lines = {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$",
+                    "  SELECT n * 2;",
+                    "$body$ LANGUAGE sql;",
+                    "DO $$ BEGIN PERFORM twice(1); END $$;",
+                    "SAVEPOINT before_bad;",
+                    "SELECT twice(21) AS answer, 'x' AS Label;",
+                    "SELECT no_such_function();",
+                    "ROLLBACK TO SAVEPOINT before_bad;",
+                    "RELEASE SAVEPOINT before_bad;",
+                    "SELECT twice(2);"};
+    script.Execute();
+    EXPECT_EQ(script.failedCommands(), 1) << ::testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
+                                         "    42 x", "Rollback complete."}));
+    EXPECT_EQ(log.lines.back(), "1 row selected.");
+}
+
+// The same scripts on every database the tests can reach: results and transactions behave as on Oracle.
+struct Backend {
+    std::string name;
+    std::function<QString()> database;  // prepares an empty database and names it
+    QString username;
+    QString password;
+};
+
+void PrintTo(const Backend& backend, std::ostream* out)
+{
+    *out << backend.name;
+}
+
+std::vector<Backend> backends()
+{
+    const QString user = QString::fromStdString(PostgresServer::superuser());
+    const QString password = QString::fromStdString(PostgresServer::superuserPassword());
+    return {
+        {"SQLite", [] { return QStringLiteral("sqlite:") + sqliteFile("direct.db"); }, {}, {}},
+        {"PostgreSQL", [] { return postgresDatabase("runner_test"); }, user, password},
+        {"OdbcSQLite",
+         [] {
+             static const bool added = (OdbcDataSource::shared().addSqlite("RunnerLite",
+                                                                           sqliteFile("odbc.db").toStdString()),
+                                        true);
+             QFile::remove(sqliteFile("odbc.db"));
+             return added ? QStringLiteral("odbc:RunnerLite") : QString();
+         },
+         {}, {}},
+        {"OdbcPostgreSQL",
+         [] {
+             postgresDatabase("runner_odbc");
+             static const bool added =
+                 (OdbcDataSource::shared().addPostgres("RunnerPg", PostgresServer::shared().port(), "runner_odbc"), true);
+             return added ? QStringLiteral("odbc:RunnerPg") : QString();
+         },
+         user, password},
+    };
+}
+
+class BackendScriptTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        database_ = GetParam().database();
+        logOn(session_);
+        script_.setOutput(&log_);
+    }
+
+    void logOn(TOracleSession& session) const
+    {
+        session.setLogon(GetParam().username, GetParam().password, database_);
+        session.LogOn();
+    }
+
+    void run(std::vector<std::string> lines)
+    {
+        log_.lines.clear();
+        script_.Lines = std::move(lines);
+        script_.Execute();
+    }
+
+    // The values of t in a session of their own, so that only committed work shows.
+    std::vector<int> committedValues() const
+    {
+        TOracleSession other;
+        logOn(other);
+        const std::string sql = "SELECT x FROM t ORDER BY x";
+        QSqlQuery query = other.execute(sql, sqlKindOf(sql, other.dialect()));
+        std::vector<int> values;
+        while (query.next())
+            values.push_back(query.value(0).toInt());
+        return values;
+    }
+
+    QString database_;
+    TOracleSession session_;
+    TOracleScript script_{&session_};
+    RecordingLog log_;
+};
+
+TEST_P(BackendScriptTest, AFailedCommandBetweenTwoGoodOnesUndoesOnlyItself)
+{
+    run({"CREATE TABLE t (x INTEGER PRIMARY KEY);", "COMMIT;", "INSERT INTO t VALUES (1);",
+         "INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (2);", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 1);
+    const std::ptrdiff_t first = lineWith(log_.lines, "INSERT INTO t VALUES (1);");
+    const std::ptrdiff_t error = lineWith(log_.lines, "ERROR at line 4:");
+    const std::ptrdiff_t second = lineWith(log_.lines, "INSERT INTO t VALUES (2);");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(log_.lines[std::size_t(first) + 1], "1 row created.");
+    EXPECT_GT(error, first + 2);  // after the failed command's own text
+    EXPECT_GT(second, error + 1);  // the database's message stands between
+    EXPECT_EQ(log_.lines[std::size_t(second) + 1], "1 row created.");
+    EXPECT_THAT(committedValues(), ElementsAre(1, 2));
+}
+
+TEST_P(BackendScriptTest, WorkIsKeptOnlyWhenTheScriptCommits)
+{
+    run({"CREATE TABLE t (x INTEGER);", "COMMIT;", "INSERT INTO t VALUES (1);", "COMMIT;",
+         "INSERT INTO t VALUES (2);", "ROLLBACK;", "INSERT INTO t VALUES (3);"});
+    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+    EXPECT_THAT(log_.lines, IsSupersetOf({"Commit complete.", "Rollback complete."}));
+    // Until the end of the run the uncommitted insert is seen only by its own session.
+    EXPECT_THAT(committedValues(), ElementsAre(1));
+    session_.LogOff();
+    EXPECT_THAT(committedValues(), ElementsAre(1));
+}
+
+TEST_P(BackendScriptTest, QueryRowsUnderHeadings)
+{
+    run({"CREATE TABLE t (x INTEGER, label VARCHAR(10));", "INSERT INTO t VALUES (5, 'five');",
+         "INSERT INTO t VALUES (10, 'ten');", "SELECT x AS \"X\", label AS \"LABEL\" FROM t ORDER BY x;"});
+    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+    const std::ptrdiff_t heading = lineWith(log_.lines, "X LABEL");
+    ASSERT_GE(heading, 0) << ::testing::PrintToString(log_.lines);
+    const std::vector<std::string> rows(log_.lines.begin() + heading, log_.lines.begin() + heading + 5);
+    EXPECT_THAT(rows, ElementsAre(" X LABEL", "-- -----", " 5 five", "10 ten", "2 rows selected."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BackendScriptTest, ::testing::ValuesIn(backends()),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zeltorav::oracle
