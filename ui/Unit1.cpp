@@ -2,8 +2,12 @@
 
 #include "ui_Unit1.h"
 
+#include "AutoExecution.h"
 #include "BuildScript.h"
+#include "Logon.h"
 #include "MemoLines.h"
+#include "ScriptRunner.h"
+#include "Session.h"
 #include "TemplateFiles.h"
 
 #include <QMessageBox>
@@ -38,8 +42,14 @@ TForm1::TForm1(QWidget* parent) : TForm1(parent, std::nullopt) {}
 TForm1::TForm1(const std::filesystem::path& templateFolder, QWidget* parent) : TForm1(parent, templateFolder) {}
 
 TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& templateFolder)
-    : QWidget(parent), ui_(setUpForm(*this)), runLog_(*ui_->memInfo, repaint_)
+    : QWidget(parent), ui_(setUpForm(*this)), runLog_(*ui_->memInfo, repaint_),
+      OracleSession1(new oracle::TOracleSession(this)), OracleLogon1(new oracle::TOracleLogon(OracleSession1, this)),
+      OracleScript1(new oracle::TOracleScript(OracleSession1, this))
 {
+    OracleSession1->setObjectName(QStringLiteral("OracleSession1"));
+    OracleLogon1->setObjectName(QStringLiteral("OracleLogon1"));
+    OracleScript1->setObjectName(QStringLiteral("OracleScript1"));
+
     // Where "MS Sans Serif" is not installed, the system's sans-serif stands in for it.
     QFont face = font();
     face.setStyleHint(QFont::SansSerif);
@@ -122,9 +132,9 @@ GenerationJob TForm1::generationJob() const
     return job;
 }
 
-void TForm1::autoExecuteScript(const std::string&)
+void TForm1::autoExecuteScript(const std::string& scriptPath)
 {
-    // The database run of the saved script attaches here.
+    oracle::runScriptOnOracle(scriptPath, runLog_, *OracleSession1, *OracleLogon1, *OracleScript1);
 }
 
 void TForm1::warn(const std::string& text, const std::string& caption)

@@ -15,6 +15,12 @@ namespace Ui {
 class TForm1;
 }
 
+namespace zeltorav::oracle {
+class TOracleLogon;
+class TOracleScript;
+class TOracleSession;
+}  // namespace zeltorav::oracle
+
 namespace zeltorav::ui {
 
 // The program's one window: the inputs of a run, the three template editors and the run log.
@@ -50,6 +56,10 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     LiveRepaint repaint_;
     MemoRunLog runLog_;
+    // The database components live as long as the window, which owns them as their Qt parent.
+    oracle::TOracleSession* OracleSession1;
+    oracle::TOracleLogon* OracleLogon1;
+    oracle::TOracleScript* OracleScript1;
     bool shownBefore_ = false;
 };
 
