@@ -1,10 +1,16 @@
 #include "BatchMode.h"
 
+#include "AutoExecution.h"
+#include "BatchLogon.h"
 #include "BatchOptions.h"
 #include "BuildScript.h"
+#include "ScriptRunner.h"
+#include "Session.h"
 #include "StreamRunLog.h"
 #include "TemplateFiles.h"
 #include "TerminalProgress.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <exception>
@@ -48,6 +54,18 @@ void warnOnStandardError(const std::string& text, const std::string& caption)
     std::cerr << caption << ": " << text << std::endl;
 }
 
+// Runs the script just written on the database named by the logon string; 3 when some commands failed.
+int executeScript(const BatchOptions& options, RunLog& log, int& argc, char** argv)
+{
+    // Qt's database drivers are plugins, found through the application object.
+    const QCoreApplication application(argc, argv);
+    oracle::TOracleSession session;
+    oracle::TOracleScript script(&session);
+    oracle::BatchLogon logon(session, QString::fromStdString(*options.logon));
+    oracle::runScriptOnOracle(options.outputPath, log, session, logon, script);
+    return script.failedCommands() > 0 ? 3 : 0;
+}
+
 }  // namespace
 
 bool isBatchInvocation(int argc, char** argv)
@@ -84,7 +102,7 @@ int runBatch(int argc, char** argv)
         StreamRunLog log(stdout);
         TerminalProgress progress;
         buildScript(job, log, warnOnStandardError, [&progress](const RunProgress& p) { progress.report(p); });
-        return 0;
+        return options.execute ? executeScript(options, log, argc, argv) : 0;
     } catch (const std::exception& error) {
         std::cerr << "zeltorav: " << error.what() << std::endl;
         return 1;

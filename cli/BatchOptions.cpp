@@ -1,6 +1,7 @@
 #include "BatchOptions.h"
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace zeltorav::cli {
@@ -16,14 +17,28 @@ struct ValueOption {
     OptionalField optionalValue = nullptr;
 };
 
-constexpr std::array<ValueOption, 6> valueOptions{{
+constexpr std::array<ValueOption, 7> valueOptions{{
     {"--dir", &BatchOptions::dirPath, nullptr},
     {"--mask", &BatchOptions::filesMask, nullptr},
     {"--out", &BatchOptions::outputPath, nullptr},
     {"--begin", nullptr, &BatchOptions::beginFile},
     {"--on-file", nullptr, &BatchOptions::onFileFile},
     {"--end", nullptr, &BatchOptions::endFile},
+    {"--logon", nullptr, &BatchOptions::logon},
 }};
+
+// The window's logon argument, name in any letter case, works here too.
+std::optional<std::string> userIdValue(const std::string& argument)
+{
+    constexpr std::string_view name = "userid=";
+    if (argument.size() < name.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(argument[i])) != name[i])
+            return std::nullopt;
+    }
+    return argument.substr(name.size());
+}
 
 const ValueOption* findValueOption(std::string_view name)
 {
@@ -40,6 +55,7 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
 {
     BatchOptions options;
     bool batch = false;
+    std::optional<std::string> userId;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--batch") {
@@ -52,6 +68,15 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
         }
         if (argument == "--version") {
             options.request = BatchOptions::Request::Version;
+            continue;
+        }
+        if (argument == "--execute") {
+            options.execute = true;
+            continue;
+        }
+        if (auto value = userIdValue(argument)) {
+            if (!userId)
+                userId = std::move(value);
             continue;
         }
         const auto equals = argument.find('=');
@@ -74,13 +99,20 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
     }
     if (!batch && options.request == BatchOptions::Request::Run)
         throw UsageError("batch options need --batch");
+    if (!options.logon)
+        options.logon = std::move(userId);
+    if (options.request == BatchOptions::Request::Run && options.execute && !options.logon)
+        throw UsageError("--execute needs a logon string: --logon STRING or UserId=STRING");
+    if (options.request == BatchOptions::Request::Run && !options.execute && options.logon)
+        throw UsageError("a logon string is only used with --execute");
     return options;
 }
 
 std::string usageText()
 {
     return "Usage: zeltorav [--batch [--dir PATH] [--mask MASK] [--out PATH]\n"
-           "                        [--begin FILE] [--on-file FILE] [--end FILE]]\n"
+           "                        [--begin FILE] [--on-file FILE] [--end FILE]\n"
+           "                        [--execute [--logon STRING]]]\n"
            "       zeltorav --help | --version\n"
            "\n"
            "Without --batch, the window opens.\n"
@@ -92,10 +124,16 @@ std::string usageText()
            "  --begin FILE     opening block (default Zeltorav.1.sql beside the program)\n"
            "  --on-file FILE   block written for every entry (default Zeltorav.2.sql)\n"
            "  --end FILE       closing block (default Zeltorav.3.sql)\n"
+           "  --execute        run the script on the database after writing it\n"
+           "  --logon STRING   [user[/password]]@database to run it on; UserId=STRING also works.\n"
+           "                   Without /password the password is asked on the terminal (empty when\n"
+           "                   standard input is not one). A password on the command line can be\n"
+           "                   seen by other local users: prefer user@database.\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
-           "Exit status: 0 done, 1 the run failed, 2 bad command line.\n";
+           "Exit status: 0 done, 1 the run failed, 2 bad command line,\n"
+           "3 the script ran to its end but some of its commands failed.\n";
 }
 
 }  // namespace zeltorav::cli

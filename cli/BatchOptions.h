@@ -16,6 +16,8 @@ struct BatchOptions {
     std::optional<std::string> beginFile;
     std::optional<std::string> onFileFile;
     std::optional<std::string> endFile;
+    bool execute = false;             // run the script on the database after writing it
+    std::optional<std::string> logon; // from --logon, else from a "UserId=" argument
 };
 
 // A command line that cannot be understood; the message says which argument.

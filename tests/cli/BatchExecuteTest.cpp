@@ -1,0 +1,124 @@
+#include "ProgramRun.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::size_t indexOf(const std::vector<std::string>& lines, const std::string& wanted)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == wanted)
+            return i;
+    }
+    return lines.size();
+}
+
+class BatchExecuteTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        work.writeFile("files/a.txt");
+        work.writeFile("files/b.csv");
+    }
+
+    // -1 when the database or the table is not there.
+    int rowsIn(const std::string& table) const
+    {
+        sqlite3* db = nullptr;
+        int rows = -1;
+        const std::string path = (work.path() / "run.db").string();
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* count = nullptr;
+            if (sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &count, nullptr) == SQLITE_OK
+                && sqlite3_step(count) == SQLITE_ROW)
+                rows = sqlite3_column_int(count, 0);
+            sqlite3_finalize(count);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+
+    TempDirectory work;
+};
+
+TEST_F(BatchExecuteTest, RunsTheWrittenScriptWithTheWindowsLogLines)
+{
+    for (const std::vector<std::string>& logon : {std::vector<std::string>{"--logon", "@sqlite:run.db"},
+                                                  std::vector<std::string>{"uSERiD=@sqlite:run.db"},
+                                                  std::vector<std::string>{"--logon=scott@sqlite:run.db"}}) {
+        std::filesystem::remove(work.path() / "run.db");
+        std::vector<std::string> arguments{"--batch", "--execute"};
+        arguments.insert(arguments.end(), logon.begin(), logon.end());
+
+        const auto result = runProgram(arguments, work.path());
+
+        ASSERT_EQ(result.exitStatus, 0) << logon.back() << ": " << result.err << result.out;
+        const auto lines = linesOf(result.out);
+        ASSERT_GE(lines.size(), 6u) << result.out;
+        EXPECT_EQ(lines[0], "Files processed: 2");
+        EXPECT_EQ(lines[1], "SQL script was saved in file ./script.sql");
+        EXPECT_EQ(lines[2], "Executing script... ");
+        EXPECT_EQ(lines[3], "Oracle LoggedOn.");
+        EXPECT_EQ(lines[lines.size() - 2], "Oracle LoggedOff.");
+        EXPECT_EQ(lines.back(), "Done.");
+        EXPECT_EQ(rowsIn("files"), 2) << result.out;
+        EXPECT_EQ(result.err.find("Password"), std::string::npos) << "standard input is no terminal: " << result.err;
+    }
+}
+
+TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
+{
+    work.writeFile("begin.sql", "CREATE TABLE files (name_ext VARCHAR(255));\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\nINSERT INTO missing VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "COMMIT;\n");
+
+    const auto result = runProgram({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql",
+                                    "--execute", "--logon", "@sqlite:run.db"},
+                                   work.path());
+
+    EXPECT_EQ(result.exitStatus, 3) << result.err << result.out;
+    const auto lines = linesOf(result.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Done.");
+    EXPECT_NE(result.out.find("missing"), std::string::npos) << "the errors are in the log: " << result.out;
+    EXPECT_EQ(rowsIn("files"), 2);
+}
+
+TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* printedOnError;
+    } cases[] = {
+        {{"--batch", "--execute"}, 2, "--execute needs a logon string"},
+        {{"--batch", "--logon", "@sqlite:run.db"}, 2, "only used with --execute"},
+        {{"--batch", "--execute", "--logon"}, 2, "the option --logon needs a value"},
+        {{"--batch", "--execute", "--logon", "scott/tiger@sqlite:no/such/folder/run.db"}, 1, "zeltorav: "},
+    };
+    for (const auto& c : cases) {
+        const auto result = runProgram(c.arguments, work.path());
+        EXPECT_EQ(result.exitStatus, c.status) << c.arguments.back() << ": " << result.err;
+        EXPECT_NE(result.err.find(c.printedOnError), std::string::npos) << c.arguments.back() << ": " << result.err;
+        EXPECT_EQ((result.out + result.err).find("tiger"), std::string::npos) << "the password was shown";
+    }
+    EXPECT_EQ(rowsIn("files"), -1) << "no logon, so nothing ran";
+}
+
+}  // namespace
