@@ -20,15 +20,6 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-std::size_t indexOf(const std::vector<std::string>& lines, const std::string& wanted)
-{
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == wanted)
-            return i;
-    }
-    return lines.size();
-}
-
 class BatchExecuteTest : public testing::Test {
 protected:
     void SetUp() override
