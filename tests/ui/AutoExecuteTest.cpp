@@ -88,20 +88,25 @@ TEST_F(AutoExecute, CancelledLogonEndsTheRunQuietly)
 TEST_F(AutoExecute, LogonThatNeverSucceedsEndsInTheErrorBox)
 {
     const QString bad = QString::fromStdString("sqlite:" + (scratch() / "no/such/folder/run.db").string());
-    const LogonDialogDriver driver({LogonAnswer::confirm("scott", "tiger", bad), LogonAnswer::confirm("scott", "tiger", bad),
-                                    LogonAnswer::confirm("scott", "tiger", bad)});
-    pressGo();
+    {
+        const LogonDialogDriver driver({LogonAnswer::confirm("scott", "tiger", bad),
+                                        LogonAnswer::confirm("scott", "tiger", bad),
+                                        LogonAnswer::confirm("scott", "tiger", bad)});
+        pressGo();
 
-    EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... "}));
-    ASSERT_EQ(driver.messages().size(), 4) << "three failed attempts, then the window's error box";
-    for (const QString& message : driver.messages())
-        EXPECT_FALSE(message.contains(QLatin1String("tiger"))) << message.toStdString();
+        EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... "}));
+        ASSERT_EQ(driver.messages().size(), 4) << "three failed attempts, then the window's error box";
+        for (const QString& message : driver.messages())
+            EXPECT_FALSE(message.contains(QLatin1String("tiger"))) << message.toStdString();
+        EXPECT_EQ(driver.unansweredDialogs(), 0);
+    }
 
     // The window goes on: the next "Go!" shows the dialog again.
     const LogonDialogDriver again({LogonAnswer::confirm(QString(), QString(), database())});
     pressGo();
     EXPECT_EQ(logLines().back(), "Done.");
     EXPECT_EQ(again.dialogs().size(), 1u);
+    EXPECT_EQ(rowsInFiles(), 2);
 }
 
 }  // namespace
