@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComponentSettings.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,17 +24,6 @@ public:
 
 // The value of the first "UserId=..." argument after the program name; the name in any letter case.
 std::optional<QString> userIdArgument(const QStringList& arguments);
-
-// How the logon dialog behaves. The dialog always asks for the database, offers a list of databases and
-// a history button, and never offers a role.
-struct LogonSettings {
-    int retries = 2;              // further offers of the dialog after a failed logon
-    int aliasDropDownCount = 8;   // rows visible in the database drop-down
-    QString historyOrganization = QStringLiteral("Zeltorav");
-    QString historySection = QStringLiteral("oraLogonHistory");
-    int historySize = 6;
-    bool autoLogon = true;        // a "UserId=" argument is tried without the dialog on the first logon
-};
 
 // The logon dialog bound to a session. Its widgets carry object names (edtUsername, edtPassword,
 // cbxDatabase, btnHistory, buttonBox) so that it can be driven without a person.

@@ -2,7 +2,7 @@
 
 #include "RunLog.h"
 #include "ScriptSplitter.h"
-#include "SessionSettings.h"
+#include "ComponentSettings.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "DatabaseTarget.h"
 #include "ScriptDialect.h"
-#include "SessionSettings.h"
+#include "ComponentSettings.h"
 #include "StatementKind.h"
 
 #include <QObject>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <Qt>
 
-// How the session and the script runner are configured, all in one place. The names are those of the
-// components' properties; each says what it means on top of Qt SQL. The logon dialog's own settings are
-// LogonSettings (Logon.h).
+// How the session, the logon dialog and the script runner are configured, all in one place. The names are
+// those of the components' properties; each says what it means on top of Qt SQL.
 
 namespace zeltorav::oracle {
 
@@ -30,6 +30,18 @@ struct SessionSettings {
     bool ConvertCRLF = true;
     // Trailing blanks of string values are left out of the data output.
     bool TrimStringFields = true;
+};
+
+// How the logon dialog behaves (Session is the dialog's session; HistoryWithPassword False: the history
+// never holds a password). The dialog always asks for the database, offers a list of databases and
+// a history button, and never offers a role.
+struct LogonSettings {
+    int retries = 2;              // further offers of the dialog after a failed logon
+    int aliasDropDownCount = 8;   // rows visible in the database drop-down
+    QString historyOrganization = QStringLiteral("Zeltorav");
+    QString historySection = QStringLiteral("oraLogonHistory");
+    int historySize = 6;
+    bool autoLogon = true;        // a "UserId=" argument is tried without the dialog on the first logon
 };
 
 // The five kinds of output of the script runner.
