@@ -69,8 +69,9 @@ TEST_F(BatchModeTest, ExitStatuses)
         EXPECT_EQ(result.exitStatus, c.status) << c.arguments.back();
         const std::string& printed = c.status == 0 ? result.out : result.err;
         EXPECT_NE(printed.find(c.printed), std::string::npos) << c.arguments.back() << ": " << printed;
-        if (c.status == 1)
+        if (c.status == 1) {
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        }
     }
 }
 

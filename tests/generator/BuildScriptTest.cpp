@@ -1,5 +1,6 @@
 #include "BuildScript.h"
 
+#include "RecordingRunLog.h"
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@ using zeltorav::buildScript;
 using zeltorav::GenerationJob;
 
 namespace {
-
-class VectorLog : public zeltorav::RunLog {
-public:
-    void append(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
 
 struct Warning {
     std::string text;
@@ -49,7 +44,7 @@ protected:
 
     TempDirectory files;
     TempDirectory out;
-    VectorLog log;
+    RecordingRunLog log;
     std::vector<Warning> warnings;
 };
 

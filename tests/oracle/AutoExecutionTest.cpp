@@ -1,6 +1,7 @@
 #include "AutoExecution.h"
 #include "Logon.h"
 #include "LogonDialogDriver.h"
+#include "RecordingRunLog.h"
 #include "RunLog.h"
 #include "ScriptRunner.h"
 #include "Session.h"
@@ -28,12 +29,6 @@ using testing::LogonDialogDriver;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-class LineLog : public RunLog {
-public:
-    void append(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
 
 std::size_t indexOf(const std::vector<std::string>& lines, const std::string& line)
 {
@@ -102,7 +97,7 @@ protected:
     TOracleSession session_;
     TOracleLogon logon_{&session_};
     TOracleScript script_{&session_};
-    LineLog log_;
+    RecordingRunLog log_;
     std::string scriptPath_;
 };
 

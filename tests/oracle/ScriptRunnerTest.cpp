@@ -1,6 +1,7 @@
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
 #include "QtPrinting.h"
+#include "RecordingRunLog.h"
 #include "RunLog.h"
 #include "ScriptRunner.h"
 #include "Session.h"
@@ -30,12 +31,6 @@ using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-class RecordingLog : public RunLog {
-public:
-    void append(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
 
 void writeFile(const QString& path, const QByteArray& text)
 {
@@ -83,7 +78,7 @@ protected:
     QTemporaryDir folder_;
     TOracleSession session_;
     TOracleScript script_{&session_};
-    RecordingLog log_;
+    RecordingRunLog log_;
 };
 
 TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
@@ -314,7 +309,7 @@ TEST(PostgresScriptTest, PsqlScriptsRunUnchanged)
                      QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase("runner_psql"));
     session.LogOn();
     TOracleScript script(&session);
-    RecordingLog log;
+    RecordingRunLog log;
     script.setOutput(&log);
     script.Lines = {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$",
                     "  SELECT n * 2;",
@@ -411,7 +406,7 @@ protected:
     QString database_;
     TOracleSession session_;
     TOracleScript script_{&session_};
-    RecordingLog log_;
+    RecordingRunLog log_;
 };
 
 TEST_P(BackendScriptTest, AFailedCommandBetweenTwoGoodOnesUndoesOnlyItself)
