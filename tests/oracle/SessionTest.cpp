@@ -107,6 +107,10 @@ TEST(DatabaseTargetTest, ConnectionStringPasswordsAreBlankedForDisplay)
               QStringLiteral("odbc:DRIVER={PG};UID=a;PWD=***;Port=1"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("odbc:DSN=x;password = {a;b}}c};X=1")),
               QStringLiteral("odbc:DSN=x;password = ***;X=1"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://app:s3c@ret@db.example:5433/app")),
+              QStringLiteral("postgresql://app:***@db.example:5433/app"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example:5433/app")),
+              QStringLiteral("postgresql://db.example:5433/app"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("sqlite:/tmp/pwd.db")), QStringLiteral("sqlite:/tmp/pwd.db"));
 }
 
@@ -132,6 +136,8 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
         {"postgresql://localhost:5432/", "postgresql://host[:port]/dbname"},
         {"postgresql:///app", "postgresql://host[:port]/dbname"},
         {"postgresql://h/app?sslmode=disable", "postgresql://host[:port]/dbname"},
+        {"postgresql://u:s3cret@h/app", "postgresql://host[:port]/dbname"},
+        {"postgresql://h/app?password=s3cret", "postgresql://host[:port]/dbname"},
         {"sqlite:", "sqlite:<file path>"},
         {"odbc:", "odbc:<data source name or connection string>"},
         {"   ", "no database"},
@@ -140,7 +146,7 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
         SCOPED_TRACE(c.database);
         TOracleSession session;
         session.setLogon(QStringLiteral("u"), QStringLiteral("pw"), QString::fromUtf8(c.database));
-        EXPECT_THAT(logOnError(session), HasSubstr(c.expected));
+        EXPECT_THAT(logOnError(session), AllOf(HasSubstr(c.expected), Not(HasSubstr("s3cret"))));
         EXPECT_FALSE(session.Connected());
     }
 }
