@@ -93,14 +93,14 @@ bool sqliteInTransaction(const QSqlDatabase& connection)
     return sqlite3_get_autocommit(*static_cast<sqlite3* const*>(handle.constData())) == 0;
 }
 
-bool startsWithRelease(const std::string& sendText)
+bool startsWithWord(const std::string& sendText, Dialect dialect, std::string_view word)
 {
-    SqlLexer lexer(Dialect::Psql);
+    SqlLexer lexer(dialect);
     lexer.startText(sendText);
     const std::optional<SqlToken> first = lexer.next();
     return first && first->kind == SqlTokenKind::Word
            && sqltext::upperCase(std::string_view(sendText).substr(first->begin, first->end - first->begin))
-                  == "RELEASE";
+                  == word;
 }
 
 }  // namespace
@@ -205,6 +205,10 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
     if (ConvertCRLF)
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const TransactionRole role = roleOf(sendText, kind);
+    // SQLite refuses a second BEGIN, and the session's open transaction is already what a script's own
+    // BEGIN asks for; with none open, the script's BEGIN opens it as written (DEFERRED, IMMEDIATE ...).
+    if (connected_.kind == DatabaseTarget::Kind::Sqlite && startsWithWord(sendText, Dialect::Sqlite, "BEGIN"))
+        return inTransaction() ? QSqlQuery(connection()) : runDirect(text, role);
     openTransaction();
 
     switch (connected_.kind) {
@@ -249,7 +253,7 @@ TOracleSession::TransactionRole TOracleSession::roleOf(const std::string& sendTe
     case SqlVerb::Commit: return TransactionRole::Commit;
     case SqlVerb::Rollback: return kind.toSavepoint ? TransactionRole::Savepoint : TransactionRole::Rollback;
     case SqlVerb::Savepoint: return TransactionRole::Savepoint;
-    default: return startsWithRelease(sendText) ? TransactionRole::Savepoint : TransactionRole::Work;
+    default: return startsWithWord(sendText, Dialect::Psql, "RELEASE") ? TransactionRole::Savepoint : TransactionRole::Work;
     }
 }
 

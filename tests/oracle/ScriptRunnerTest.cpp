@@ -257,6 +257,26 @@ TEST_F(SqliteScriptTest, ExitOnErrorAndAutoCommit)
     EXPECT_EQ(count("t"), 1);  // committed without a COMMIT in the script
 }
 
+TEST_F(SqliteScriptTest, ScriptsOwnBeginRunsWhetherOrNotWorkIsOpen)
+{
+    // As the sqlite3 shell's .dump writes it: a command before BEGIN has already opened the session's work.
+    run("dump.sql",
+        "PRAGMA foreign_keys=OFF;\n"
+        "BEGIN TRANSACTION;\n"
+        "CREATE TABLE t (x INTEGER);\n"
+        "INSERT INTO t VALUES (1);\n"
+        "COMMIT;\n"
+        "BEGIN IMMEDIATE;\n"
+        "INSERT INTO t VALUES (2);\n"
+        "COMMIT;\n"
+        "BEGIN;\n"
+        "INSERT INTO t VALUES (3);\n");
+    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+    session_.LogOff();
+    session_.LogOn();
+    EXPECT_EQ(count("t"), 2);
+}
+
 TEST_F(SqliteScriptTest, ThePasswordNeverReachesTheOutput)
 {
     session_.setLogon(QStringLiteral("scott"), QStringLiteral("Tiger-Secret"), session_.database());
