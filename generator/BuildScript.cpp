@@ -28,12 +28,6 @@ std::string withControlCharactersShown(std::string name)
     return name;
 }
 
-bool isRegularFile(const std::string& path)
-{
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 bool sameDirectory(const std::string& left, const std::string& right)
 {
     struct stat l {};
@@ -64,7 +58,7 @@ std::set<std::string> namesOfOutputFiles(const GenerationJob& job, const SearchP
 
 void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const ProgressReport& progress)
 {
-    if (isRegularFile(job.outputPath))
+    if (ScriptFileWriter::replacesExistingFile(job.outputPath))
         warn("Deleting file " + job.outputPath + "..." + "\r\n" + "Save this file and click [Ok].", " Warning");
 
     ScriptFileWriter writer(job.outputPath);

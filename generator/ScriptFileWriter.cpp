@@ -3,6 +3,7 @@
 #include "SystemError.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -29,6 +30,31 @@ std::string fileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A path such as /dev/stdout leads, through its links, to a link of /proc/<pid>/fd that stands
+// for an open descriptor: renaming a new file over the path would replace the link, not write
+// to what the descriptor is open on.
+bool leadsThroughDescriptorLink(std::string path)
+{
+    struct stat proc {};
+    if (stat("/proc", &proc) != 0)
+        return false;
+    constexpr int maximumLinks = 40;
+    for (int link = 0; link < maximumLinks; ++link) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return false;
+        if (status.st_dev == proc.st_dev)
+            return true;
+        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
+        if (length < 0)
+            return false;
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : directoryOf(path) + next;
+    }
+    return false;
+}
+
 mode_t currentUmask()
 {
     const mode_t mask = umask(0);
@@ -48,7 +74,7 @@ ScriptFileWriter::ScriptFileWriter(std::string outputPath) : outputPath_(std::mo
     const bool exists = stat(outputPath_.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode))
         throw std::runtime_error(systemErrorMessage(what, outputPath_, EISDIR));
-    if (exists && !S_ISREG(status.st_mode)) {
+    if (exists && !replacesExistingFile(outputPath_)) {
         descriptor_ = open(outputPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (descriptor_ < 0)
             throw std::runtime_error(systemErrorMessage(what, outputPath_, errno));
@@ -114,6 +140,12 @@ void ScriptFileWriter::commit()
     if (std::rename(temporaryPath_.c_str(), outputPath_.c_str()) != 0)
         throwWriteError(errno);
     temporaryPath_.clear();
+}
+
+bool ScriptFileWriter::replacesExistingFile(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !leadsThroughDescriptorLink(path);
 }
 
 std::string ScriptFileWriter::fileNameBeingWritten() const

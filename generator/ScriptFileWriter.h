@@ -22,6 +22,9 @@ public:
     // File name (no directory) of the file being written, which must not be listed as an entry.
     std::string fileNameBeingWritten() const;
 
+    // True when a file at path would be replaced by the new script, rather than written in place.
+    static bool replacesExistingFile(const std::string& path);
+
 private:
     void flush();
     void throwWriteError(int errorNumber) const;

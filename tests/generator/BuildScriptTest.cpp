@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using zeltorav::buildScript;
@@ -228,6 +230,37 @@ TEST_F(BuildScriptTest, DirectoryThatCannotBeListedIsAnError)
         EXPECT_NE(std::string(error.what()).find(files.dir() + "loop/"), std::string::npos) << error.what();
     }
     EXPECT_TRUE(log.lines.empty());
+}
+
+// /dev/stdout of a run whose output is redirected to a file: the path leads through an open
+// descriptor's link, which must be written through, not replaced, and nothing is deleted.
+TEST_F(BuildScriptTest, DescriptorLinkToARegularFileIsWrittenInPlace)
+{
+    files.writeFile("a.txt");
+    out.writeFile("redirected.txt", "earlier");
+    const int descriptor = open((out.path() / "redirected.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    const std::unique_ptr<const int, void (*)(const int*)> closeAtEnd(&descriptor, [](const int* d) { close(*d); });
+    const std::string descriptorLink = "/proc/self/fd/" + std::to_string(descriptor);
+    const auto linkInFolder = out.path() / "stdout";
+    std::filesystem::create_symlink(descriptorLink, linkInFolder);
+
+    for (const std::string& path : {descriptorLink, "/dev/fd/" + std::to_string(descriptor), linkInFolder.string()}) {
+        SCOPED_TRACE(path);
+        warnings.clear();
+        log.lines.clear();
+        auto job = jobFor(files.dir());
+        job.outputPath = path;
+        job.perFile = {"<nameExt>"};
+        run(job);
+        EXPECT_TRUE(warnings.empty());
+        EXPECT_EQ(out.readFile("redirected.txt"), "a.txt\r\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(linkInFolder)) << "the link stays a link";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 2)
+            << "no file is left beside the link";
+        EXPECT_EQ(log.lines.at(1), "SQL script was saved in file " + path);
+        std::filesystem::resize_file(out.path() / "redirected.txt", 0);
+    }
 }
 
 TEST_F(BuildScriptTest, DeviceOutputIsWrittenInPlace)
