@@ -79,7 +79,10 @@ ScriptFileWriter::ScriptFileWriter(std::string outputPath) : outputPath_(std::mo
         if (descriptor_ < 0)
             throw std::runtime_error(systemErrorMessage(what, outputPath_, errno));
     } else {
-        std::string pattern = directoryOf(outputPath_) + "." + fileNameOf(outputPath_) + ".XXXXXX";
+        // Shortened so that the longest name the file system allows still leaves room for the suffix.
+        constexpr std::string_view suffix = ".XXXXXX";
+        const std::string stem = fileNameOf(outputPath_).substr(0, NAME_MAX - 1 - suffix.size());
+        std::string pattern = directoryOf(outputPath_) + "." + stem + std::string(suffix);
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         descriptor_ = mkostemp(name.data(), O_CLOEXEC);

@@ -219,6 +219,18 @@ TEST_F(BuildScriptTest, FailedWriteStopsTheRunAndKeepsTheEarlierFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
 }
 
+TEST_F(BuildScriptTest, OutputNameOfTheLongestLengthIsAccepted)
+{
+    const std::string longest = std::string(251, 'x') + ".sql";
+    out.writeFile(longest, "earlier");
+    auto job = jobFor(files.dir());
+    job.outputPath = out.dir() + longest;
+    job.opening = {"x"};
+    run(job);
+    EXPECT_EQ(out.readFile(longest), "x\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
+}
+
 TEST_F(BuildScriptTest, DirectoryThatCannotBeListedIsAnError)
 {
     std::filesystem::create_directory_symlink("loop", files.path() / "loop");
