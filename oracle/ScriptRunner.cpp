@@ -52,6 +52,16 @@ std::string firstArgument(std::string_view argument)
     return std::string(argument.substr(0, end));
 }
 
+// The last word of EXIT's argument: COMMIT or ROLLBACK follow the exit code, as in EXIT SUCCESS COMMIT.
+std::string lastWord(std::string_view argument)
+{
+    argument = sqltext::trimRight(argument);
+    std::size_t begin = argument.size();
+    while (begin > 0 && !sqltext::isBlank(argument[begin - 1]))
+        --begin;
+    return std::string(argument.substr(begin));
+}
+
 std::string includedPath(const ScriptCommand& command, const std::string& callerPath)
 {
     std::filesystem::path file = firstArgument(command.sendText);
@@ -195,7 +205,7 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
 void TOracleScript::exitRun(const ScriptCommand& command, const std::string& path)
 {
     // EXIT ends the run and leaves the open work to the logoff, unless it says itself to commit or roll back.
-    const std::string action = sqltext::upperCase(firstArgument(command.sendText));
+    const std::string action = sqltext::upperCase(lastWord(command.sendText));
     try {
         if (action == "COMMIT")
             session_->commit();

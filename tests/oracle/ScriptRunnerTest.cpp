@@ -241,6 +241,28 @@ TEST_F(SqliteScriptTest, ExitEndsTheWholeRun)
     EXPECT_EQ(script_.failedCommands(), 0);
 }
 
+TEST_F(SqliteScriptTest, ExitCommitsOrRollsBackWhenItSaysSo)
+{
+    struct Case {
+        const char* exit;
+        int keptRows;
+    };
+    const Case cases[] = {
+        {"EXIT", 0}, {"EXIT COMMIT", 1}, {"exit success commit", 1}, {"QUIT 0 COMMIT;", 1},
+        {"EXIT FAILURE ROLLBACK", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit);
+        run("leave.sql", QByteArray("DROP TABLE IF EXISTS t;\nCREATE TABLE t (x INTEGER);\nCOMMIT;\n"
+                                    "INSERT INTO t VALUES (1);\n")
+                             + c.exit + "\n");
+        EXPECT_EQ(script_.failedCommands(), 0);
+        session_.LogOff();
+        session_.LogOn();
+        EXPECT_EQ(count("t"), c.keptRows);
+    }
+}
+
 TEST_F(SqliteScriptTest, ExitOnErrorAndAutoCommit)
 {
     script_.ExitOnError = true;
