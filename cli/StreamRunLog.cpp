@@ -1,12 +1,18 @@
 #include "StreamRunLog.h"
 
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
 namespace zeltorav::cli {
 
 void StreamRunLog::append(const std::string& line)
 {
-    std::fwrite(line.data(), 1, line.size(), stream_);
-    std::fputc('\n', stream_);
-    std::fflush(stream_);
+    const bool written = std::fwrite(line.data(), 1, line.size(), stream_) == line.size()
+                         && std::fputc('\n', stream_) != EOF && std::fflush(stream_) == 0;
+    // A log that cannot be delivered must not end in a successful exit status.
+    if (!written)
+        throw std::runtime_error(std::string("Cannot write the run log: ") + std::strerror(errno));
 }
 
 }  // namespace zeltorav::cli

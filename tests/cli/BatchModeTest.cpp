@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -48,6 +51,14 @@ TEST_F(BatchModeTest, WarningGoesToStandardErrorAndTheRunGoesOn)
     EXPECT_NE(result.err.find(" Warning"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("Deleting file ./script.sql..."), std::string::npos) << result.err;
     EXPECT_NE(work.readFile("script.sql"), "old");
+}
+
+TEST_F(BatchModeTest, ALogThatCannotBeWrittenIsAFailure)
+{
+    const std::string command = "cd '" + work.path().string() + "' && " ZELTORAV_PROGRAM " --batch >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST_F(BatchModeTest, ExitStatuses)
