@@ -75,12 +75,21 @@ std::runtime_error missingDriver(const DatabaseTarget& target, const QString& sh
 bool odbcConnectionDead(const QSqlDatabase& connection)
 {
     const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0)
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
     const SQLRETURN result = SQLGetConnectAttr(*static_cast<const SQLHANDLE*>(handle.constData()),
                                                SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
     return SQL_SUCCEEDED(result) && dead == SQL_CD_TRUE;
+}
+
+// ODBC drivers learn that the server has gone only when they next talk to it, so a probe goes first. A
+// probe the database refuses (Oracle has no SELECT without FROM) leaves the connection counted alive.
+bool odbcConnectionAlive(const QSqlDatabase& connection)
+{
+    if (odbcConnectionDead(connection))
+        return false;
+    return QSqlQuery(connection).exec(QStringLiteral("SELECT 1")) || !odbcConnectionDead(connection);
 }
 
 // True while SQLite has a transaction open; SQLite may end one by itself (a failed COMMIT does not, some
@@ -138,7 +147,7 @@ bool TOracleSession::Connected() const
         return false;
     switch (connected_.kind) {
     case DatabaseTarget::Kind::Sqlite: return true;
-    case DatabaseTarget::Kind::Odbc: return !odbcConnectionDead(db);
+    case DatabaseTarget::Kind::Odbc: return odbcConnectionAlive(db);
     case DatabaseTarget::Kind::PostgreSql: return QSqlQuery(db).exec(QStringLiteral("SELECT 1")) && db.isOpen();
     case DatabaseTarget::Kind::Oracle: return QSqlQuery(db).exec(QStringLiteral("SELECT 1 FROM DUAL"));
     }

@@ -261,18 +261,22 @@ TEST_F(PostgresSessionTest, APasswordInTheServersMessageIsBlankedOut)
 
 TEST_F(PostgresSessionTest, ALostConnectionCountsAsNotConnected)
 {
-    TOracleSession session;
-    session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()), url_);
-    session.LogOn();
-    const int backend = singleValue(session, "SELECT pg_backend_pid()").toInt();
-    ASSERT_GT(backend, 0);
-    server_.query("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ", 5000)");
+    OdbcDataSource::shared().addPostgres("LostPg", server_.port(), "session_test");
+    for (const QString& database : {url_, QStringLiteral("odbc:LostPg")}) {
+        SCOPED_TRACE(database.toStdString());
+        TOracleSession session;
+        session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()), database);
+        session.LogOn();
+        const int backend = singleValue(session, "SELECT pg_backend_pid()").toInt();
+        ASSERT_GT(backend, 0);
+        server_.query("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ", 5000)");
 
-    EXPECT_FALSE(session.Connected());
-    session.LogOff();  // a dead connection is let go without complaint
-    session.LogOn();
-    EXPECT_TRUE(session.Connected());
-    EXPECT_EQ(singleValue(session, "SELECT 1").toInt(), 1);
+        EXPECT_FALSE(session.Connected());
+        session.LogOff();  // a dead connection is let go without complaint
+        session.LogOn();
+        EXPECT_TRUE(session.Connected());
+        EXPECT_EQ(singleValue(session, "SELECT 1").toInt(), 1);
+    }
 }
 
 TEST_F(PostgresSessionTest, OdbcPasswordWithSemicolonAndBracesLogsOn)
