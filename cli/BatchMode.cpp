@@ -4,6 +4,7 @@
 #include "BatchLogon.h"
 #include "BatchOptions.h"
 #include "BuildScript.h"
+#include "Interruption.h"
 #include "ScriptRunner.h"
 #include "Session.h"
 #include "StreamRunLog.h"
@@ -100,9 +101,21 @@ int runBatch(int argc, char** argv)
     try {
         const GenerationJob job = jobFrom(options);
         StreamRunLog log(stdout);
-        TerminalProgress progress;
-        buildScript(job, log, warnOnStandardError, [&progress](const RunProgress& p) { progress.report(p); });
+        {
+            const InterruptionGuard interruption;
+            TerminalProgress progress;
+            buildScript(job, log, warnOnStandardError, [&progress](const RunProgress& p) {
+                progress.report(p);
+                InterruptionGuard::throwIfInterrupted();
+            });
+        }
+        // A signal that came after the script was saved still stops before the database run.
+        if (const int signalNumber = InterruptionGuard::receivedSignal())
+            return 128 + signalNumber;
         return options.execute ? executeScript(options, log, argc, argv) : 0;
+    } catch (const Interrupted& interrupted) {
+        std::cerr << "zeltorav: " << interrupted.what() << std::endl;
+        return 128 + interrupted.signalNumber();
     } catch (const std::exception& error) {
         std::cerr << "zeltorav: " << error.what() << std::endl;
         return 1;
