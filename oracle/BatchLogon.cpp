@@ -1,6 +1,6 @@
 #include "BatchLogon.h"
 
-#include "LogonHistory.h"
+#include "ConnectionSecrets.h"
 #include "LogonString.h"
 #include "Session.h"
 

@@ -1,5 +1,7 @@
 #include "DatabaseTarget.h"
 
+#include "ConnectionSecrets.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -113,19 +115,6 @@ void configureConnection(QSqlDatabase& connection, const DatabaseTarget& target,
         connection.setDatabaseName(target.address);
         return;
     }
-}
-
-QString withoutConnectionSecrets(const QString& database)
-{
-    static const QRegularExpression secret(QStringLiteral("\\b(PWD|PASSWORD)(\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    // The password of a URL's user info, up to the last '@', which may hold an unencoded '@' of its own.
-    static const QRegularExpression urlPassword(QStringLiteral("^(\\s*postgresql://[^/@:]*:).*@"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    QString text = database;
-    text.replace(secret, QStringLiteral("\\1\\2***"));
-    text.replace(urlPassword, QStringLiteral("\\1***@"));
-    return text;
 }
 
 }  // namespace zeltorav::oracle

@@ -1,8 +1,8 @@
 #include "LogonHistory.h"
 
+#include "ConnectionSecrets.h"
+
 #include <QSettings>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace zeltorav::oracle {
 
@@ -12,73 +12,11 @@ const QString arrayKey = QStringLiteral("Logons");
 const QString usernameKey = QStringLiteral("UserName");
 const QString databaseKey = QStringLiteral("Database");
 
-// Splits at ';' outside {braces}, where ODBC lets a value contain ';'.
-QStringList odbcAttributes(const QString& connectionString)
-{
-    QStringList attributes;
-    QString current;
-    bool braced = false;
-    for (const QChar c : connectionString) {
-        if (c == QLatin1Char('{'))
-            braced = true;
-        else if (c == QLatin1Char('}'))
-            braced = false;
-        if (c == QLatin1Char(';') && !braced) {
-            attributes.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    attributes.append(current);
-    return attributes;
-}
-
-bool isPasswordKey(const QString& key)
-{
-    const QString name = key.trimmed();
-    return name.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
-}
-
-QString odbcWithoutPassword(const QString& connectionString)
-{
-    QStringList kept;
-    for (const QString& attribute : odbcAttributes(connectionString)) {
-        if (!isPasswordKey(attribute.section(QLatin1Char('='), 0, 0)))
-            kept.append(attribute);
-    }
-    return kept.join(QLatin1Char(';'));
-}
-
-QString postgresqlWithoutPassword(const QString& address)
-{
-    QUrl url(address);
-    QUrlQuery query(url);
-    const bool queryPassword = query.hasQueryItem(QStringLiteral("password"));
-    if (!url.isValid() || (url.password().isEmpty() && !queryPassword))
-        return address;
-    url.setPassword(QString());
-    query.removeAllQueryItems(QStringLiteral("password"));
-    url.setQuery(query);
-    return url.toString();
-}
-
 }  // namespace
 
 QString LogonHistoryEntry::text() const
 {
     return username + QLatin1Char('@') + database;
-}
-
-QString databaseWithoutPassword(const QString& database)
-{
-    const QString odbcPrefix = QStringLiteral("odbc:");
-    if (database.startsWith(odbcPrefix, Qt::CaseInsensitive) && database.contains(QLatin1Char('=')))
-        return database.left(odbcPrefix.size()) + odbcWithoutPassword(database.mid(odbcPrefix.size()));
-    if (database.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive))
-        return postgresqlWithoutPassword(database);
-    return database;
 }
 
 LogonHistory::LogonHistory(QString organization, QString application, int size)

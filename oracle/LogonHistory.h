@@ -14,10 +14,6 @@ struct LogonHistoryEntry {
     bool operator==(const LogonHistoryEntry&) const = default;
 };
 
-// The database text with any password it carries removed: PWD= / PASSWORD= attributes of an ODBC
-// connection string, the password of a postgresql:// address. Other texts come back unchanged.
-QString databaseWithoutPassword(const QString& database);
-
 // The earlier logons kept with QSettings(organization, application), newest first. Passwords are never
 // kept, not even one written into the database text.
 class LogonHistory {

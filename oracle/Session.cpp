@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "ConnectionSecrets.h"
 #include "DatabaseTarget.h"
 #include "SqlLexer.h"
 #include "SqlText.h"

@@ -1,4 +1,6 @@
 #include "LogonHistory.h"
+
+#include "ConnectionSecrets.h"
 #include "QtPrinting.h"
 
 #include <QDir>
@@ -96,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         DatabaseTextCase{"odbc:Driver={SQLite3};Database={/tmp/a;b.db};Password=x",
                          "odbc:Driver={SQLite3};Database={/tmp/a;b.db}"},
         DatabaseTextCase{"odbc:DSN=pg; pwd = {a;b}", "odbc:DSN=pg"},
+        DatabaseTextCase{"odbc:DSN=pg;PWD={se}};cret};UID=u", "odbc:DSN=pg;UID=u"},
         DatabaseTextCase{"postgresql://localhost/app", "postgresql://localhost/app"},
         DatabaseTextCase{"postgresql://u:p@localhost:5433/app", "postgresql://u@localhost:5433/app"},
         DatabaseTextCase{"postgresql://localhost/app?password=p&sslmode=disable",

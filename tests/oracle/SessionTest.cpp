@@ -1,3 +1,4 @@
+#include "ConnectionSecrets.h"
 #include "DatabaseTarget.h"
 #include "LogonString.h"
 #include "OdbcDataSource.h"
@@ -109,6 +110,8 @@ TEST(DatabaseTargetTest, ConnectionStringPasswordsAreBlankedForDisplay)
               QStringLiteral("odbc:DSN=x;password = ***;X=1"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://app:s3c@ret@db.example:5433/app")),
               QStringLiteral("postgresql://app:***@db.example:5433/app"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example/app?password=s3cret&sslmode=disable")),
+              QStringLiteral("postgresql://db.example/app?password=***&sslmode=disable"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example:5433/app")),
               QStringLiteral("postgresql://db.example:5433/app"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("sqlite:/tmp/pwd.db")), QStringLiteral("sqlite:/tmp/pwd.db"));

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace zeltorav::oracle {
+
+// Database texts may carry a password: PWD= or PASSWORD= in an ODBC connection string, the user info or
+// a password= query item of a postgresql:// address. Both functions find them the same way.
+
+// For messages: each password shown as "***", the rest of the text as it was.
+QString withoutConnectionSecrets(const QString& database);
+
+// For what is kept (the logon history): each password left out, so that the text still names the database.
+QString databaseWithoutPassword(const QString& database);
+
+}  // namespace zeltorav::oracle
