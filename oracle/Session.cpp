@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -174,11 +175,17 @@ void TOracleSession::LogOn()
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(target.driverName, connectionName_);
         configureConnection(db, target, username_, password_, LogonTimeout);
+        QElapsedTimer waited;
+        waited.start();
         if (!db.open()) {
             const QString as = username_.isEmpty() ? QString() : QStringLiteral(" as %1").arg(username_);
+            // The drivers' own word for it is a bare "timeout expired".
+            const QString silence = LogonTimeout > 0 && waited.elapsed() >= LogonTimeout * 1000LL
+                                        ? QStringLiteral(" (no answer within %1 seconds)").arg(LogonTimeout)
+                                        : QString();
             throw std::runtime_error(
-                withoutPassword(QStringLiteral("Cannot log on to \"%1\"%2: %3")
-                                    .arg(shownDatabase, as, messageOf(db.lastError())))
+                withoutPassword(QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
+                                    .arg(shownDatabase, as, messageOf(db.lastError()), silence))
                     .toStdString());
         }
     } catch (...) {

@@ -131,8 +131,8 @@ TEST(LogonTimeoutTest, AServerThatDoesNotAnswerIsGivenUpWithAMessage)
         const auto waited = std::chrono::steady_clock::now() - started;
 
         EXPECT_LT(waited, std::chrono::seconds(15)) << "the logon hung";
-        EXPECT_THAT(message, AllOf(HasSubstr("Cannot log on to \"" + database + "\""), HasSubstr("timeout"),
-                                   Not(HasSubstr("s3cret"))));
+        EXPECT_THAT(message, AllOf(HasSubstr("Cannot log on to \"" + database + "\""),
+                                   HasSubstr("no answer within 10 seconds"), Not(HasSubstr("s3cret"))));
         EXPECT_FALSE(session.Connected());
     }
 }

@@ -117,7 +117,8 @@ TEST_F(DatabaseFaults, AWrongPasswordIsOfferedTwiceMoreThenEndsInTheErrorBox)
     EXPECT_EQ(driver.dialogs().size(), 3u);
     ASSERT_EQ(driver.messages().size(), 4) << "three failed attempts, then the window's error box";
     for (const QString& message : driver.messages())
-        EXPECT_THAT(message.toStdString(), AllOf(HasSubstr("password authentication failed"), Not(HasSubstr("wrong-"))));
+        EXPECT_THAT(message.toStdString(),
+                    AllOf(HasSubstr("password authentication failed"), Not(HasSubstr("wrong-"))));
     EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... "}));
 }
 
@@ -133,7 +134,8 @@ TEST_F(DatabaseFaults, AServerThatDoesNotAnswerIsGivenUpWithAMessage)
 
     ASSERT_EQ(driver.messages().size(), 1);
     EXPECT_THAT(driver.messages().front().toStdString(),
-                AllOf(HasSubstr("Cannot log on to \"" + database.toStdString() + "\""), HasSubstr("timeout")));
+                AllOf(HasSubstr("Cannot log on to \"" + database.toStdString() + "\""),
+                      HasSubstr("timeout expired (no answer within 10 seconds)")));
     EXPECT_EQ(driver.dialogs().size(), 2u) << "the dialog is offered again after the failure";
     EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... ", "LogOn canceled.", "Done."}));
 }
