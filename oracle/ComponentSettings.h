@@ -24,6 +24,11 @@ struct SessionSettings {
     // QPSQL roll it back, Oracle commits). The one exception: an ODBC driver that refuses to disconnect
     // while a transaction is open is rolled back first, because the connection would leak otherwise.
     bool RollbackOnDisconnect = false;
+    // Seconds a logon waits for a server that does not answer before it gives up with a message; 0 waits
+    // as long as the driver does. QPSQL takes it as libpq's connect_timeout (2 at the least), QODBC as
+    // SQL_ATTR_LOGIN_TIMEOUT. Qt's Oracle driver has no such option: there the Oracle client's own
+    // SQLNET.OUTBOUND_CONNECT_TIMEOUT (sqlnet.ora) or the descriptor's CONNECT_TIMEOUT applies.
+    int LogonTimeout = 10;
     // Shown while the session logs on or runs a command (crHourGlass), when there is a GUI application.
     Qt::CursorShape Cursor = Qt::WaitCursor;
     // CR LF inside a command's text is sent as LF; generated scripts end every line with CR LF.

@@ -88,7 +88,7 @@ DatabaseTarget databaseTargetOf(const QString& database)
 }
 
 void configureConnection(QSqlDatabase& connection, const DatabaseTarget& target, const QString& username,
-                         const QString& password)
+                         const QString& password, int logonTimeout)
 {
     switch (target.kind) {
     case DatabaseTarget::Kind::Oracle:
@@ -103,11 +103,15 @@ void configureConnection(QSqlDatabase& connection, const DatabaseTarget& target,
         connection.setDatabaseName(odbcDatabaseName(target.address));
         connection.setUserName(odbcValue(username));
         connection.setPassword(odbcValue(password));
+        if (logonTimeout > 0)
+            connection.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(logonTimeout));
         return;
     case DatabaseTarget::Kind::PostgreSql:
         configurePostgreSql(connection, target.address);
         connection.setUserName(username);
         connection.setPassword(password);
+        if (logonTimeout > 0)
+            connection.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(logonTimeout));
         return;
     case DatabaseTarget::Kind::Sqlite:
         if (target.address.isEmpty())

@@ -22,10 +22,12 @@ struct DatabaseTarget {
 // identifier for QOCI. The prefixes in any letter case.
 DatabaseTarget databaseTargetOf(const QString& database);
 
-// Sets the connection up for the target. Throws std::runtime_error when the address is not of the form
-// the driver needs (a PostgreSQL URL without host or database name, an empty SQLite path).
+// Sets the connection up for the target, with a logon that gives up after logonTimeout seconds without
+// an answer (0: no limit of its own) where the driver allows it. Throws std::runtime_error when the
+// address is not of the form the driver needs (a PostgreSQL URL without host or database name, an empty
+// SQLite path).
 void configureConnection(QSqlDatabase& connection, const DatabaseTarget& target, const QString& username,
-                         const QString& password);
+                         const QString& password, int logonTimeout);
 
 // The database text with the values of PWD= and PASSWORD= of an ODBC connection string, and the password
 // of a postgresql:// address, blanked out.

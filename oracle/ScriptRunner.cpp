@@ -161,6 +161,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         if (OutputOptions.ooFeedback)
             write(feedbackText(feedbackKind, rowCount));
     } catch (const CommandError& error) {
+        session_->endIfConnectionLost(QString::fromUtf8(error.what()));
         reportFailure(command, path, QString::fromUtf8(error.what()));
     }
 }

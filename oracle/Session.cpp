@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -149,7 +150,11 @@ bool TOracleSession::Connected() const
     switch (connected_.kind) {
     case DatabaseTarget::Kind::Sqlite: return true;
     case DatabaseTarget::Kind::Odbc: return odbcConnectionAlive(db);
-    case DatabaseTarget::Kind::PostgreSql: return QSqlQuery(db).exec(QStringLiteral("SELECT 1")) && db.isOpen();
+    case DatabaseTarget::Kind::PostgreSql:
+        // The probe only makes libpq notice a lost connection; it may fail on a live one too (in a
+        // transaction that a failed command has aborted), so the connection's state decides.
+        QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+        return db.isOpen();
     case DatabaseTarget::Kind::Oracle: return QSqlQuery(db).exec(QStringLiteral("SELECT 1 FROM DUAL"));
     }
     return false;
@@ -169,12 +174,18 @@ void TOracleSession::LogOn()
     WaitCursor cursor(Cursor);
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(target.driverName, connectionName_);
-        configureConnection(db, target, username_, password_);
+        configureConnection(db, target, username_, password_, LogonTimeout);
+        QElapsedTimer waited;
+        waited.start();
         if (!db.open()) {
             const QString as = username_.isEmpty() ? QString() : QStringLiteral(" as %1").arg(username_);
+            // The drivers' own word for it is a bare "timeout expired".
+            const QString silence = LogonTimeout > 0 && waited.elapsed() >= LogonTimeout * 1000LL
+                                        ? QStringLiteral(" (no answer within %1 seconds)").arg(LogonTimeout)
+                                        : QString();
             throw std::runtime_error(
-                withoutPassword(QStringLiteral("Cannot log on to \"%1\"%2: %3")
-                                    .arg(shownDatabase, as, messageOf(db.lastError())))
+                withoutPassword(QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
+                                    .arg(shownDatabase, as, messageOf(db.lastError()), silence))
                     .toStdString());
         }
     } catch (...) {
@@ -193,6 +204,17 @@ void TOracleSession::LogOff()
     if (inTransaction() && (RollbackOnDisconnect || connected_.kind == DatabaseTarget::Kind::Odbc))
         connection().rollback();
     releaseConnection();
+}
+
+void TOracleSession::endIfConnectionLost(const QString& reason)
+{
+    if (!QSqlDatabase::contains(connectionName_) || Connected())
+        return;
+    releaseConnection();
+    throw std::runtime_error(withoutPassword(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
+                                                           "stopped; what it had not committed is not kept.")
+                                                 .arg(withoutConnectionSecrets(database_.trimmed()), reason))
+                                 .toStdString());
 }
 
 Dialect TOracleSession::dialect() const

@@ -46,6 +46,10 @@ public:
     void LogOn();
     // No effect when not connected.
     void LogOff();
+    // After a command failed with reason: when the connection to the server is gone (a probe tells), lets
+    // it go and throws std::runtime_error naming the database, so that a run ends at the first command the
+    // loss fails instead of failing every one after it. Returns when the connection is alive.
+    void endIfConnectionLost(const QString& reason);
 
     // Whose rules the scripts of this database follow, from the database text.
     Dialect dialect() const;

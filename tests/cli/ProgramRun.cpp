@@ -25,7 +25,8 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::f
 {
     int out[2];
     int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
+    // Close-on-exec: a program a test starts meanwhile from another thread must not hold the pipes open.
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child == 0) {

@@ -27,8 +27,9 @@ std::string commandLine(const std::vector<std::string>& arguments)
 
 ProgramResult runProgram(const std::vector<std::string>& arguments)
 {
+    // Close-on-exec: a program started meanwhile from another thread must not hold the pipe open.
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("Cannot make a pipe: " + std::string(std::strerror(errno)));
 
     posix_spawn_file_actions_t actions;

@@ -85,10 +85,7 @@ PostgresServer::PostgresServer()
                                         "--auth-local=trust", "--auth-host=scram-sha-256", "--pwfile=" + passwordFile,
                                         "-E", "UTF8", "--locale=C.UTF-8"}));
         port_ = freeLoopbackPort();
-        runProgramOrThrow(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-l", folder_ + "/server.log", "-w",
-                                        "-o", "-p " + std::to_string(port_) + " -h 127.0.0.1 -k " + folder_ + " -F",
-                                        "start"}));
-        started_ = true;
+        start();
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -102,6 +99,19 @@ PostgresServer::~PostgresServer()
         runProgram(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"}));
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+void PostgresServer::stop(const std::string& mode)
+{
+    runProgramOrThrow(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-m", mode, "-w", "stop"}));
+    started_ = false;
+}
+
+void PostgresServer::start()
+{
+    runProgramOrThrow(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-l", folder_ + "/server.log", "-w", "-o",
+                                    "-p " + std::to_string(port_) + " -h 127.0.0.1 -k " + folder_ + " -F", "start"}));
+    started_ = true;
 }
 
 PostgresServer& PostgresServer::shared()

@@ -23,6 +23,11 @@ public:
     // "postgresql://127.0.0.1:<port>/<database>"
     std::string databaseUrl(const std::string& database) const;
 
+    // Stops the server the way pg_ctl's shutdown mode says ("fast", "immediate"); start brings it back on
+    // the same port with everything committed before.
+    void stop(const std::string& mode);
+    void start();
+
     // Makes an empty database; a database of that name made earlier is dropped first.
     void recreateDatabase(const std::string& database);
     // Runs SQL through psql over the socket and returns its unaligned output, one row a line.

@@ -1,0 +1,100 @@
+#include "PostgresServer.h"
+#include "ProgramRun.h"
+#include "SilentServer.h"
+#include "SleepInterrupter.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zeltorav::testsupport::PostgresServer;
+using zeltorav::testsupport::SilentServer;
+using zeltorav::testsupport::SleepInterrupter;
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// "zeltorav --batch --execute" on a PostgreSQL server of the test's own, which the test may stop.
+class BatchDatabaseFaultTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        work.writeFile("files/a.txt");
+        work.writeFile("files/b.csv");
+        work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\n");
+        work.writeFile("end.sql", "COMMIT;\n");
+    }
+
+    ProgramResult run(const std::string& begin, const std::string& logon)
+    {
+        work.writeFile("begin.sql", begin);
+        return runProgram({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql",
+                           "--execute", "--logon", logon},
+                          work.path());
+    }
+
+    TempDirectory work;
+};
+
+TEST_F(BatchDatabaseFaultTest, ALostConnectionEndsTheRunWithStatusOneAndTheMessage)
+{
+    PostgresServer server;
+    const std::string logon = "postgres/" + PostgresServer::superuserPassword() + "@" + server.databaseUrl("faults");
+    for (const SleepInterrupter::Way way : {SleepInterrupter::Way::TerminateBackend, SleepInterrupter::Way::StopFast,
+                                            SleepInterrupter::Way::StopImmediate}) {
+        SCOPED_TRACE(nameOf(way));
+        server.recreateDatabase("faults");
+        SleepInterrupter interrupter(server, way);
+
+        const ProgramResult result =
+            run("CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nSELECT pg_sleep(30);\n", logon);
+        ASSERT_TRUE(interrupter.finish()) << "the statement was never seen running: " << result.err << result.out;
+
+        EXPECT_EQ(result.exitStatus, 1) << result.err;
+        const std::string lost = "zeltorav: The connection to \"" + server.databaseUrl("faults") + "\" was lost: ";
+        EXPECT_TRUE(contains(result.err, lost)) << result.err;
+        EXPECT_TRUE(result.out.ends_with("SELECT pg_sleep(30);\n")) << "the log keeps what the run wrote: "
+                                                                     << result.out;
+        EXPECT_FALSE(contains(result.out, "ERROR") || contains(result.out, "Done.")) << result.out;
+        EXPECT_FALSE(contains(result.out + result.err, PostgresServer::superuserPassword()));
+        if (way != SleepInterrupter::Way::TerminateBackend)
+            server.start();
+        EXPECT_EQ(server.query("faults", "SELECT count(*) FROM files"), "0\n") << "the committed table stays";
+    }
+}
+
+TEST_F(BatchDatabaseFaultTest, AFailedLogonEndsTheRunWithStatusOneAndTheDatabasesMessage)
+{
+    PostgresServer& server = PostgresServer::shared();
+    server.recreateDatabase("faults");
+    const SilentServer silent;
+    const struct {
+        std::string logon;
+        const char* message;
+    } cases[] = {
+        {"postgres/wrong-password@" + server.databaseUrl("faults"), "password authentication failed"},
+        {"postgres/wrong-password@postgresql://127.0.0.1:" + std::to_string(silent.port()) + "/faults",
+         "no answer within 10 seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logon);
+        const auto started = std::chrono::steady_clock::now();
+        const ProgramResult result = run("CREATE TABLE files (name_ext VARCHAR(255));\n", c.logon);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << "the logon hung";
+
+        EXPECT_EQ(result.exitStatus, 1) << result.err;
+        EXPECT_TRUE(contains(result.err, "zeltorav: Cannot log on to ") && contains(result.err, c.message))
+            << result.err;
+        EXPECT_TRUE(result.out.ends_with("Executing script... \n")) << result.out;
+        EXPECT_FALSE(contains(result.out + result.err, "wrong-password"));
+    }
+}
+
+}  // namespace
