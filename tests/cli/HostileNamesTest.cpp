@@ -30,7 +30,8 @@ std::vector<std::string> linesOf(const std::string& text, char end)
 std::string columnBytes(sqlite3_stmt* statement, int column)
 {
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    return bytes ? std::string(bytes, size) : std::string();
 }
 
 // The rows of the files table as the bytes SQLite holds, without any decoding.
@@ -82,8 +83,9 @@ TEST(HostileNamesTest, BundledTemplatesStoreEveryNameByteForByteAndRefuseWhatDoe
     const std::vector<std::string> scriptLines = linesOf(script, '\n');
     const std::string& log = result.out;
     for (const std::string& name : hostileNamesOf(HostileName::Kind::Undecodable)) {
-        const auto line = std::find_if(scriptLines.begin(), scriptLines.end(),
-                                       [&](const std::string& l) { return l.find("('" + name + "', ") != std::string::npos; });
+        const auto line = std::find_if(scriptLines.begin(), scriptLines.end(), [&](const std::string& l) {
+            return l.find("('" + name + "', ") != std::string::npos;
+        });
         ASSERT_NE(line, scriptLines.end()) << "the name is in the script as it is: " << name;
         const auto number = std::to_string(line - scriptLines.begin() + 1);
         const auto& entry = *std::find_if(hostileNames().begin(), hostileNames().end(),

@@ -16,7 +16,8 @@
 extern char** environ;
 
 RunningProgram::RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                               const std::filesystem::path& workingDirectory, const std::vector<std::string>& environment)
+                               const std::filesystem::path& workingDirectory,
+                               const std::vector<std::string>& environment)
     : outputFile_(workingDirectory / ".program-output")
 {
     std::vector<std::string> texts{program.string()};

@@ -132,7 +132,8 @@ TEST_F(FailedLogon, NoPasswordReachesStandardOutputStandardErrorOrAnyFile)
             EXPECT_NE(result.err.find("zeltorav: "), std::string::npos) << "the reason is given: " << result.err;
         }
         for (const std::string& secret : {wrong, right})
-            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << c.logon << "\n" << result.out << result.err;
+            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos)
+                << c.logon << "\n" << result.out << result.err;
     }
     EXPECT_EQ(filesHolding(work, wrong), std::vector<fs::path>{});
     EXPECT_EQ(filesHolding(work, right), std::vector<fs::path>{});

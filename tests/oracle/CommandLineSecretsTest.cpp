@@ -32,7 +32,8 @@ TEST(CommandLineSecretsTest, EachPasswordByteOfALogonStringBecomesAStar)
         {"scott/p\xC3\xA4ss@orcl", "scott/*****@orcl"},            // ä is two bytes
         {"scott/\xF0\x9F\x94\x91@orcl", "scott/****@orcl"},        // beyond U+FFFF
         {"@postgresql://app:s3c@ret@db:5432/app", "@postgresql://app:*******@db:5432/app"},
-        {"@postgresql://db/app?sslmode=disable&password=pw&x=1", "@postgresql://db/app?sslmode=disable&password=**&x=1"},
+        {"@postgresql://db/app?sslmode=disable&password=pw&x=1",
+         "@postgresql://db/app?sslmode=disable&password=**&x=1"},
         {"@odbc:DSN=pg;UID=app;PWD={top;se}}cret}", "@odbc:DSN=pg;UID=app;PWD=**************"},
         {"app/one@odbc:DSN=pg;Password = two", "app/***@odbc:DSN=pg;Password = ***"},
         {"scott/ti\xFFger@orcl", "*****************"},           // not UTF-8: no telling where it lies

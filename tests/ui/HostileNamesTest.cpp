@@ -73,7 +73,8 @@ TEST_F(HostileNamesInTheWindow, GoWithTheBundledTemplatesStoresEveryNameExactlyA
     const std::vector<std::string> log = logLines();
     EXPECT_TRUE(driver.messages().isEmpty()) << driver.messages().join(u'\n').toStdString();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"Oracle LoggedOff.", "Done."}));
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"Oracle LoggedOff.", "Done."}));
     const std::vector<std::string> undecodable = hostileNamesOf(HostileName::Kind::Undecodable);
     const auto refusals = std::count_if(log.begin(), log.end(), [](const std::string& line) {
         return line.starts_with("The command holds bytes that are not valid UTF-8 (at byte ")

@@ -78,8 +78,8 @@ TEST_F(PasswordsInTheWindow, NeitherAWrongNorTheRightPasswordReachesTheLogBoxesH
     {
         const CapturedOutput captured(output);
         {
-            const LogonDialogDriver failing({LogonAnswer::confirm(user, wrong, url), LogonAnswer::confirm(user, wrong, url),
-                                             LogonAnswer::confirm(user, wrong, url)});
+            const LogonAnswer refused = LogonAnswer::confirm(user, wrong, url);
+            const LogonDialogDriver failing({refused, refused, refused});
             pressGo();
             messages = failing.messages();
         }
@@ -91,7 +91,8 @@ TEST_F(PasswordsInTheWindow, NeitherAWrongNorTheRightPasswordReachesTheLogBoxesH
     ASSERT_EQ(messages.size(), 5) << "three refusals, the window's error box, the warning before the script is "
                                      "written again: "
                                   << messages.join(QStringLiteral("\n--\n")).toStdString();
-    EXPECT_TRUE(messages.front().contains(QLatin1String("password authentication failed"))) << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains(QLatin1String("password authentication failed")))
+        << messages.front().toStdString();
     EXPECT_EQ(logLines().back(), "Done.") << "the second run logged on";
     const std::string history = readFile(scratch() / "Zeltorav" / "oraLogonHistory.conf");
     EXPECT_NE(history.find(url.toStdString()), std::string::npos) << history;
