@@ -4,6 +4,7 @@
 #include "BatchLogon.h"
 #include "BatchOptions.h"
 #include "BuildScript.h"
+#include "CommandLineSecrets.h"
 #include "Interruption.h"
 #include "ScriptRunner.h"
 #include "Session.h"
@@ -88,6 +89,8 @@ int runBatch(int argc, char** argv)
         std::cerr << "zeltorav: " << error.what() << "\n\n" << usageText();
         return 2;
     }
+    for (const auto& [argument, offset] : options.logonTexts)
+        oracle::blankLogonPasswords(argv[1 + argument] + offset);
     switch (options.request) {
     case BatchOptions::Request::Help:
         std::cout << usageText();

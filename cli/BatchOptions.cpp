@@ -75,6 +75,7 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
             continue;
         }
         if (auto value = userIdValue(argument)) {
+            options.logonTexts.emplace_back(i, argument.size() - value->size());
             if (!userId)
                 userId = std::move(value);
             continue;
@@ -92,6 +93,8 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
         } else {
             throw UsageError("the option " + name + " needs a value");
         }
+        if (option->optionalValue == &BatchOptions::logon)
+            options.logonTexts.emplace_back(i, equals == std::string::npos ? 0 : equals + 1);
         if (option->value)
             options.*(option->value) = std::move(value);
         else

@@ -6,9 +6,15 @@ namespace zeltorav::oracle {
 
 namespace {
 
-enum class Secret { Masked, Removed };
+enum class Secret { Masked, Removed, Blanked };
 
 const QString mask = QStringLiteral("***");
+
+// What stands for a password that is kept in the text: the mask, or as many stars as it has characters.
+QString hidden(const QString& password, Secret secret)
+{
+    return secret == Secret::Blanked ? QString(password.size(), u'*') : mask;
+}
 
 // Splits at ';' outside {braces}, where ODBC lets a value hold ';'; inside braces "}}" is one '}'.
 QStringList odbcAttributes(const QString& connectionString)
@@ -61,8 +67,8 @@ QString odbcWithout(const QString& connectionString, Secret secret)
         const qsizetype value = passwordValueStart(attribute);
         if (value < 0)
             kept.append(attribute);
-        else if (secret == Secret::Masked)
-            kept.append(attribute.left(value) + mask);
+        else if (secret != Secret::Removed)
+            kept.append(attribute.left(value) + hidden(attribute.mid(value), secret));
     }
     return kept.join(u';');
 }
@@ -78,10 +84,10 @@ QString postgresqlWithout(QString address, Secret secret)
     const qsizetype at = address.lastIndexOf(u'@', pathStart - 1);
     const qsizetype colon = at >= authority ? address.indexOf(u':', authority) : -1;
     if (colon >= 0 && colon < at) {
-        if (secret == Secret::Masked)
-            address.replace(colon + 1, at - colon - 1, mask);
-        else
+        if (secret == Secret::Removed)
             address.remove(colon, at - colon);
+        else
+            address.replace(colon + 1, at - colon - 1, hidden(address.mid(colon + 1, at - colon - 1), secret));
     }
 
     const qsizetype queryStart = address.indexOf(u'?', authority);
@@ -96,6 +102,8 @@ QString postgresqlWithout(QString address, Secret secret)
             kept.append(item);
         else if (secret == Secret::Masked)
             kept.append(key + u'=' + mask);
+        else if (secret == Secret::Blanked)
+            kept.append(item.size() > key.size() ? key + u'=' + hidden(item.mid(key.size() + 1), secret) : item);
     }
     const QString query = kept.join(u'&');
     return address.left(queryStart) + (query.isEmpty() ? QString() : u'?' + query) + address.mid(queryEnd);
@@ -125,6 +133,11 @@ QString withoutConnectionSecrets(const QString& database)
 QString databaseWithoutPassword(const QString& database)
 {
     return without(database, Secret::Removed);
+}
+
+QString databaseWithPasswordsBlanked(const QString& database)
+{
+    return without(database, Secret::Blanked);
 }
 
 }  // namespace zeltorav::oracle

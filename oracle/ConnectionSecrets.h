@@ -5,12 +5,15 @@
 namespace zeltorav::oracle {
 
 // Database texts may carry a password: PWD= or PASSWORD= in an ODBC connection string, the user info or
-// a password= query item of a postgresql:// address. Both functions find them the same way.
+// a password= query item of a postgresql:// address. All functions find them the same way.
 
 // For messages: each password shown as "***", the rest of the text as it was.
 QString withoutConnectionSecrets(const QString& database);
 
 // For what is kept (the logon history): each password left out, so that the text still names the database.
 QString databaseWithoutPassword(const QString& database);
+
+// For overwriting in place: each character of each password a '*', so that the text keeps its length.
+QString databaseWithPasswordsBlanked(const QString& database);
 
 }  // namespace zeltorav::oracle

@@ -1,5 +1,7 @@
 #include "DatabaseList.h"
 
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -157,7 +159,7 @@ QStringList odbcDataSources()
 QString embeddedDatabase()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
+    createPrivateFolder(QFile::encodeName(folder).toStdString());
     return QStringLiteral("sqlite:") + QDir(folder).absoluteFilePath(QStringLiteral("zeltorav.db"));
 }
 

@@ -1,7 +1,9 @@
 #include "LogonHistory.h"
 
 #include "ConnectionSecrets.h"
+#include "PrivateFiles.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace zeltorav::oracle {
@@ -58,6 +60,9 @@ void LogonHistory::remember(const QString& username, const QString& database)
             kept.append(entry);
     }
     QSettings settings(organization_, application_);
+    // Qt writes a new file readable by all and keeps the mode of one that exists.
+    if (!preparePrivateFile(QFile::encodeName(settings.fileName()).toStdString()))
+        return;
     settings.remove(arrayKey);
     settings.beginWriteArray(arrayKey, static_cast<int>(kept.size()));
     for (int i = 0; i < kept.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "LogonString.h"
 
+#include "ConnectionSecrets.h"
+
 namespace zeltorav::oracle {
 namespace {
 
@@ -40,6 +42,18 @@ LogonString LogonString::parse(const QString& text)
         logon.password = unquoted(credentials.mid(slash + 1).trimmed());
     }
     return logon;
+}
+
+QString logonWithPasswordsBlanked(const QString& text)
+{
+    const qsizetype at = endOfPart(text, 0, u"@");
+    const qsizetype slash = endOfPart(text.left(at), 0, u"/");
+    QString blanked = text.left(slash);
+    if (slash < at)
+        blanked += u'/' + QString(at - slash - 1, u'*');
+    if (at < text.size())
+        blanked += u'@' + databaseWithPasswordsBlanked(text.mid(at + 1));
+    return blanked;
 }
 
 }  // namespace zeltorav::oracle

@@ -16,4 +16,8 @@ struct LogonString {
     static LogonString parse(const QString& text);
 };
 
+// The logon text with each character of its password, and of any password its database text carries, a
+// '*'; it keeps its length, so that it can be written over the original.
+QString logonWithPasswordsBlanked(const QString& text);
+
 }  // namespace zeltorav::oracle

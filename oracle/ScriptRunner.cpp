@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include "CommandEncoding.h"
 #include "QueryPrinter.h"
 #include "Session.h"
 #include "SqlText.h"
@@ -141,6 +142,11 @@ void TOracleScript::runCommand(const ScriptCommand& command, const std::string& 
 
 void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
 {
+    // Decoding would put replacement characters in place of such bytes: the database would get another text.
+    if (const std::optional<std::string> undecodable = undecodableCommandMessage(command)) {
+        reportFailure(command, path, QString::fromStdString(*undecodable));
+        return;
+    }
     const SqlKind kind = sqlKindOf(command.sendText, session_->dialect());
     try {
         QSqlQuery query = session_->execute(command.sendText, kind);

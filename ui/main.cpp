@@ -1,7 +1,34 @@
 #include "BatchMode.h"
+#include "CommandLineSecrets.h"
 #include "Unit1.h"
 
 #include <QApplication>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Qt keeps the argument vector it is given and reads the arguments from it later; a copy of its own keeps
+// the logon string whole for the first logon while the original, which the process list shows, is blanked.
+class ArgumentCopy {
+public:
+    ArgumentCopy(int argc, char** argv) : texts_(argv, argv + argc), count_(argc)
+    {
+        for (std::string& text : texts_)
+            pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+    }
+    int& count() { return count_; }
+    char** values() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
+    int count_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -9,7 +36,9 @@ int main(int argc, char** argv)
     if (zeltorav::cli::isBatchInvocation(argc, argv))
         return zeltorav::cli::runBatch(argc, argv);
 
-    QApplication application(argc, argv);
+    ArgumentCopy arguments(argc, argv);
+    zeltorav::oracle::blankUserIdPasswords(argc, argv);
+    QApplication application(arguments.count(), arguments.values());
     QApplication::setApplicationName(QStringLiteral("Zeltorav"));
     zeltorav::ui::TForm1 Form1;
     Form1.show();

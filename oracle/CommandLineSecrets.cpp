@@ -1,0 +1,57 @@
+#include "CommandLineSecrets.h"
+
+#include "LogonString.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstring>
+#include <string_view>
+
+namespace zeltorav::oracle {
+
+namespace {
+
+// ASCII letter case only, whatever the locale.
+bool startsWithIgnoringCase(const char* text, std::string_view lowerPrefix)
+{
+    for (const char expected : lowerPrefix) {
+        const char c = *text++;
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != expected)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void blankLogonPasswords(char* logonText)
+{
+    const QByteArray bytes(logonText);
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes) {
+        std::memset(logonText, '*', static_cast<std::size_t>(bytes.size()));
+        return;
+    }
+    const QString blanked = logonWithPasswordsBlanked(text);
+    char* at = logonText;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const auto length = static_cast<std::size_t>(QStringView(text).mid(i, units).toUtf8().size());
+        if (blanked[i] != text[i])
+            std::memset(at, '*', length);
+        at += length;
+        i += units - 1;
+    }
+}
+
+void blankUserIdPasswords(int argc, char** argv)
+{
+    constexpr std::string_view name = "userid=";
+    for (int i = 1; i < argc; ++i) {
+        if (startsWithIgnoringCase(argv[i], name))
+            blankLogonPasswords(argv[i] + name.size());
+    }
+}
+
+}  // namespace zeltorav::oracle

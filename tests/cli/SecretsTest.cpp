@@ -1,0 +1,142 @@
+#include "OdbcDataSource.h"
+#include "PostgresServer.h"
+#include "ProgramRun.h"
+#include "RunningProgram.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zeltorav::testsupport::OdbcDataSource;
+using zeltorav::testsupport::PostgresServer;
+
+const std::string password = "Pw-4711";
+
+// Every file under the folder that holds the text.
+std::vector<fs::path> filesHolding(const TempDirectory& folder, const std::string& text)
+{
+    std::vector<fs::path> holding;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        if (entry.is_regular_file()
+            && folder.readFile(fs::relative(entry.path(), folder.path()).string()).find(text) != std::string::npos)
+            holding.push_back(entry.path());
+    }
+    return holding;
+}
+
+class PasswordOnTheCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work.writeFile("files/a.txt");
+        ASSERT_EQ(mkfifo((work.path() / "wait.sql").c_str(), 0600), 0);
+    }
+
+    TempDirectory work;
+};
+
+TEST_F(PasswordOnTheCommandLine, BatchBlanksItInTheProcessListAsSoonAsTheArgumentsAreRead)
+{
+    const struct {
+        std::vector<std::string> logon;
+        std::vector<std::string> shown;
+        int status;
+    } cases[] = {
+        {{"--logon", "scott/Pw-4711@sqlite:run.db"}, {"--logon", "scott/*******@sqlite:run.db"}, 0},
+        {{"--logon=scott/Pw-4711@sqlite:run.db"}, {"--logon=scott/*******@sqlite:run.db"}, 0},
+        {{"uSERiD=scott/Pw-4711@sqlite:run.db"}, {"uSERiD=scott/*******@sqlite:run.db"}, 0},
+        {{"--logon", "app/Pw-4711@postgresql://app:Pw-4711@127.0.0.1:1/app"},
+         {"--logon", "app/*******@postgresql://app:*******@127.0.0.1:1/app"}, 1},
+    };
+    for (const auto& c : cases) {
+        fs::remove(work.path() / "run.db");
+        std::vector<std::string> arguments{"--batch", "--end", "wait.sql", "--execute"};
+        arguments.insert(arguments.end(), c.logon.begin(), c.logon.end());
+        RunningProgram program(ZELTORAV_PROGRAM, arguments, work.path());
+
+        // The program reads the closing block from the pipe after its arguments, before any other work.
+        program.feedPipe(work.path() / "wait.sql", "COMMIT;\n");
+        std::vector<std::string> expected{ZELTORAV_PROGRAM, "--batch", "--end", "wait.sql", "--execute"};
+        expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+        EXPECT_EQ(program.processListArguments(), expected);
+
+        EXPECT_EQ(program.wait(), c.status) << program.output();
+        EXPECT_EQ(program.output().find(password), std::string::npos) << program.output();
+    }
+    EXPECT_EQ(filesHolding(work, password), std::vector<fs::path>{});
+}
+
+TEST_F(PasswordOnTheCommandLine, WindowBlanksItInTheProcessListBeforeItStarts)
+{
+    // A copy of the program whose opening template is the pipe: the window reads it while it is made.
+    const fs::path folder = work.path() / "program";
+    fs::create_directory(folder);
+    fs::copy_file(ZELTORAV_PROGRAM, folder / "zeltorav");
+    for (const char* name : {"Zeltorav.2.sql", "Zeltorav.3.sql"})
+        fs::copy_file(fs::path(ZELTORAV_PROGRAM).parent_path() / name, folder / name);
+    ASSERT_EQ(mkfifo((folder / "Zeltorav.1.sql").c_str(), 0600), 0);
+    RunningProgram program(folder / "zeltorav", {"UserId=scott/Pw-4711@sqlite:run.db", "-platform", "offscreen"},
+                           work.path(), {"XDG_CONFIG_HOME=" + (work.path() / "config").string()});
+
+    program.feedPipe(folder / "Zeltorav.1.sql", "CREATE TABLE files (name_ext VARCHAR(255));\n");
+    EXPECT_EQ(program.processListArguments(),
+              (std::vector<std::string>{(folder / "zeltorav").string(), "UserId=scott/*******@sqlite:run.db",
+                                        "-platform", "offscreen"}));
+    EXPECT_EQ(program.output().find(password), std::string::npos) << program.output();
+}
+
+class FailedLogon : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PostgresServer::shared().recreateDatabase("secrets");
+        OdbcDataSource::shared().addPostgres("SecretsPg", PostgresServer::shared().port(), "secrets");
+    }
+
+    TempDirectory work;
+};
+
+TEST_F(FailedLogon, NoPasswordReachesStandardOutputStandardErrorOrAnyFile)
+{
+    const std::string server = "127.0.0.1:" + std::to_string(PostgresServer::shared().port());
+    const std::string wrong = "Wrong-Pw-4711";
+    const std::string right = PostgresServer::superuserPassword();
+    const struct {
+        std::string logon;
+        int status;
+    } cases[] = {
+        {"postgres/" + wrong + "@postgresql://" + server + "/secrets", 1},
+        {"@postgresql://postgres:" + wrong + "@" + server + "/secrets", 1},
+        {"@postgresql://postgres@" + server + "/secrets?password=" + wrong, 1},
+        {"postgres/" + wrong + "@odbc:SecretsPg", 1},
+        {"@odbc:Driver={" + OdbcDataSource::postgresDriver() + "};Servername=127.0.0.1;Port="
+             + std::to_string(PostgresServer::shared().port()) + ";Database=secrets;UID=postgres;PWD=" + wrong,
+         1},
+        {"scott/" + wrong + "@odbc:NoSuchSource", 1},
+        {"postgres/" + right + "@postgresql://" + server + "/secrets", 0},
+    };
+    work.writeFile("files/a.txt");
+    for (const auto& c : cases) {
+        const auto result = runProgram({"--batch", "--execute", "--logon", c.logon}, work.path());
+
+        EXPECT_EQ(result.exitStatus, c.status) << c.logon << "\n" << result.out << result.err;
+        if (c.status != 0) {
+            EXPECT_NE(result.err.find("zeltorav: "), std::string::npos) << "the reason is given: " << result.err;
+        }
+        for (const std::string& secret : {wrong, right})
+            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos)
+                << c.logon << "\n" << result.out << result.err;
+    }
+    EXPECT_EQ(filesHolding(work, wrong), std::vector<fs::path>{});
+    EXPECT_EQ(filesHolding(work, right), std::vector<fs::path>{});
+}
+
+}  // namespace

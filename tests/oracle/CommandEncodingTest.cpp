@@ -1,0 +1,197 @@
+#include "CommandEncoding.h"
+#include "HostileNames.h"
+#include "OdbcDataSource.h"
+#include "PostgresServer.h"
+#include "QtPrinting.h"
+#include "RecordingRunLog.h"
+#include "ScriptRunner.h"
+#include "Session.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeltorav::oracle {
+namespace {
+
+using testsupport::OdbcDataSource;
+using testsupport::PostgresServer;
+using ::testing::Contains;
+using ::testing::UnorderedElementsAreArray;
+
+TEST(CommandEncodingTest, FindsTheFirstByteThatIsNoPartOfAWellFormedSequence)
+{
+    const struct {
+        std::string text;
+        std::optional<std::size_t> firstBad;
+    } cases[] = {
+        {"", std::nullopt},
+        {"plain ASCII; -- and more", std::nullopt},
+        {"\xC3\xA9 \xE5\x90\x8D \xF0\x9F\x98\x80", std::nullopt},  // two, three and four bytes
+        {"\xEF\xBF\xBF \xEF\xBB\xBF \xF4\x8F\xBF\xBF", std::nullopt},  // U+FFFF, U+FEFF, U+10FFFF
+        {"\xED\x9F\xBF \xEE\x80\x80", std::nullopt},                   // either side of the surrogates
+        {"caf\xE9", 3},                                               // Latin-1
+        {"x\x80", 1},                                                 // a continuation byte alone
+        {"\xC0\xAF", 0},                                              // overlong '/'
+        {"\xC1\xBF", 0},
+        {"ab\xE0\x9F\xBF", 2},                                        // overlong three-byte form
+        {"\xF0\x8F\xBF\xBF", 0},                                      // overlong four-byte form
+        {"\xED\xA0\x80", 0},                                          // a surrogate
+        {"\xF4\x90\x80\x80", 0},                                      // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0},
+        {"\xFF", 0},
+        {"cut\xE2\x82", 3},                                           // cut off at the end
+        {"cut\xE2\x82x", 3},                                          // cut off before ASCII
+        {"\xC3\xA9\xC3", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstInvalidUtf8Byte(c.text), c.firstBad) << ::testing::PrintToString(c.text);
+}
+
+TEST(CommandEncodingTest, MessageNamesTheScriptLineAndByteOfTheFirstBadByte)
+{
+    const struct {
+        std::vector<std::string> script;
+        std::size_t command;  // which command of the script
+        const char* position;
+    } cases[] = {
+        {{"INSERT INTO t VALUES ('caf\xE9');"}, 0, "at byte 27 of line 1"},
+        {{"SELECT 1;", "", "  INSERT INTO t", "  VALUES ('x\xFF');"}, 1, "at byte 13 of line 4"},
+        {{"/* caf\xE9 in a comment", "   still */ INSERT INTO t VALUES ('\xFF');"}, 0, "at byte 36 of line 2"},
+        {{"-- caf\xE9 is not sent", "SELECT '\xFF';"}, 0, "at byte 9 of line 2"},
+        {{"SELECT 1; SELECT '\xFF';"}, 1, "at byte 9 of line 1"},  // counted from where the command starts
+    };
+    for (const auto& c : cases) {
+        const std::vector<ScriptCommand> commands = splitScript(Dialect::Sqlite, c.script);
+        ASSERT_GT(commands.size(), c.command) << ::testing::PrintToString(c.script);
+        const std::optional<std::string> message = undecodableCommandMessage(commands[c.command]);
+        ASSERT_TRUE(message) << ::testing::PrintToString(c.script);
+        EXPECT_EQ(*message, "The command holds bytes that are not valid UTF-8 (" + std::string(c.position)
+                                + "); it was not sent.");
+    }
+    for (const char* decodes : {"SELECT 'é';", "-- caf\xE9\nSELECT 1;", "SELECT 1; -- caf\xE9"}) {
+        for (const ScriptCommand& command : splitScript(Dialect::Sqlite, {decodes}))
+            EXPECT_EQ(undecodableCommandMessage(command), std::nullopt) << decodes;
+    }
+}
+
+// Every database the tests reach, directly and through ODBC.
+struct Backend {
+    std::string name;
+    std::function<QString()> database;  // prepares an empty database and names it
+    bool postgres = false;
+    // The unixODBC driver manager hands an ANSI-only driver (Debian's SQLite ODBC driver) the text through
+    // UCS-2: characters beyond U+FFFF do not survive it, whatever the program sends.
+    bool beyondUcs2 = true;
+};
+
+void PrintTo(const Backend& backend, std::ostream* out)
+{
+    *out << backend.name;
+}
+
+QString sqliteFile(const char* name)
+{
+    static QTemporaryDir folder;
+    QFile::remove(folder.filePath(name));
+    return folder.filePath(name);
+}
+
+QString postgresDatabase(const char* name)
+{
+    PostgresServer::shared().recreateDatabase(name);
+    return QString::fromStdString(PostgresServer::shared().databaseUrl(name));
+}
+
+std::vector<Backend> backends()
+{
+    return {
+        {"SQLite", [] { return QStringLiteral("sqlite:") + sqliteFile("direct.db"); }},
+        {"PostgreSQL", [] { return postgresDatabase("names_direct"); }, true},
+        {"OdbcSQLite",
+         [] {
+             static const bool added =
+                 (OdbcDataSource::shared().addSqlite("NamesLite", sqliteFile("odbc.db").toStdString()), true);
+             QFile::remove(sqliteFile("odbc.db"));
+             return added ? QStringLiteral("odbc:NamesLite") : QString();
+         },
+         false, false},
+        {"OdbcPostgreSQL",
+         [] {
+             postgresDatabase("names_odbc");
+             static const bool added =
+                 (OdbcDataSource::shared().addPostgres("NamesPg", PostgresServer::shared().port(), "names_odbc"), true);
+             return added ? QStringLiteral("odbc:NamesPg") : QString();
+         },
+         true},
+    };
+}
+
+// Of valid UTF-8: holds a four-byte sequence.
+bool beyondUcs2(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
+}
+
+std::string fromHex(const QString& hex)
+{
+    return QByteArray::fromHex(hex.toLatin1()).toStdString();
+}
+
+class HostileTextOnEveryDatabase : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(HostileTextOnEveryDatabase, ValidTextArrivesUnalteredAndUndecodableCommandsAreNotSent)
+{
+    TOracleSession session;
+    const Backend& backend = GetParam();
+    session.setLogon(backend.postgres ? QString::fromStdString(PostgresServer::superuser()) : QString(),
+                     backend.postgres ? QString::fromStdString(PostgresServer::superuserPassword()) : QString(),
+                     backend.database());
+    session.LogOn();
+    TOracleScript script(&session);
+    RecordingRunLog log;
+    script.setOutput(&log);
+
+    std::vector<std::string> expected;
+    script.Lines = {"CREATE TABLE names (v VARCHAR(1000));"};
+    for (const HostileName& name : hostileNames()) {
+        if (name.kind == HostileName::Kind::Skipped
+            || (name.kind == HostileName::Kind::Stored && !backend.beyondUcs2 && beyondUcs2(name.bytes)))
+            continue;
+        script.Lines.push_back("INSERT INTO names VALUES (" + sqlQuoted(name.bytes) + ");");
+        if (name.kind == HostileName::Kind::Stored)
+            expected.push_back(name.bytes);
+    }
+    script.Lines.push_back("COMMIT;");
+    script.Execute();
+
+    const std::vector<std::string> refused = hostileNamesOf(HostileName::Kind::Undecodable);
+    std::string output;
+    for (const std::string& line : log.lines)
+        output += line + "\n";
+    EXPECT_EQ(script.failedCommands(), static_cast<int>(refused.size())) << output;
+    EXPECT_THAT(log.lines, Contains(::testing::HasSubstr("not valid UTF-8")).Times(refused.size()));
+    // Read back as hexadecimal: Qt's and SQLite's own decoding drop a leading byte-order mark or U+FFFF.
+    std::vector<std::string> stored;
+    const std::string select = backend.postgres ? "SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM names"
+                                                : "SELECT hex(v) FROM names";
+    QSqlQuery query = session.execute(select, sqlKindOf(select, session.dialect()));
+    while (query.next())
+        stored.push_back(fromHex(query.value(0).toString()));
+    EXPECT_THAT(stored, UnorderedElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, HostileTextOnEveryDatabase, ::testing::ValuesIn(backends()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zeltorav::oracle
