@@ -91,7 +91,7 @@ private:
     bool accepts(SqlLexer& lexer, const ScriptCommand& command, std::size_t at, std::size_t linesRead) const
     {
         const std::string& echo = command.echoText;
-        if (!onlySkippedText(lexer, cursor_, at) || lexer.insideLiteralOrComment())
+        if (!atCommandBounds(at, echo) || !onlySkippedText(lexer, cursor_, at) || lexer.insideLiteralOrComment())
             return false;
         const std::size_t startLine = script_.lineOf(at);
         if (script_.lineOf(at + echo.size() - 1) >= linesRead)
@@ -123,6 +123,16 @@ private:
             return token.begin < sendEnd
                 || (token.kind == SqlTokenKind::Semicolon && command.kind == ScriptCommand::Kind::Sql);
         });
+    }
+
+    // A command's text starts at a line start, after blanks or after a ';', and ends at a line end, before
+    // blanks or with its ';': never inside a word or comment marker such as the "/" of "/**/".
+    bool atCommandBounds(std::size_t at, const std::string& echo) const
+    {
+        const std::string& text = script_.text();
+        const std::size_t end = at + echo.size();
+        return (at == 0 || sqltext::isBlank(text[at - 1]) || text[at - 1] == ';')
+            && (end == text.size() || sqltext::isBlank(text[end]) || echo.back() == ';');
     }
 
     // Lexes [from, to) of the script line by line, carrying the lexer's state on.
