@@ -65,6 +65,8 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
     while (const auto token = lexer_->next()) {
         if (token->kind == SqlTokenKind::Semicolon) {
             if (!hasContent_) {
+                // An empty statement: the comment lines before it go with it, not with the next command.
+                pendingLines_.clear();
                 segmentStart = token->end;
                 continue;
             }
@@ -89,8 +91,9 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
 
     const std::string_view rest = line.substr(segmentStart);
     if (!hasContent_) {
-        // Only blanks and comments follow the last statement ended on this line: they belong to its text.
-        if (endedCommand < completed.size()) {
+        // Only blanks and comments follow the last statement ended on this line: they belong to its text,
+        // unless a comment stays open past the line end: that comment leads the next command.
+        if (endedCommand < completed.size() && !lexer_->insideLiteralOrComment()) {
             std::string& echo = completed[endedCommand].echoText;
             echo.append(line.substr(endedAt));
             echo.resize(trimRight(echo).size());

@@ -1,0 +1,49 @@
+#include "ExpandLine.h"
+#include "FuzzCheck.h"
+#include "NameParts.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using zeltorav::fuzz::check;
+using zeltorav::fuzz::visible;
+
+namespace {
+
+bool holdsPlaceholder(std::string_view line)
+{
+    std::string lower(line);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (const std::string_view placeholder : {"<nameext>", "<name>", "<ext>"}) {
+        if (lower.find(placeholder) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The input's first line is an entry name, the rest a template line. The name's parts put together give
+// the name again; a line without a placeholder expands to itself.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t lineEnd = input.find('\n');
+    const std::string_view name = input.substr(0, lineEnd);
+    const std::string_view line = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+
+    const auto parts = zeltorav::splitName(name);
+    check(parts.fullName == name, "the full name of " + visible(name) + " is " + visible(parts.fullName));
+    check(parts.extension.find('.') == std::string::npos, "the extension of " + visible(name) + " holds a dot");
+    const bool hasDot = name.find('.') != std::string_view::npos;
+    check((hasDot ? parts.baseName + "." + parts.extension : parts.baseName) == name && (hasDot || parts.extension.empty()),
+          visible(name) + " split into " + visible(parts.baseName) + " and " + visible(parts.extension));
+
+    const std::string expanded = zeltorav::expandLine(line, parts);
+    if (!holdsPlaceholder(line))
+        check(expanded == line, "the line " + visible(line) + " without a placeholder became " + visible(expanded));
+    return 0;
+}

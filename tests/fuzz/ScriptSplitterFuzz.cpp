@@ -1,0 +1,211 @@
+#include "FuzzCheck.h"
+#include "ScriptSplitter.h"
+#include "SqlLexer.h"
+#include "SqlText.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zeltorav::oracle;
+using zeltorav::fuzz::check;
+using zeltorav::fuzz::visible;
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+std::string nameOf(Dialect dialect)
+{
+    switch (dialect) {
+    case Dialect::SqlPlus: return "SQL*Plus";
+    case Dialect::Psql: return "psql";
+    case Dialect::Sqlite: return "SQLite";
+    }
+    return "?";
+}
+
+// The script as the splitter reads it, as one text with "\n" after every line, so that a command's echo
+// (its lines joined with "\n") is a piece of it.
+class ScriptText {
+public:
+    explicit ScriptText(std::vector<std::string> lines) : lines_(std::move(lines))
+    {
+        if (!lines_.empty() && lines_.front().starts_with(byteOrderMark))
+            lines_.front().erase(0, byteOrderMark.size());
+        for (const auto& line : lines_) {
+            starts_.push_back(text_.size());
+            text_.append(line).push_back('\n');
+        }
+    }
+
+    const std::string& text() const { return text_; }
+    std::size_t lineOf(std::size_t offset) const
+    {
+        return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+    }
+    std::size_t lineStart(std::size_t line) const { return starts_[line]; }
+    const std::string& line(std::size_t line) const { return lines_[line]; }
+
+private:
+    std::vector<std::string> lines_;
+    std::string text_;
+    std::vector<std::size_t> starts_;
+};
+
+// Walks the script along the commands in the order they came. Each command's echo must lie after the
+// previous one's, and whatever lies between them must hold no token but lone ';', "/" lines, and the
+// text of a command that a "." line threw away (SQL*Plus): so no text is lost and none is echoed twice.
+// The dialect's lexer decides what is a token, which lets comments and blanks go unechoed.
+class CoverageWalk {
+public:
+    CoverageWalk(Dialect dialect, const ScriptText& script) : dialect_(dialect), script_(script), lexer_(dialect) {}
+
+    void command(const ScriptCommand& command, std::size_t linesRead)
+    {
+        const std::string& echo = command.echoText;
+        check(!echo.empty(), nameOf(dialect_) + ": a command with an empty echo at line " + std::to_string(command.firstLine));
+        for (auto at = script_.text().find(echo, cursor_); at != std::string::npos; at = script_.text().find(echo, at + 1)) {
+            SqlLexer lexer = lexer_;
+            if (accepts(lexer, command, at, linesRead)) {
+                lexer_ = lexer;
+                cursor_ = at + echo.size();
+                return;
+            }
+        }
+        check(false, nameOf(dialect_) + ": the command " + visible(echo) + " (line " + std::to_string(command.firstLine) + ", send "
+                         + visible(command.sendText) + ") does not follow the text before it in "
+                         + visible(script_.text().substr(cursor_)));
+    }
+
+    void end()
+    {
+        check(onlySkippedText(lexer_, cursor_, script_.text().size()),
+              nameOf(dialect_) + ": text after the last command is lost: " + visible(script_.text().substr(cursor_)));
+    }
+
+private:
+    bool accepts(SqlLexer& lexer, const ScriptCommand& command, std::size_t at, std::size_t linesRead) const
+    {
+        const std::string& echo = command.echoText;
+        if (!atCommandBounds(at, echo) || !onlySkippedText(lexer, cursor_, at) || lexer.insideLiteralOrComment())
+            return false;
+        const std::size_t startLine = script_.lineOf(at);
+        if (script_.lineOf(at + echo.size() - 1) >= linesRead)
+            return false;
+        if (command.kind == ScriptCommand::Kind::Client) {
+            return at == script_.lineStart(startLine) && echo == sqltext::trimRight(script_.line(startLine))
+                && command.firstLine == static_cast<int>(startLine) + 1 && echo.find(command.sendText) != std::string::npos;
+        }
+        // The statement's tokens, as offsets into its echo.
+        std::vector<SqlToken> tokens;
+        for (std::size_t lineBegin = 0; lineBegin <= echo.size();) {
+            const std::size_t lineEnd = std::min(echo.find('\n', lineBegin), echo.size());
+            lexer.startText(std::string_view(echo).substr(lineBegin, lineEnd - lineBegin));
+            while (auto token = lexer.next())
+                tokens.push_back({token->kind, token->begin + lineBegin, token->end + lineBegin});
+            lineBegin = lineEnd + 1;
+        }
+        if (tokens.empty() || tokens.front().kind == SqlTokenKind::Semicolon)
+            return false;
+        const std::size_t contentAt = tokens.front().begin;
+        const auto contentLine = startLine + static_cast<std::size_t>(std::count(echo.begin(), echo.begin() + contentAt, '\n'));
+        if (command.firstLine != static_cast<int>(contentLine) + 1)
+            return false;
+        // What is sent runs from the first token; after it come at most the semicolons that ended it.
+        if (command.sendText.empty() || echo.compare(contentAt, command.sendText.size(), command.sendText) != 0)
+            return false;
+        const std::size_t sendEnd = contentAt + command.sendText.size();
+        return std::all_of(tokens.begin(), tokens.end(), [&](const SqlToken& token) {
+            return token.begin < sendEnd
+                || (token.kind == SqlTokenKind::Semicolon && command.kind == ScriptCommand::Kind::Sql);
+        });
+    }
+
+    // A command's text starts at a line start, after blanks or after a ';', and ends at a line end, before
+    // blanks or with its ';': never inside a word or comment marker such as the "/" of "/**/".
+    bool atCommandBounds(std::size_t at, const std::string& echo) const
+    {
+        const std::string& text = script_.text();
+        const std::size_t end = at + echo.size();
+        return (at == 0 || sqltext::isBlank(text[at - 1]) || text[at - 1] == ';')
+            && (end == text.size() || sqltext::isBlank(text[end]) || echo.back() == ';');
+    }
+
+    // Lexes [from, to) of the script line by line, carrying the lexer's state on.
+    bool onlySkippedText(SqlLexer& lexer, std::size_t from, std::size_t to) const
+    {
+        std::size_t unechoedTokens = 0;
+        for (std::size_t at = from; at < to;) {
+            const std::size_t line = script_.lineOf(at);
+            const std::size_t lineEnd = script_.lineStart(line) + script_.line(line).size();
+            const std::size_t pieceEnd = std::min(lineEnd, to);
+            const std::string_view piece = std::string_view(script_.text()).substr(at, pieceEnd - at);
+            const bool wholeLine = at == script_.lineStart(line) && pieceEnd == lineEnd;
+            const std::string_view trimmed = sqltext::trim(piece);
+            if (wholeLine && !lexer.insideLiteralOrComment() && trimmed == "/") {
+                // ends a command; nothing of its own to echo
+            } else if (wholeLine && !lexer.insideLiteralOrComment() && trimmed == "." && dialect_ == Dialect::SqlPlus) {
+                unechoedTokens = 0;  // the command before it is thrown away
+            } else {
+                lexer.startText(piece);
+                while (const auto token = lexer.next()) {
+                    if (token->kind != SqlTokenKind::Semicolon)
+                        ++unechoedTokens;
+                }
+            }
+            at = pieceEnd < to ? pieceEnd + 1 : pieceEnd;
+        }
+        return unechoedTokens == 0;
+    }
+
+    Dialect dialect_;
+    const ScriptText& script_;
+    SqlLexer lexer_;
+    std::size_t cursor_ = 0;
+};
+
+void checkScriptLines(std::string_view text, const std::vector<std::string>& lines)
+{
+    std::string_view withoutMark = text;
+    if (withoutMark.starts_with(byteOrderMark))
+        withoutMark.remove_prefix(byteOrderMark.size());
+    check(zeltorav::fuzz::joinWithCrLf(lines) == zeltorav::fuzz::withCrLfLineEnds(withoutMark),
+          "the script's lines do not give back its text " + visible(text));
+}
+
+void checkSplit(Dialect dialect, const std::vector<std::string>& lines)
+{
+    ScriptText script(lines);
+    CoverageWalk walk(dialect, script);
+    ScriptSplitter splitter(dialect);
+    std::vector<ScriptCommand> commands;
+    std::size_t walked = 0;
+    const auto walkCompleted = [&](std::size_t linesRead) {
+        for (; walked < commands.size(); ++walked)
+            walk.command(commands[walked], linesRead);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        splitter.addLine(lines[i], commands);
+        walkCompleted(i + 1);
+    }
+    splitter.finish(commands);
+    walkCompleted(lines.size());
+    walk.end();
+}
+
+}  // namespace
+
+// Any bytes as a script file, split by each dialect's rules.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto lines = splitScriptLines(text);
+    checkScriptLines(text, lines);
+    for (const Dialect dialect : {Dialect::SqlPlus, Dialect::Psql, Dialect::Sqlite})
+        checkSplit(dialect, lines);
+    return 0;
+}

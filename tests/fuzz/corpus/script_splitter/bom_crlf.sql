@@ -1,0 +1,3 @@
+﻿select 1 from dual;
+select 2
+  from t
