@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,12 @@ void drain(int descriptor, std::string& into, bool& open)
 
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory)
 {
+    return runProgramAs(std::nullopt, arguments, workingDirectory);
+}
+
+ProgramResult runProgramAs(const std::optional<ProgramUser>& user, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingDirectory)
+{
     int out[2];
     int err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
@@ -35,6 +42,8 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::f
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
+        if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0))
+            _exit(126);
         if (chdir(workingDirectory.c_str()) != 0)
             _exit(127);
         std::vector<char*> argv;
