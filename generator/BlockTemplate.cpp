@@ -161,14 +161,14 @@ void BlockTemplate::appendLine(std::string_view line, std::string_view terminato
 void BlockTemplate::appendLiteral(std::string_view text)
 {
     literals_.append(text);
-    const std::size_t pieceStart = pieces_.empty() ? 0 : pieces_.back().literalEnd;
-    if (literals_.size() - pieceStart >= longestLiteralPiece)
-        pieces_.push_back({literals_.size(), Field::None, Quoting::None});
+    if (literals_.size() - literalsInPieces_ >= longestLiteralPiece)
+        appendPlaceholder(Field::None, Quoting::None);
 }
 
 void BlockTemplate::appendPlaceholder(Field field, Quoting quoting)
 {
-    pieces_.push_back({literals_.size(), field, quoting});
+    pieces_.push_back({static_cast<std::uint32_t>(literals_.size() - literalsInPieces_), field, quoting});
+    literalsInPieces_ = literals_.size();
 }
 
 void BlockTemplate::expandInto(const NameParts& parts, std::string& out, std::size_t spillAt,
@@ -176,8 +176,8 @@ void BlockTemplate::expandInto(const NameParts& parts, std::string& out, std::si
 {
     std::size_t literalStart = 0;
     for (const auto& piece : pieces_) {
-        out.append(literals_, literalStart, piece.literalEnd - literalStart);
-        literalStart = piece.literalEnd;
+        out.append(literals_, literalStart, piece.literalLength);
+        literalStart += piece.literalLength;
         if (piece.field != Field::None) {
             const std::string_view value = piece.field == Field::FullName   ? parts.fullName
                                            : piece.field == Field::BaseName ? parts.baseName

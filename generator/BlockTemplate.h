@@ -4,6 +4,7 @@
 #include "TemplateBlock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,9 @@ public:
 private:
     enum class Field : unsigned char { None, FullName, BaseName, Extension };
     enum class Quoting : unsigned char { None, SingleQuotes, DoubleQuotes };
+    // Small, since a block of a million lines has millions of them.
     struct Piece {
-        std::size_t literalEnd;  // literal text up to here in literals_ comes before the field
+        std::uint32_t literalLength;  // the next bytes of literals_, written before the field
         Field field;
         Quoting quoting;
     };
@@ -38,6 +40,7 @@ private:
     void appendPlaceholder(Field field, Quoting quoting);
 
     std::string literals_;
+    std::size_t literalsInPieces_ = 0;
     std::vector<Piece> pieces_;
 };
 

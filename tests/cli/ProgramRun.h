@@ -11,6 +11,7 @@ struct ProgramResult {
     int exitStatus = -1;
     std::string out;
     std::string err;
+    long maxResidentKilobytes = 0;  // the program's peak memory
 };
 
 // Runs the program with arguments in a working directory, no standard input, and collects what it printed.
