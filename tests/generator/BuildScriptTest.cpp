@@ -149,6 +149,27 @@ TEST_F(BuildScriptTest, BlocksLargerThanTheOutputPiecesStayWholeAndInOrder)
     EXPECT_TRUE(script() == expected) << "the blocks are out of order or cut";
 }
 
+// The window and the command line stop a run by throwing from the progress report, while
+// worker threads are busy with the rest of it.
+TEST_F(BuildScriptTest, ThrowingFromTheProgressReportStopsTheRunAndKeepsTheEarlierFile)
+{
+    for (int i = 0; i < 12'000; ++i)
+        close(open((files.path() / ("entry_" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    out.writeFile("script.sql", "earlier");
+    auto job = jobFor(files.dir());
+    job.perFile.assign(200, "INSERT INTO files VALUES ('<nameExt>');");
+    for (const auto phase : {zeltorav::RunProgress::Phase::Listing, zeltorav::RunProgress::Phase::Writing}) {
+        const auto stopAt = [phase](const zeltorav::RunProgress& progress) {
+            if (progress.phase == phase)
+                throw std::runtime_error("stopped");
+        };
+        EXPECT_THROW(buildScript(job, log, [](const std::string&, const std::string&) {}, stopAt), std::runtime_error);
+        EXPECT_EQ(script(), "earlier");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1) << "no temporary file is left";
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
 TEST_F(BuildScriptTest, PatternIsDirectoryPathAndMaskWithoutSeparator)
 {
     files.writeFile("files/inside.txt");
