@@ -73,6 +73,12 @@ std::vector<OrderedName> namesOfSlice(const ListedNames& listed, const std::vect
 
 struct Cancelled {};
 
+// What the writing thread reports of a slice once its text is written.
+struct SliceReport {
+    std::vector<std::string> skipped;  // log lines for names that were left out
+    std::int64_t processed = 0;
+};
+
 // Expanded slices on their way to the one thread that writes them, in slice order.
 class SliceQueue {
 public:
@@ -102,7 +108,7 @@ public:
         changed_.notify_all();
     }
 
-    void finish(std::size_t slice, std::string& text, std::vector<std::string> skipped, std::int64_t processed)
+    void finish(std::size_t slice, std::string& text, SliceReport report)
     {
         {
             const std::lock_guard lock(mutex_);
@@ -111,8 +117,7 @@ public:
                 s.queuedBytes += text.size();
                 s.pieces.push_back(std::move(text));
             }
-            s.skipped = std::move(skipped);
-            s.processed = processed;
+            s.report = std::move(report);
             s.done = true;
         }
         changed_.notify_all();
@@ -166,13 +171,12 @@ public:
     }
 
     // For the writing thread, once nextPiece returned false: what the slice reported; moves on to the next.
-    std::pair<std::vector<std::string>, std::int64_t> finishWriting()
+    SliceReport finishWriting()
     {
-        std::pair<std::vector<std::string>, std::int64_t> report;
+        SliceReport report;
         {
             const std::lock_guard lock(mutex_);
-            Slice& s = slices_[writing_++];
-            report = {std::move(s.skipped), s.processed};
+            report = std::move(slices_[writing_++].report);
         }
         changed_.notify_all();
         return report;
@@ -183,8 +187,7 @@ private:
         std::deque<std::string> pieces;
         std::size_t queuedBytes = 0;
         bool done = false;
-        std::vector<std::string> skipped;
-        std::int64_t processed = 0;
+        SliceReport report;
     };
 
     std::string takeSpareLocked()
@@ -214,19 +217,19 @@ void expandSlice(const ListedNames& listed, const std::vector<OrderedName>& boun
 {
     queue.waitForTurn(slice);
     std::string text = queue.takeSpare();
-    std::vector<std::string> skipped;
-    std::int64_t processed = 0;
+    SliceReport report;
     const auto spill = [&] { queue.deliver(slice, text); };
     for (const auto& ordered : namesOfSlice(listed, boundaries, slice)) {
         const std::string_view name = ordered.name();
         if (std::any_of(name.begin(), name.end(), isControlCharacter)) {
-            skipped.push_back("Skipped entry with a control character in its name: " + withControlCharactersShown(name));
+            report.skipped.push_back("Skipped entry with a control character in its name: "
+                                     + withControlCharactersShown(name));
             continue;
         }
         perFile.expandInto(splitName(name), text, pieceSize, spill);
-        ++processed;
+        ++report.processed;
     }
-    queue.finish(slice, text, std::move(skipped), processed);
+    queue.finish(slice, text, std::move(report));
 }
 
 }  // namespace
@@ -256,10 +259,10 @@ std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& pe
         for (std::size_t slice = 0; slice <= boundaries.size(); ++slice) {
             while (queue.nextPiece(piece))
                 writer.write(piece);
-            auto [skipped, written] = queue.finishWriting();
-            for (const auto& line : skipped)
+            const SliceReport report = queue.finishWriting();
+            for (const auto& line : report.skipped)
                 log.append(line);
-            processed += written;
+            processed += report.processed;
             if (progress)
                 progress({RunProgress::Phase::Writing, processed});
         }

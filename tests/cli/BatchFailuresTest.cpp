@@ -59,7 +59,8 @@ TEST_F(BatchFailuresTest, EachFailureNamesThePathAndTheSystemsReason)
         const char* message;
     } cases[] = {
         {{"--out", "/dev/full"}, "Cannot write the script file /dev/full: No space left on device"},
-        {{"--out", "missing/script.sql"}, "Cannot create the script file missing/script.sql: No such file or directory"},
+        {{"--out", "missing/script.sql"},
+         "Cannot create the script file missing/script.sql: No such file or directory"},
         {{"--out", "files"}, "Cannot create the script file files: Is a directory"},
         {{"--on-file", "files"}, "Cannot read the template file files: Is a directory"},
         {{"--dir", "loop/"}, "Cannot list the directory loop/: Too many levels of symbolic links"},
@@ -133,7 +134,8 @@ TEST(BatchDiskFull, FullDiskInTheMiddleKeepsTheEarlierScriptAndLeavesNoTemporary
     const auto result = runProgram({"--batch", "--on-file", "each.sql", "--out", "small/script.sql"}, work.path());
 
     EXPECT_EQ(result.exitStatus, 1) << result.err;
-    EXPECT_TRUE(endsWith(result.err, "zeltorav: Cannot write the script file small/script.sql: No space left on device\n"))
+    EXPECT_TRUE(endsWith(result.err, "zeltorav: Cannot write the script file small/script.sql: "
+                                     "No space left on device\n"))
         << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(work.readFile("small/script.sql"), "earlier");

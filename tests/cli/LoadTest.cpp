@@ -90,7 +90,8 @@ TEST(Load, AMillionLineOpeningBlock)
     work.writeFile("begin.sql", millionLineBlock());
     work.writeFile("each.sql", "-- <nameExt>\n");
 
-    const auto result = runProgram({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "/dev/null"}, work.path());
+    const auto result =
+        runProgram({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "/dev/null"}, work.path());
 
     report("million_line_opening_block", result);
     ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -107,7 +107,8 @@ TEST_F(BuildScriptTest, EntriesAreSortedIgnoringCaseWithTiesInByteOrder)
 // prefixes and names that differ only in letter case past the first 16 bytes.
 TEST_F(BuildScriptTest, ManyEntriesKeepTheOrderAcrossReadsAndThreads)
 {
-    const char* stems[] = {"Quarterly_Report_2024_", "quarterly_report_2024_", "QUARTERLY_REPORT_2024", "q", "Q_", "_x", "zeta."};
+    const char* stems[] = {"Quarterly_Report_2024_", "quarterly_report_2024_", "QUARTERLY_REPORT_2024", "q", "Q_", "_x",
+                           "zeta."};
     std::vector<std::string> names;
     for (int i = 0; i < 20'000; ++i) {
         names.push_back(stems[i % 7] + std::to_string(i * 7919 % 20'011) + (i % 3 == 0 ? ".TXT" : ".txt"));
