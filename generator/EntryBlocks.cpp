@@ -240,21 +240,21 @@ std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& pe
     const std::size_t sliceCount = std::max<std::size_t>(1, (listed.count + namesPerSlice - 1) / namesPerSlice);
     const std::vector<OrderedName> boundaries = sliceBoundaries(listed, sliceCount);
     const std::size_t workerCount = WorkerThreads::defaultCount();
+    // Writing is the slowest step: a couple of slices beyond one per thread keep it fed, more only cost memory.
     SliceQueue queue(boundaries.size() + 1, workerCount + 2);
     WorkerThreads workers(workerCount);
-    for (std::size_t slice = 0; slice <= boundaries.size(); ++slice) {
-        workers.submit([&, slice] {
-            try {
-                expandSlice(listed, boundaries, slice, perFile, queue);
-            } catch (const Cancelled&) {
-            } catch (...) {
-                queue.fail(std::current_exception());
-            }
-        });
-    }
-
     std::int64_t processed = 0;
     try {
+        for (std::size_t slice = 0; slice <= boundaries.size(); ++slice) {
+            workers.submit([&, slice] {
+                try {
+                    expandSlice(listed, boundaries, slice, perFile, queue);
+                } catch (const Cancelled&) {
+                } catch (...) {
+                    queue.fail(std::current_exception());
+                }
+            });
+        }
         std::string piece;
         for (std::size_t slice = 0; slice <= boundaries.size(); ++slice) {
             while (queue.nextPiece(piece))
@@ -267,6 +267,7 @@ std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& pe
                 progress({RunProgress::Phase::Writing, processed});
         }
     } catch (...) {
+        // The workers may be waiting for the writing to go on: release them before they are joined.
         queue.cancel();
         throw;
     }
