@@ -1,5 +1,5 @@
+#include "BlockTemplate.h"
 #include "BuildScript.h"
-#include "ExpandLine.h"
 #include "MaskMatch.h"
 
 #include <benchmark/benchmark.h>
@@ -51,19 +51,19 @@ void BM_BuildScript(benchmark::State& state)
 }
 BENCHMARK(BM_BuildScript)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-void BM_ExpandLine(benchmark::State& state)
+void BM_ExpandBlock(benchmark::State& state)
 {
-    const zeltorav::LineTemplate line("INSERT INTO files VALUES ('<nameExt>', '<name>', '<ext>'); -- <nameExt>");
+    const zeltorav::BlockTemplate block({"INSERT INTO files VALUES ('<nameExt>', '<name>', '<ext>'); -- <nameExt>"});
     const auto parts = zeltorav::splitName("quarterly report O'Brien.final.csv");
     std::string out;
     for (auto _ : state) {
         out.clear();
-        line.expandInto(parts, out);
+        block.expandInto(parts, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ExpandLine);
+BENCHMARK(BM_ExpandBlock);
 
 void BM_MatchesMask(benchmark::State& state)
 {

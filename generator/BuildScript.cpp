@@ -1,32 +1,16 @@
 #include "BuildScript.h"
 
+#include "BlockTemplate.h"
 #include "DirectoryListing.h"
-#include "ExpandLine.h"
+#include "EntryBlocks.h"
 #include "MaskMatch.h"
 #include "ScriptFileWriter.h"
-
-#include <algorithm>
-#include <set>
 
 #include <sys/stat.h>
 
 namespace zeltorav {
 
 namespace {
-
-constexpr std::int64_t progressInterval = 4096;
-
-bool isControlCharacter(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
-std::string withControlCharactersShown(std::string name)
-{
-    std::replace_if(name.begin(), name.end(), isControlCharacter, '?');
-    return name;
-}
 
 bool sameDirectory(const std::string& left, const std::string& right)
 {
@@ -44,8 +28,8 @@ std::string parentDirectoryOf(const std::string& path)
 
 // The script being written, and the file it replaces, lie in the searched directory when the
 // output path points there; neither is an entry the user meant to list.
-std::set<std::string> namesOfOutputFiles(const GenerationJob& job, const SearchPattern& pattern,
-                                         const ScriptFileWriter& writer)
+std::vector<std::string> namesOfOutputFiles(const GenerationJob& job, const SearchPattern& pattern,
+                                            const ScriptFileWriter& writer)
 {
     if (!sameDirectory(pattern.directory, parentDirectoryOf(job.outputPath)))
         return {};
@@ -66,30 +50,8 @@ void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const 
         writer.writeLine(line);
 
     const SearchPattern pattern = splitPattern(job.dirPath + job.filesMask);
-    const std::vector<std::string> names =
-        listMatchingEntries(pattern, namesOfOutputFiles(job, pattern, writer), progress);
-
-    std::vector<LineTemplate> perFile;
-    perFile.reserve(job.perFile.size());
-    for (const auto& line : job.perFile)
-        perFile.emplace_back(line);
-
-    std::int64_t processed = 0;
-    std::string expanded;
-    for (const auto& name : names) {
-        if (std::any_of(name.begin(), name.end(), isControlCharacter)) {
-            log.append("Skipped entry with a control character in its name: " + withControlCharactersShown(name));
-            continue;
-        }
-        const NameParts parts = splitName(name);
-        for (const auto& line : perFile) {
-            expanded.clear();
-            line.expandInto(parts, expanded);
-            writer.writeLine(expanded);
-        }
-        if (++processed % progressInterval == 0 && progress)
-            progress({RunProgress::Phase::Writing, processed});
-    }
+    const ListedNames listed = listMatchingEntries(pattern, namesOfOutputFiles(job, pattern, writer), progress);
+    const std::int64_t processed = writeEntryBlocks(listed, BlockTemplate(job.perFile), writer, log, progress);
 
     for (const auto& line : job.closing)
         writer.writeLine(line);

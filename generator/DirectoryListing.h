@@ -1,21 +1,32 @@
 #pragma once
 
 #include "BuildScript.h"
+#include "EntryOrder.h"
 #include "MaskMatch.h"
 
-#include <set>
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zeltorav {
 
-// Names of the entries of pattern.directory that match pattern.mask, without "." and ".." and the
-// excluded names, sorted with ASCII letter case ignored and ties in byte order.
-// A directory that does not exist gives no names; one that cannot be read throws.
-std::vector<std::string> listMatchingEntries(const SearchPattern& pattern, const std::set<std::string>& excluded,
-                                             const ProgressReport& progress);
+// Names from one read of the directory, sorted in entry order, with the bytes they point into.
+struct NameRun {
+    std::unique_ptr<unsigned char[]> storage;
+    std::vector<OrderedName> names;
+};
 
-// The order users saw on the original file system.
-bool entryNameLess(const std::string& left, const std::string& right);
+// The matching entries of a directory: each run sorted on its own, together every entry once.
+struct ListedNames {
+    std::deque<NameRun> runs;
+    std::size_t count = 0;
+};
+
+// The entries of pattern.directory that match pattern.mask, without "." and ".." and the
+// excluded names. A directory that does not exist gives no names; one that cannot be read throws.
+ListedNames listMatchingEntries(const SearchPattern& pattern, const std::vector<std::string>& excluded,
+                                const ProgressReport& progress);
 
 }  // namespace zeltorav

@@ -4,12 +4,10 @@ namespace zeltorav {
 
 NameParts splitName(std::string_view entryName)
 {
-    NameParts parts{std::string(entryName), std::string(entryName), {}};
-    if (const auto dot = entryName.rfind('.'); dot != std::string_view::npos) {
-        parts.baseName.assign(entryName.substr(0, dot));
-        parts.extension.assign(entryName.substr(dot + 1));
-    }
-    return parts;
+    const auto dot = entryName.rfind('.');
+    if (dot == std::string_view::npos)
+        return {entryName, entryName, {}};
+    return {entryName, entryName.substr(0, dot), entryName.substr(dot + 1)};
 }
 
 }  // namespace zeltorav

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace zeltorav {
 
+// Views into one entry name, which must outlive them.
 struct NameParts {
-    std::string fullName;
-    std::string baseName;   // text before the last dot
-    std::string extension;  // text after the last dot, without the dot
+    std::string_view fullName;
+    std::string_view baseName;   // text before the last dot
+    std::string_view extension;  // text after the last dot, without the dot
 };
 
 NameParts splitName(std::string_view entryName);

@@ -111,19 +111,33 @@ void ScriptFileWriter::writeLine(std::string_view line)
         flush();
 }
 
+void ScriptFileWriter::write(std::string_view bytes)
+{
+    if (buffer_.size() + bytes.size() < bufferCapacity) {
+        buffer_.append(bytes);
+        return;
+    }
+    flush();
+    writeAll(bytes);
+}
+
 void ScriptFileWriter::flush()
 {
-    std::size_t written = 0;
-    while (written < buffer_.size()) {
-        const ssize_t result = write(descriptor_, buffer_.data() + written, buffer_.size() - written);
+    writeAll(buffer_);
+    buffer_.clear();
+}
+
+void ScriptFileWriter::writeAll(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t result = ::write(descriptor_, bytes.data(), bytes.size());
         if (result < 0) {
             if (errno == EINTR)
                 continue;
             throwWriteError(errno);
         }
-        written += static_cast<std::size_t>(result);
+        bytes.remove_prefix(static_cast<std::size_t>(result));
     }
-    buffer_.clear();
 }
 
 void ScriptFileWriter::throwWriteError(int errorNumber) const

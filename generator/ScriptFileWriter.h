@@ -16,6 +16,7 @@ public:
 
     // Writes the line followed by CR LF.
     void writeLine(std::string_view line);
+    void write(std::string_view bytes);
     // Flushes, closes and renames over the output path.
     void commit();
 
@@ -27,6 +28,7 @@ public:
 
 private:
     void flush();
+    void writeAll(std::string_view bytes);
     void throwWriteError(int errorNumber) const;
 
     std::string outputPath_;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zeltorav {
@@ -63,6 +64,10 @@ TemplateBlock readTemplateFile(const std::filesystem::path& path)
     if (file.descriptor < 0)
         throw fail(errno);
     std::string text;
+    // Sized up front: a template of a million lines would otherwise be copied while it grows.
+    struct stat status {};
+    if (fstat(file.descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        text.reserve(static_cast<std::size_t>(status.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t count = read(file.descriptor, chunk, sizeof chunk);

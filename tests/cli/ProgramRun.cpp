@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,12 @@ void drain(int descriptor, std::string& into, bool& open)
 
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory)
 {
+    return runProgramAs(std::nullopt, arguments, workingDirectory);
+}
+
+ProgramResult runProgramAs(const std::optional<ProgramUser>& user, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingDirectory)
+{
     int out[2];
     int err[2];
     // Close-on-exec: a program a test starts meanwhile from another thread must not hold the pipes open.
@@ -36,6 +44,8 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::f
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
+        if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0))
+            _exit(126);
         if (chdir(workingDirectory.c_str()) != 0)
             _exit(127);
         std::vector<char*> argv;
@@ -64,7 +74,9 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::f
     close(out[0]);
     close(err[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    result.maxResidentKilobytes = usage.ru_maxrss;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -100,6 +101,74 @@ TEST_F(BuildScriptTest, EntriesAreSortedIgnoringCaseWithTiesInByteOrder)
     job.perFile = {"<nameExt>"};
     run(job);
     EXPECT_EQ(script(), "A\r\nAb\r\nab\r\na_1\r\nB\r\nb\r\n_x\r\n");
+}
+
+// Enough names for several directory reads and several slices of the work, with long shared
+// prefixes and names that differ only in letter case past the first 16 bytes.
+TEST_F(BuildScriptTest, ManyEntriesKeepTheOrderAcrossReadsAndThreads)
+{
+    const char* stems[] = {"Quarterly_Report_2024_", "quarterly_report_2024_", "QUARTERLY_REPORT_2024", "q", "Q_", "_x",
+                           "zeta."};
+    std::vector<std::string> names;
+    for (int i = 0; i < 20'000; ++i) {
+        names.push_back(stems[i % 7] + std::to_string(i * 7919 % 20'011) + (i % 3 == 0 ? ".TXT" : ".txt"));
+        close(open((files.path() / names.back()).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    }
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    std::sort(names.begin(), names.end(), [&](const std::string& l, const std::string& r) {
+        for (std::size_t i = 0; i < std::min(l.size(), r.size()); ++i) {
+            if (upper(l[i]) != upper(r[i]))
+                return upper(l[i]) < upper(r[i]);
+        }
+        return l.size() != r.size() ? l.size() < r.size() : l < r;
+    });
+    std::string expected;
+    for (const auto& name : names)
+        expected += name + "\r\n";
+    auto job = jobFor(files.dir());
+    job.perFile = {"<nameExt>"};
+    run(job);
+    EXPECT_TRUE(script() == expected) << "the order differs";
+    EXPECT_EQ(log.lines.at(0), "Files processed: 20000");
+}
+
+// Each entry's block is larger than the pieces output is handed on in, and all of them together
+// larger than what one slice may hold back while waiting for the writer.
+TEST_F(BuildScriptTest, BlocksLargerThanTheOutputPiecesStayWholeAndInOrder)
+{
+    for (const char* name : {"e.sql", "d.sql", "c.sql", "b.sql", "a.sql"})
+        files.writeFile(name);
+    auto job = jobFor(files.dir());
+    job.perFile.assign(150'000, "<name>-'<ext>'");
+    run(job);
+    std::string expected;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        for (std::size_t line = 0; line < job.perFile.size(); ++line)
+            expected += std::string(name) + "-'sql'\r\n";
+    }
+    EXPECT_EQ(script().size(), expected.size());
+    EXPECT_TRUE(script() == expected) << "the blocks are out of order or cut";
+}
+
+// The window and the command line stop a run by throwing from the progress report, while
+// worker threads are busy with the rest of it.
+TEST_F(BuildScriptTest, ThrowingFromTheProgressReportStopsTheRunAndKeepsTheEarlierFile)
+{
+    for (int i = 0; i < 12'000; ++i)
+        close(open((files.path() / ("entry_" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    out.writeFile("script.sql", "earlier");
+    auto job = jobFor(files.dir());
+    job.perFile.assign(200, "INSERT INTO files VALUES ('<nameExt>');");
+    for (const auto phase : {zeltorav::RunProgress::Phase::Listing, zeltorav::RunProgress::Phase::Writing}) {
+        const auto stopAt = [phase](const zeltorav::RunProgress& progress) {
+            if (progress.phase == phase)
+                throw std::runtime_error("stopped");
+        };
+        EXPECT_THROW(buildScript(job, log, [](const std::string&, const std::string&) {}, stopAt), std::runtime_error);
+        EXPECT_EQ(script(), "earlier");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1) << "no temporary file is left";
+        EXPECT_TRUE(log.lines.empty());
+    }
 }
 
 TEST_F(BuildScriptTest, PatternIsDirectoryPathAndMaskWithoutSeparator)

@@ -1,4 +1,4 @@
-#include "ExpandLine.h"
+#include "BlockTemplate.h"
 #include "NameParts.h"
 
 #include <gtest/gtest.h>

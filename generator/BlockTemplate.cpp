@@ -1,4 +1,4 @@
-#include "ExpandLine.h"
+#include "BlockTemplate.h"
 
 #include <array>
 #include <cctype>
@@ -7,11 +7,14 @@ namespace zeltorav {
 
 namespace {
 
+// A literal piece is cut at this length, so that expanding one never outgrows a spill limit by much.
+constexpr std::size_t longestLiteralPiece = 1 << 16;
+
 struct Placeholder {
     std::string_view text;  // lower case
-    int field;
+    int field;              // 1 full name, 2 base name, 3 extension
 };
-constexpr std::array<Placeholder, 3> placeholders{{{"<nameext>", 0}, {"<name>", 1}, {"<ext>", 2}}};
+constexpr std::array<Placeholder, 3> placeholders{{{"<nameext>", 1}, {"<name>", 2}, {"<ext>", 3}}};
 
 bool startsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view lowerWord)
 {
@@ -64,32 +67,35 @@ char closingDelimiter(char opening)
 
 void appendQuoted(std::string& out, std::string_view text, char quote)
 {
-    for (const char c : text) {
-        out += c;
-        if (c == quote)
-            out += quote;
+    for (auto at = text.find(quote); at != std::string_view::npos; at = text.find(quote)) {
+        out.append(text.substr(0, at + 1));
+        out += quote;
+        text.remove_prefix(at + 1);
     }
+    out.append(text);
 }
 
 }  // namespace
 
-LineTemplate::LineTemplate(std::string_view line)
+BlockTemplate::BlockTemplate(const TemplateBlock& lines)
+{
+    for (const auto& line : lines)
+        appendLine(line, "\r\n");
+}
+
+void BlockTemplate::appendLine(std::string_view line, std::string_view terminator)
 {
     enum class Context { Code, SingleQuotes, DoubleQuotes, QQuote, LineComment, BlockComment };
     Context context = Context::Code;
     char qQuoteEnd = 0;
-    Segment current;
 
     std::size_t i = 0;
     while (i < line.size()) {
         if (const Placeholder* placeholder = placeholderAt(line, i)) {
-            current.hasPlaceholder = true;
-            current.field = static_cast<Field>(placeholder->field);
-            current.quoting = context == Context::SingleQuotes   ? Quoting::SingleQuotes
+            appendPlaceholder(static_cast<Field>(placeholder->field),
+                              context == Context::SingleQuotes   ? Quoting::SingleQuotes
                               : context == Context::DoubleQuotes ? Quoting::DoubleQuotes
-                                                                 : Quoting::None;
-            segments_.push_back(std::move(current));
-            current = Segment{};
+                                                                 : Quoting::None);
             i += placeholder->text.size();
             continue;
         }
@@ -146,34 +152,56 @@ LineTemplate::LineTemplate(std::string_view line)
             }
             break;
         }
-        current.literal.append(line.substr(i, consumed));
+        appendLiteral(line.substr(i, consumed));
         i += consumed;
     }
-    if (!current.literal.empty() || segments_.empty())
-        segments_.push_back(std::move(current));
+    appendLiteral(terminator);
 }
 
-void LineTemplate::expandInto(const NameParts& parts, std::string& out) const
+void BlockTemplate::appendLiteral(std::string_view text)
 {
-    for (const auto& segment : segments_) {
-        out += segment.literal;
-        if (!segment.hasPlaceholder)
-            continue;
-        const std::string& value = segment.field == Field::FullName   ? parts.fullName
-                                   : segment.field == Field::BaseName ? parts.baseName
-                                                                      : parts.extension;
-        switch (segment.quoting) {
-        case Quoting::None: out += value; break;
-        case Quoting::SingleQuotes: appendQuoted(out, value, '\''); break;
-        case Quoting::DoubleQuotes: appendQuoted(out, value, '"'); break;
+    literals_.append(text);
+    if (literals_.size() - literalsInPieces_ >= longestLiteralPiece)
+        appendPlaceholder(Field::None, Quoting::None);
+}
+
+void BlockTemplate::appendPlaceholder(Field field, Quoting quoting)
+{
+    pieces_.push_back({static_cast<std::uint32_t>(literals_.size() - literalsInPieces_), field, quoting});
+    literalsInPieces_ = literals_.size();
+}
+
+void BlockTemplate::expandInto(const NameParts& parts, std::string& out, std::size_t spillAt,
+                               const std::function<void()>& spill) const
+{
+    std::size_t literalStart = 0;
+    for (const auto& piece : pieces_) {
+        out.append(literals_, literalStart, piece.literalLength);
+        literalStart += piece.literalLength;
+        if (piece.field != Field::None) {
+            const std::string_view value = piece.field == Field::FullName   ? parts.fullName
+                                           : piece.field == Field::BaseName ? parts.baseName
+                                                                            : parts.extension;
+            switch (piece.quoting) {
+            case Quoting::None: out.append(value); break;
+            case Quoting::SingleQuotes: appendQuoted(out, value, '\''); break;
+            case Quoting::DoubleQuotes: appendQuoted(out, value, '"'); break;
+            }
         }
+        if (out.size() >= spillAt)
+            spill();
     }
+    out.append(literals_, literalStart);
+    if (out.size() >= spillAt)
+        spill();
 }
 
 std::string expandLine(std::string_view line, const NameParts& parts)
 {
+    BlockTemplate block;
+    block.appendLine(line, {});
     std::string out;
-    LineTemplate(line).expandInto(parts, out);
+    block.expandInto(parts, out);
     return out;
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BlockTemplate.h"
+#include "BuildScript.h"
+#include "DirectoryListing.h"
+#include "RunLog.h"
+#include "ScriptFileWriter.h"
+
+#include <cstdint>
+
+namespace zeltorav {
+
+// Writes the per-file block for every listed entry in entry order, expanding on worker threads;
+// names with control characters are reported to the log instead. Returns the entries written.
+std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& perFile, ScriptFileWriter& writer,
+                              RunLog& log, const ProgressReport& progress);
+
+}  // namespace zeltorav
