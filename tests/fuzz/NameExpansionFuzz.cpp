@@ -1,4 +1,4 @@
-#include "ExpandLine.h"
+#include "BlockTemplate.h"
 #include "FuzzCheck.h"
 #include "NameParts.h"
 
@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(parts.fullName == name, "the full name of " + visible(name) + " is " + visible(parts.fullName));
     check(parts.extension.find('.') == std::string::npos, "the extension of " + visible(name) + " holds a dot");
     const bool hasDot = name.find('.') != std::string_view::npos;
-    check((hasDot ? parts.baseName + "." + parts.extension : parts.baseName) == name && (hasDot || parts.extension.empty()),
+    const std::string joined = hasDot ? std::string(parts.baseName) + "." + std::string(parts.extension)
+                                      : std::string(parts.baseName);
+    check(joined == name && (hasDot || parts.extension.empty()),
           visible(name) + " split into " + visible(parts.baseName) + " and " + visible(parts.extension));
 
     const std::string expanded = zeltorav::expandLine(line, parts);
