@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -21,38 +21,41 @@ double seconds(const timeval& time)
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-class SpawnActions {
-public:
-    SpawnActions()
-    {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
-    }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
+void openNullAs(int descriptor, int flags)
+{
+    const int opened = open("/dev/null", flags);
+    if (opened < 0 || (opened != descriptor && dup2(opened, descriptor) < 0))
+        _exit(126);
+    if (opened != descriptor)
+        close(opened);
+}
 
-    const posix_spawn_file_actions_t* get() const { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-};
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void becomeShell(char* const arguments[])
+{
+    openNullAs(STDIN_FILENO, O_RDONLY);
+    openNullAs(STDOUT_FILENO, O_WRONLY);
+    execve(arguments[0], arguments, environ);
+    _exit(127);
+}
 
 }  // namespace
 
 Usage runMeasured(const std::string& shellCommand)
 {
-    const SpawnActions actions;
     char shell[] = "/bin/sh";
     char option[] = "-c";
     std::string command = shellCommand;
     char* const arguments[] = {shell, option, command.data(), nullptr};
 
     const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (const int error = posix_spawn(&child, shell, actions.get(), nullptr, arguments, environ); error != 0)
-        throw std::runtime_error("Cannot start /bin/sh for `" + shellCommand + "`: " + std::strerror(error));
+    // fork, not posix_spawn: the kernel counts the memory a child had before exec into its peak, and a
+    // forked child holds only the writable pages of this small program, not all of its mapped libraries.
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("Cannot start /bin/sh for `" + shellCommand + "`: " + std::strerror(errno));
+    if (child == 0)
+        becomeShell(arguments);
     int status = 0;
     rusage usage{};
     pid_t waited = 0;
