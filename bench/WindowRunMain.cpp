@@ -1,0 +1,110 @@
+// bench_window_run --templates DIR --dir DIR/ --out FILE [--mask MASK] UserId=LOGON
+//
+// One "Go!" in the real main window with auto-execution on, logged on through the UserId argument, then
+// the process ends: timed from outside, it is the window's counterpart of a batch run. Exits with 1 when
+// the run shows any message box (it is answered, so the run cannot hang) or does not end with "Done.".
+
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::map<std::string, std::string> options(int argc, char** argv)
+{
+    std::map<std::string, std::string> found{{"--mask", "*.*"}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option.starts_with("--")) {
+            if (i + 1 == argc)
+                throw std::invalid_argument(option + " needs a value");
+            found[option] = argv[++i];
+        }
+    }
+    for (const char* required : {"--templates", "--dir", "--out"}) {
+        if (!found.contains(required))
+            throw std::invalid_argument(std::string(required) + " is missing");
+    }
+    return found;
+}
+
+// Only the end of the log is looked at: turning a run's whole log into lines would add to the time.
+QString lastLogLine(const QPlainTextEdit& log)
+{
+    for (QTextBlock block = log.document()->lastBlock(); block.isValid(); block = block.previous()) {
+        if (!block.text().isEmpty())
+            return block.text();
+    }
+    return {};
+}
+
+template <typename Widget>
+Widget& child(QWidget& window, const char* name)
+{
+    auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        throw std::logic_error(std::string("the window has no ") + name);
+    return *found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zeltorav"));
+    try {
+        const auto given = options(argc, argv);
+        zeltorav::ui::TForm1 window{std::filesystem::path(given.at("--templates"))};
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            throw std::runtime_error("the window did not come on screen");
+
+        child<QLineEdit>(window, "edtDirPath").setText(QString::fromStdString(given.at("--dir")));
+        child<QLineEdit>(window, "edtFilesMask").setText(QString::fromStdString(given.at("--mask")));
+        child<QLineEdit>(window, "edtScriptPath").setText(QString::fromStdString(given.at("--out")));
+        child<QCheckBox>(window, "cbxAutoExecute").setChecked(true);
+
+        bool boxShown = false;
+        QTimer boxAnswerer;
+        QObject::connect(&boxAnswerer, &QTimer::timeout, [&boxShown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::cerr << "bench_window_run: the window showed \"" << box->text().toStdString() << "\"\n";
+                boxShown = true;
+                box->done(QMessageBox::Ok);
+            }
+        });
+        boxAnswerer.start(50);
+
+        child<QPushButton>(window, "Button1").click();
+
+        const QString last = lastLogLine(child<QPlainTextEdit>(window, "memInfo"));
+        if (boxShown || last != QLatin1String("Done.")) {
+            std::cerr << "bench_window_run: the run did not end with \"Done.\" but with \"" << last.toStdString()
+                      << "\"\n";
+            return EXIT_FAILURE;
+        }
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        std::cerr << "bench_window_run: " << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
+}
