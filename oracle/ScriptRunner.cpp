@@ -6,10 +6,10 @@
 #include "StatementKind.h"
 #include "SystemError.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +97,7 @@ void TOracleScript::Execute()
 {
     failedCommands_ = 0;
     stopped_ = false;
+    dialect_ = session_->dialect();
     runLines(Lines, FileName, 0);
 }
 
@@ -107,7 +108,7 @@ int TOracleScript::failedCommands() const
 
 void TOracleScript::runLines(const std::vector<std::string>& lines, const std::string& path, int depth)
 {
-    ScriptSplitter splitter(session_->dialect());
+    ScriptSplitter splitter(dialect_);
     std::vector<ScriptCommand> completed;
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
@@ -141,7 +142,7 @@ void TOracleScript::runCommand(const ScriptCommand& command, const std::string& 
 
 void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
 {
-    const SqlKind kind = sqlKindOf(command.sendText, session_->dialect());
+    const SqlKind kind = sqlKindOf(command.sendText, dialect_);
     try {
         QSqlQuery query = session_->execute(command.sendText, kind);
         long long rowCount = -1;
@@ -155,7 +156,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
             // Only DML has a count: QSQLITE keeps the count of the last DML after DDL.
             rowCount = query.numRowsAffected();
         }
-        query.finish();
+        session_->finishCommand(query);
         if (AutoCommit)
             session_->commit();
         if (OutputOptions.ooFeedback)
@@ -229,19 +230,37 @@ void TOracleScript::reportFailure(const ScriptCommand& command, const std::strin
         stopped_ = true;
 }
 
-void TOracleScript::write(const std::string& text)
+void TOracleScript::write(const QString& text)
 {
-    write(QString::fromUtf8(text));
+    if (output_)
+        write(text.toStdString());
 }
 
-void TOracleScript::write(const QString& text)
+void TOracleScript::write(std::string_view text)
 {
     if (!output_)
         return;
+    // Text that is not plain ASCII goes through Qt's UTF-8 decoder, so that bytes that are no UTF-8 reach
+    // the log as the replacement character, whatever log it is.
+    std::string decoded;
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        decoded = QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString();
+        text = decoded;
+    }
+    std::string blanked;
+    if (session_->containsPassword(text)) {
+        blanked = session_->withoutPassword(text);
+        text = blanked;
+    }
     // The run log holds lines; a value or message over several lines gives several.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& line : session_->withoutPassword(text).split(lineEnd))
-        output_->append(line.toUtf8().toStdString());
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n");
+        line_.assign(text.substr(0, end));
+        output_->append(line_);
+        if (end == std::string_view::npos)
+            return;
+        text.remove_prefix(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));
+    }
 }
 
 }  // namespace zeltorav::oracle

@@ -68,8 +68,8 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 segmentStart = token->end;
                 continue;
             }
-            const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
-            if (rules_->semicolonEnds(pendingLines_, throughSemicolon)) {
+            if (rules_->semicolonEnds()) {
+                const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
                 completed.push_back(takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
                 endedCommand = completed.size() - 1;
                 endedAt = token->end;

@@ -36,4 +36,18 @@ std::string upperCase(std::string_view text)
     return result;
 }
 
+bool equalsWord(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace zeltorav::oracle::sqltext

@@ -12,5 +12,7 @@ std::string_view trimLeft(std::string_view text);
 std::string_view trimRight(std::string_view text);
 std::string_view trim(std::string_view text);
 std::string upperCase(std::string_view text);
+// True when text is word in any letter case; word is given in upper case.
+bool equalsWord(std::string_view text, std::string_view word);
 
 }  // namespace zeltorav::oracle::sqltext
