@@ -240,10 +240,15 @@ void TOracleScript::write(std::string_view text)
 {
     if (!output_)
         return;
+    unsigned char allBits = 0;
+    for (const char c : text)
+        allBits |= static_cast<unsigned char>(c);
+    const bool ascii = allBits < 0x80;
+    const bool oneLine = text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
     // Text that is not plain ASCII goes through Qt's UTF-8 decoder, so that bytes that are no UTF-8 reach
     // the log as the replacement character, whatever log it is.
     std::string decoded;
-    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    if (!ascii) {
         decoded = QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString();
         text = decoded;
     }
@@ -253,14 +258,17 @@ void TOracleScript::write(std::string_view text)
         text = blanked;
     }
     // The run log holds lines; a value or message over several lines gives several.
-    for (;;) {
-        const std::size_t end = text.find_first_of("\r\n");
-        line_.assign(text.substr(0, end));
+    while (!oneLine) {
+        const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+        if (end == text.end())
+            break;
+        const std::size_t at = std::size_t(end - text.begin());
+        line_.assign(text.substr(0, at));
         output_->append(line_);
-        if (end == std::string_view::npos)
-            return;
-        text.remove_prefix(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));
+        text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
     }
+    line_.assign(text);
+    output_->append(line_);
 }
 
 }  // namespace zeltorav::oracle

@@ -364,7 +364,7 @@ TOracleSession::OpenConnection& TOracleSession::openConnection()
         const QVariant handle = open.database.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             open.sqlite = *static_cast<sqlite3* const*>(handle.constData());
-            open.sqliteStatements = std::make_shared<SqliteStatements>();
+            open.sqliteStatements = std::make_shared<SqliteStatements>(open.sqlite);
         } else if (qstrcmp(handle.typeName(), "pg_conn*") == 0) {
             open.postgres = *static_cast<PGconn* const*>(handle.constData());
         }

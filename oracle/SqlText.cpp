@@ -2,11 +2,6 @@
 
 namespace zeltorav::oracle::sqltext {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string_view trimLeft(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))

@@ -7,7 +7,10 @@
 // UTF-8 bytes pass through unchanged.
 namespace zeltorav::oracle::sqltext {
 
-bool isBlank(char c);
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 std::string_view trimLeft(std::string_view text);
 std::string_view trimRight(std::string_view text);
 std::string_view trim(std::string_view text);

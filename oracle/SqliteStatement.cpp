@@ -50,6 +50,7 @@ void SqliteStatements::closeAll()
 {
     for (SqliteStatement* statement : std::vector<SqliteStatement*>(open_))
         statement->close();
+    inserts_.clear();
 }
 
 SqliteStatement::SqliteStatement(const QSqlDriver* driver, sqlite3* connection, std::shared_ptr<SqliteStatements> open)
@@ -69,6 +70,8 @@ bool SqliteStatement::run(const std::string& sql)
     setSelect(false);
     setActive(false);
     setAt(QSql::BeforeFirstRow);
+    if (sqlite3_stmt* insert = open_->inserts().bound(sql))
+        return runKeptInsert(insert);
     const char* tail = nullptr;
     // With its terminating NUL counted SQLite reads the text in place instead of copying it first.
     if (sqlite3_prepare_v2(connection_, sql.c_str(), int(sql.size() + 1), &statement_, &tail) != SQLITE_OK) {
@@ -215,6 +218,21 @@ void SqliteStatement::failWithSqliteError(const QString& what)
     setLastError(QSqlError(what, QString::fromUtf8(sqlite3_errmsg(connection_)), QSqlError::StatementError,
                            QString::number(sqlite3_extended_errcode(connection_))));
     close();
+}
+
+bool SqliteStatement::runKeptInsert(sqlite3_stmt* insert)
+{
+    const bool done = sqlite3_step(insert) == SQLITE_DONE;
+    if (done) {
+        changes_ = sqlite3_changes(connection_);
+        columns_.clear();
+        setActive(true);
+    } else {
+        failWithSqliteError(QStringLiteral("Unable to fetch row"));
+    }
+    // Reset at once: a statement left stepping would hold the transaction's COMMIT back.
+    sqlite3_reset(insert);
+    return done;
 }
 
 void SqliteStatement::describeColumns(bool hasRow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqliteInsertCache.h"
+
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QString>
@@ -15,16 +17,21 @@ namespace zeltorav::oracle {
 
 class SqliteStatement;
 
-// The statements still open on one SQLite connection, so that logging off can end them before it closes
-// the connection, as Qt's driver does with its own.
+// What the session's own statements keep on one SQLite connection: the statements still open, so that
+// logging off can end them before it closes the connection, as Qt's driver does with its own, and the
+// inserts kept prepared.
 class SqliteStatements {
 public:
+    explicit SqliteStatements(sqlite3* connection) : inserts_(connection) {}
+
     void add(SqliteStatement* statement) { open_.push_back(statement); }
     void remove(SqliteStatement* statement);
+    SqliteInsertCache& inserts() { return inserts_; }
     void closeAll();
 
 private:
     std::vector<SqliteStatement*> open_;
+    SqliteInsertCache inserts_;
 };
 
 // One statement run on the connection of Qt's SQLite driver straight from its UTF-8 text: the driver's own
@@ -61,6 +68,7 @@ private:
     void fail(const QString& what, const QString& reason);
     void failWithSqliteError(const QString& what);
     void describeColumns(bool hasRow);
+    bool runKeptInsert(sqlite3_stmt* insert);
 
     sqlite3* connection_;
     sqlite3_stmt* statement_ = nullptr;

@@ -157,15 +157,17 @@ private:
             return Token::Semicolon;
         if (kind != SqlTokenKind::Word)
             return Token::Other;
-        if (equalsWord(text, "EXPLAIN"))
-            return Token::Explain;
-        if (equalsWord(text, "CREATE"))
-            return Token::Create;
-        if (equalsWord(text, "TEMP") || equalsWord(text, "TEMPORARY"))
-            return Token::Temp;
-        if (equalsWord(text, "TRIGGER"))
-            return Token::Trigger;
-        return equalsWord(text, "END") ? Token::End : Token::Other;
+        switch (text.size()) {
+        case 3: return equalsWord(text, "END") ? Token::End : Token::Other;
+        case 4: return equalsWord(text, "TEMP") ? Token::Temp : Token::Other;
+        case 6: return equalsWord(text, "CREATE") ? Token::Create : Token::Other;
+        case 7:
+            if (equalsWord(text, "EXPLAIN"))
+                return Token::Explain;
+            return equalsWord(text, "TRIGGER") ? Token::Trigger : Token::Other;
+        case 9: return equalsWord(text, "TEMPORARY") ? Token::Temp : Token::Other;
+        default: return Token::Other;
+        }
     }
 
     static State next(State state, Token token)
