@@ -342,16 +342,19 @@ TOracleSession::TransactionRole TOracleSession::roleOf(const SqlKind& kind)
 // What renews the command savepoint after a command that succeeded, by the command's role: after work the
 // savepoint moves past it; the script's own SAVEPOINT, RELEASE or ROLLBACK TO has taken it along or
 // stands on it, so only a new one is set; a COMMIT or ROLLBACK has ended it with the transaction.
-QString TOracleSession::savepointAfter(TransactionRole role)
+const QString& TOracleSession::savepointAfter(TransactionRole role)
 {
+    static const QString afterWork =
+        QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint + QStringLiteral(";SAVEPOINT ") + commandSavepoint;
+    static const QString afterSavepoint = QStringLiteral("SAVEPOINT ") + commandSavepoint;
+    static const QString afterTransaction = QStringLiteral("BEGIN;SAVEPOINT ") + commandSavepoint;
     switch (role) {
-    case TransactionRole::Work:
-        return QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint + QStringLiteral(";SAVEPOINT ") + commandSavepoint;
-    case TransactionRole::Savepoint: return QStringLiteral("SAVEPOINT ") + commandSavepoint;
+    case TransactionRole::Work: return afterWork;
+    case TransactionRole::Savepoint: return afterSavepoint;
     case TransactionRole::Commit:
     case TransactionRole::Rollback: break;
     }
-    return QStringLiteral("BEGIN;SAVEPOINT ") + commandSavepoint;
+    return afterTransaction;
 }
 
 TOracleSession::OpenConnection& TOracleSession::openConnection()
@@ -415,8 +418,11 @@ QSqlQuery TOracleSession::runInSavepoint(const std::string& text, TransactionRol
     // A command that ends in an open literal or comment would swallow the bookkeeping after it.
     const bool appendable = !endsInsideLiteralOrComment(text);
     QString sql = QString::fromUtf8(text);
-    if (appendable)
-        sql += QStringLiteral("\n;") + savepointAfter(role);
+    if (appendable) {
+        const QString& after = savepointAfter(role);
+        sql.reserve(sql.size() + 2 + after.size());
+        sql.append(u'\n').append(u';').append(after);
+    }
     // Forward only: the first result is the command's, its rows are read as they come, and the results of
     // the bookkeeping wait behind them.
     QSqlQuery query(open_->database);

@@ -92,7 +92,7 @@ private:
     };
 
     static TransactionRole roleOf(const SqlKind& kind);
-    static QString savepointAfter(TransactionRole role);
+    static const QString& savepointAfter(TransactionRole role);
     OpenConnection& openConnection();
     QSqlQuery runDirect(const QString& text, TransactionRole role);
     QSqlQuery runOnSqlite(const std::string& text, TransactionRole role);

@@ -83,7 +83,10 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
 
 }  // namespace
 
-SqlLexer::SqlLexer(Dialect dialect) : dialect_(dialect) {}
+SqlLexer::SqlLexer(Dialect dialect)
+    : dialect_(dialect), characterClasses_(dialect == Dialect::SqlPlus ? oracleClasses.of : otherClasses.of)
+{
+}
 
 void SqlLexer::startText(std::string_view text)
 {
@@ -119,12 +122,13 @@ std::optional<SqlToken> SqlLexer::next()
             return literalFrom(begin);
         } else if (dialect_ == Dialect::Psql && c == '$') {
             return dollarQuoteOrParameter();
-        } else if (startsWord(c)) {
+        } else if (is(c, wordStart)) {
             return wordOrPrefixedLiteral();
         } else if (isDigit(c)) {
             const std::size_t begin = pos_;
-            while (pos_ < text_.size() && (continuesWord(text_[pos_]) || text_[pos_] == '.'))
-                ++pos_;
+            do
+                pos_ = endOfWord(pos_ + 1);
+            while (pos_ < text_.size() && text_[pos_] == '.');
             return SqlToken{SqlTokenKind::Other, begin, pos_};
         } else {
             const std::size_t begin = pos_++;
@@ -236,22 +240,19 @@ void SqlLexer::continueDollarQuoted()
     state_ = State::Code;
 }
 
-bool SqlLexer::startsWord(char c) const
+std::size_t SqlLexer::endOfWord(std::size_t at) const
 {
-    return is(c, wordStart);
-}
-
-bool SqlLexer::continuesWord(char c) const
-{
-    const CharacterClasses& classes = dialect_ == Dialect::SqlPlus ? oracleClasses : otherClasses;
-    return (classes.of[static_cast<unsigned char>(c)] & wordPart) != 0;
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    while (at < size && (characterClasses_[static_cast<unsigned char>(text[at])] & wordPart) != 0)
+        ++at;
+    return at;
 }
 
 std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
 {
     const std::size_t begin = pos_;
-    while (pos_ < text_.size() && continuesWord(text_[pos_]))
-        ++pos_;
+    pos_ = endOfWord(pos_ + 1);
     const std::string_view word = text_.substr(begin, pos_ - begin);
     const bool quoteFollows = pos_ < text_.size() && text_[pos_] == '\'';
     if (quoteFollows && dialect_ == Dialect::SqlPlus && (equalsIgnoringCase(word, "q") || equalsIgnoringCase(word, "nq"))
