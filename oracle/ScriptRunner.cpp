@@ -7,7 +7,6 @@
 #include "SystemError.h"
 
 #include <QSqlQuery>
-#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>

@@ -250,9 +250,9 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
         // SQLite refuses a second BEGIN, and the session's open transaction is already what a script's own
         // BEGIN asks for; with none open, the script's BEGIN opens it as written (DEFERRED, IMMEDIATE ...).
         if (kind.verb == SqlVerb::Begin)
-            return inTransaction() ? QSqlQuery(open.database) : runOnSqlite(text, role);
+            return inTransaction() ? QSqlQuery(open.database) : runOnSqlite(text);
         openTransaction();
-        return runOnSqlite(text, role);
+        return runOnSqlite(text);
     case DatabaseTarget::Kind::PostgreSql: return runInSavepoint(text, role);
     case DatabaseTarget::Kind::Odbc:
         openTransaction();
@@ -261,11 +261,11 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
             endTransaction(role);
             return QSqlQuery(open.database);
         }
-        return runDirect(QString::fromUtf8(text), role);
+        return runDirect(QString::fromUtf8(text));
     case DatabaseTarget::Kind::Oracle: break;
     }
     openTransaction();
-    return runDirect(QString::fromUtf8(text), role);
+    return runDirect(QString::fromUtf8(text));
 }
 
 void TOracleSession::finishCommand(QSqlQuery& query)
@@ -382,23 +382,20 @@ TOracleSession::OpenConnection& TOracleSession::openConnection()
     return *open_;
 }
 
-QSqlQuery TOracleSession::runDirect(const QString& text, TransactionRole role)
+// ODBC and Oracle: a COMMIT or ROLLBACK of the script goes through the driver on ODBC, and Oracle starts
+// the next transaction by itself, so the session's transaction stays as it was.
+QSqlQuery TOracleSession::runDirect(const QString& text)
 {
     // Queries are made after the transaction is open: QOCI takes the transaction state into the query.
     QSqlQuery query(open_->database);
     query.setForwardOnly(true);
     const bool done = query.exec(text);
-    // QODBC sees its transaction ended by the script's own COMMIT or ROLLBACK; Oracle starts the next one
-    // by itself.
-    if ((role == TransactionRole::Commit || role == TransactionRole::Rollback)
-        && connected_.kind != DatabaseTarget::Kind::Oracle)
-        transactionOpen_ = false;
     if (!done)
         throw CommandError(withoutPassword(messageOf(query.lastError())).toStdString());
     return query;
 }
 
-QSqlQuery TOracleSession::runOnSqlite(const std::string& text, TransactionRole)
+QSqlQuery TOracleSession::runOnSqlite(const std::string& text)
 {
     auto statement = std::make_unique<SqliteStatement>(open_->database.driver(), open_->sqlite, open_->sqliteStatements);
     if (!statement->run(text))

@@ -94,8 +94,8 @@ private:
     static TransactionRole roleOf(const SqlKind& kind);
     static const QString& savepointAfter(TransactionRole role);
     OpenConnection& openConnection();
-    QSqlQuery runDirect(const QString& text, TransactionRole role);
-    QSqlQuery runOnSqlite(const std::string& text, TransactionRole role);
+    QSqlQuery runDirect(const QString& text);
+    QSqlQuery runOnSqlite(const std::string& text);
     QSqlQuery runInSavepoint(const std::string& text, TransactionRole role);
     void settleCommand();
     void keepCommand(const PendingCommand& command, QString failure);
