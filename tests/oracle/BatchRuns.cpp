@@ -24,6 +24,13 @@ namespace {
 
 using zeltorav::testsupport::PostgresServer;
 
+// AddressSanitizer holds freed memory back, so the resident set says nothing about what a run keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 // The program as a child whose standard output is read line by line; standard error goes to a file.
 class BatchRun {
 public:
@@ -267,7 +274,9 @@ TEST_F(BatchRunTest, LoadMillionRowQueries)
         EXPECT_EQ(log.selected, "1000000 rows selected.");
         EXPECT_EQ(log.last, "Done.");
         // Rows are passed on as they are read: the run stays well below what keeping them would take.
-        EXPECT_LT(ending.maximumResidentKilobytes, 64 * 1024);
+        if (!underAddressSanitizer) {
+            EXPECT_LT(ending.maximumResidentKilobytes, 64 * 1024);
+        }
     }
 }
 
