@@ -115,7 +115,9 @@ int runBatch(int argc, char** argv)
         // A signal that came after the script was saved still stops before the database run.
         if (const int signalNumber = InterruptionGuard::receivedSignal())
             return 128 + signalNumber;
-        return options.execute ? executeScript(options, log, argc, argv) : 0;
+        const int status = options.execute ? executeScript(options, log, argc, argv) : 0;
+        log.flush();
+        return status;
     } catch (const Interrupted& interrupted) {
         std::cerr << "zeltorav: " << interrupted.what() << std::endl;
         return 128 + interrupted.signalNumber();

@@ -7,10 +7,9 @@
 #include "StatementKind.h"
 #include "SystemError.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
-#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +97,7 @@ void TOracleScript::Execute()
 {
     failedCommands_ = 0;
     stopped_ = false;
+    dialect_ = session_->dialect();
     runLines(Lines, FileName, 0);
 }
 
@@ -108,7 +108,7 @@ int TOracleScript::failedCommands() const
 
 void TOracleScript::runLines(const std::vector<std::string>& lines, const std::string& path, int depth)
 {
-    ScriptSplitter splitter(session_->dialect());
+    ScriptSplitter splitter(dialect_);
     std::vector<ScriptCommand> completed;
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
@@ -147,7 +147,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         reportFailure(command, path, QString::fromStdString(*undecodable));
         return;
     }
-    const SqlKind kind = sqlKindOf(command.sendText, session_->dialect());
+    const SqlKind kind = sqlKindOf(command.sendText, dialect_);
     try {
         QSqlQuery query = session_->execute(command.sendText, kind);
         long long rowCount = -1;
@@ -161,7 +161,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
             // Only DML has a count: QSQLITE keeps the count of the last DML after DDL.
             rowCount = query.numRowsAffected();
         }
-        query.finish();
+        session_->finishCommand(query);
         if (AutoCommit)
             session_->commit();
         if (OutputOptions.ooFeedback)
@@ -236,19 +236,45 @@ void TOracleScript::reportFailure(const ScriptCommand& command, const std::strin
         stopped_ = true;
 }
 
-void TOracleScript::write(const std::string& text)
+void TOracleScript::write(const QString& text)
 {
-    write(QString::fromUtf8(text));
+    if (output_)
+        write(text.toStdString());
 }
 
-void TOracleScript::write(const QString& text)
+void TOracleScript::write(std::string_view text)
 {
     if (!output_)
         return;
+    unsigned char allBits = 0;
+    for (const char c : text)
+        allBits |= static_cast<unsigned char>(c);
+    const bool ascii = allBits < 0x80;
+    const bool oneLine = text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
+    // Text that is not plain ASCII goes through Qt's UTF-8 decoder, so that bytes that are no UTF-8 reach
+    // the log as the replacement character, whatever log it is.
+    std::string decoded;
+    if (!ascii) {
+        decoded = QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString();
+        text = decoded;
+    }
+    std::string blanked;
+    if (session_->containsPassword(text)) {
+        blanked = session_->withoutPassword(text);
+        text = blanked;
+    }
     // The run log holds lines; a value or message over several lines gives several.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& line : session_->withoutPassword(text).split(lineEnd))
-        output_->append(line.toUtf8().toStdString());
+    while (!oneLine) {
+        const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+        if (end == text.end())
+            break;
+        const std::size_t at = std::size_t(end - text.begin());
+        line_.assign(text.substr(0, at));
+        output_->append(line_);
+        text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
+    }
+    line_.assign(text);
+    output_->append(line_);
 }
 
 }  // namespace zeltorav::oracle

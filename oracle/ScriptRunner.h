@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltorav::oracle {
@@ -48,9 +49,11 @@ private:
     void exitRun(const ScriptCommand& command, const std::string& path);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
     void write(const QString& text);
-    void write(const std::string& text);
+    void write(std::string_view text);
 
     TOracleSession* session_;
+    Dialect dialect_ = Dialect::SqlPlus;  // the session's, for the run under way
+    std::string line_;                    // the line being handed to the output, kept for its buffer
     zeltorav::RunLog* output_ = nullptr;
     int failedCommands_ = 0;
     bool stopped_ = false;

@@ -70,8 +70,8 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 segmentStart = token->end;
                 continue;
             }
-            const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
-            if (rules_->semicolonEnds(pendingLines_, throughSemicolon)) {
+            if (rules_->semicolonEnds()) {
+                const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
                 completed.push_back(takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
                 endedCommand = completed.size() - 1;
                 endedAt = token->end;
@@ -159,18 +159,19 @@ std::vector<std::string> splitScriptLines(std::string_view fileText)
     if (fileText.starts_with(byteOrderMark))
         fileText.remove_prefix(byteOrderMark.size());
     std::vector<std::string> lines;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < fileText.size(); ++i) {
-        const char c = fileText[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.emplace_back(fileText.substr(lineStart, i - lineStart));
-        if (c == '\r' && i + 1 < fileText.size() && fileText[i + 1] == '\n')
-            ++i;
-        lineStart = i + 1;
+    while (!fileText.empty()) {
+        // Most lines end in LF or CR LF: the next LF bounds the search for a lone CR.
+        std::size_t end = fileText.find('\n');
+        const std::string_view upToLineFeed = fileText.substr(0, end);
+        const std::size_t carriageReturn = upToLineFeed.find('\r');
+        std::size_t next = end == std::string_view::npos ? fileText.size() : end + 1;
+        if (carriageReturn != std::string_view::npos) {
+            end = carriageReturn;
+            next = carriageReturn + (fileText.substr(carriageReturn, 2) == "\r\n" ? 2 : 1);
+        }
+        lines.emplace_back(fileText.substr(0, end));
+        fileText.remove_prefix(next);
     }
-    if (lineStart < fileText.size())
-        lines.emplace_back(fileText.substr(lineStart));
     return lines;
 }
 

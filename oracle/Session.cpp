@@ -3,7 +3,7 @@
 #include "ConnectionSecrets.h"
 #include "DatabaseTarget.h"
 #include "SqlLexer.h"
-#include "SqlText.h"
+#include "SqliteStatement.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -11,13 +11,17 @@
 #include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QStringList>
 
+#include <libpq-fe.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 namespace zeltorav::oracle {
 namespace {
@@ -94,24 +98,47 @@ bool odbcConnectionAlive(const QSqlDatabase& connection)
     return QSqlQuery(connection).exec(QStringLiteral("SELECT 1")) || !odbcConnectionDead(connection);
 }
 
-// True while SQLite has a transaction open; SQLite may end one by itself (a failed COMMIT does not, some
-// errors do), so its own word counts rather than what the session last did.
-bool sqliteInTransaction(const QSqlDatabase& connection)
+std::string withLineFeeds(const std::string& text)
 {
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    return sqlite3_get_autocommit(*static_cast<sqlite3* const*>(handle.constData())) == 0;
+    std::string converted;
+    converted.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        converted.push_back(text[i]);
+    }
+    return converted;
 }
 
-bool startsWithWord(const std::string& sendText, Dialect dialect, std::string_view word)
+bool endsInsideLiteralOrComment(const std::string& text)
 {
-    SqlLexer lexer(dialect);
-    lexer.startText(sendText);
-    const std::optional<SqlToken> first = lexer.next();
-    return first && first->kind == SqlTokenKind::Word
-           && sqltext::upperCase(std::string_view(sendText).substr(first->begin, first->end - first->begin))
-                  == word;
+    SqlLexer lexer(Dialect::Psql);
+    lexer.startText(text);
+    while (lexer.next()) {
+    }
+    return lexer.insideLiteralOrComment();
+}
+
+// The characters of UTF-8 text, as the server counts positions in it.
+qsizetype characterCount(const std::string& text)
+{
+    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// Where in the text sent the server found the error (from 1), 0 when it does not say.
+qsizetype errorPosition(const QSqlQuery& query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "pg_result*") != 0)
+        return 0;
+    const char* position = PQresultErrorField(*static_cast<PGresult* const*>(handle.constData()), PG_DIAG_STATEMENT_POSITION);
+    return position ? std::atoll(position) : 0;
+}
+
+void discardResults(PGconn* connection)
+{
+    while (PGresult* result = PQgetResult(connection))
+        PQclear(result);
 }
 
 }  // namespace
@@ -127,6 +154,7 @@ void TOracleSession::setLogon(const QString& username, const QString& password, 
 {
     username_ = username;
     password_ = password;
+    passwordUtf8_ = password.toStdString();
     database_ = database;
 }
 
@@ -231,43 +259,68 @@ QSqlDatabase TOracleSession::connection() const
 
 QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& kind)
 {
-    requireConnection();
+    OpenConnection& open = openConnection();
     WaitCursor cursor(Cursor);
-    QString text = QString::fromUtf8(sendText);
-    if (ConvertCRLF)
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const TransactionRole role = roleOf(sendText, kind);
-    // SQLite refuses a second BEGIN, and the session's open transaction is already what a script's own
-    // BEGIN asks for; with none open, the script's BEGIN opens it as written (DEFERRED, IMMEDIATE ...).
-    if (connected_.kind == DatabaseTarget::Kind::Sqlite && startsWithWord(sendText, Dialect::Sqlite, "BEGIN"))
-        return inTransaction() ? QSqlQuery(connection()) : runDirect(text, role);
-    openTransaction();
+    std::string converted;
+    if (ConvertCRLF && sendText.find('\r') != std::string::npos)
+        converted = withLineFeeds(sendText);
+    const std::string& text = converted.empty() ? sendText : converted;
+    const TransactionRole role = roleOf(kind);
 
     switch (connected_.kind) {
+    case DatabaseTarget::Kind::Sqlite:
+        // SQLite refuses a second BEGIN, and the session's open transaction is already what a script's own
+        // BEGIN asks for; with none open, the script's BEGIN opens it as written (DEFERRED, IMMEDIATE ...).
+        if (kind.verb == SqlVerb::Begin)
+            return inTransaction() ? QSqlQuery(open.database) : runOnSqlite(text);
+        openTransaction();
+        return runOnSqlite(text);
+    case DatabaseTarget::Kind::PostgreSql: return runInSavepoint(text, role);
     case DatabaseTarget::Kind::Odbc:
+        openTransaction();
         // In manual-commit mode ODBC ends a transaction through the driver, not through SQL text.
         if (role == TransactionRole::Commit || role == TransactionRole::Rollback) {
             endTransaction(role);
-            return QSqlQuery(connection());
+            return QSqlQuery(open.database);
         }
-        return runDirect(text, role);
-    case DatabaseTarget::Kind::PostgreSql: return runInSavepoint(text, role);
-    case DatabaseTarget::Kind::Sqlite:
+        return runDirect(QString::fromUtf8(text));
     case DatabaseTarget::Kind::Oracle: break;
     }
-    return runDirect(text, role);
+    openTransaction();
+    return runDirect(QString::fromUtf8(text));
+}
+
+void TOracleSession::finishCommand(QSqlQuery& query)
+{
+    if (connected_.kind != DatabaseTarget::Kind::PostgreSql || !pending_) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        if (error.isValid())
+            throw CommandError(withoutPassword(messageOf(error)).toStdString());
+        return;
+    }
+    const PendingCommand command = *pending_;
+    pending_.reset();
+    // The rest of the command's rows, then the results of the savepoint bookkeeping that followed it.
+    while (!query.lastError().isValid() && query.nextResult()) {
+    }
+    const QSqlError error = query.lastError();
+    query.finish();
+    keepCommand(command, error.isValid() ? messageOf(error) : QString());
 }
 
 void TOracleSession::commit()
 {
-    requireConnection();
+    openConnection();
+    settleCommand();
     if (inTransaction())
         endTransaction(TransactionRole::Commit);
 }
 
 void TOracleSession::rollback()
 {
-    requireConnection();
+    openConnection();
+    settleCommand();
     if (inTransaction())
         endTransaction(TransactionRole::Rollback);
 }
@@ -279,67 +332,242 @@ QString TOracleSession::withoutPassword(QString text) const
     return text;
 }
 
-TOracleSession::TransactionRole TOracleSession::roleOf(const std::string& sendText, const SqlKind& kind) const
+std::string TOracleSession::withoutPassword(std::string_view utf8) const
+{
+    std::string text;
+    while (!passwordUtf8_.empty()) {
+        const std::size_t found = utf8.find(passwordUtf8_);
+        if (found == std::string_view::npos)
+            break;
+        text.append(utf8.substr(0, found)).append("********");
+        utf8.remove_prefix(found + passwordUtf8_.size());
+    }
+    return text.append(utf8);
+}
+
+bool TOracleSession::containsPassword(std::string_view utf8) const
+{
+    return !passwordUtf8_.empty() && utf8.find(passwordUtf8_) != std::string_view::npos;
+}
+
+TOracleSession::TransactionRole TOracleSession::roleOf(const SqlKind& kind)
 {
     switch (kind.verb) {
     case SqlVerb::Commit: return TransactionRole::Commit;
     case SqlVerb::Rollback: return kind.toSavepoint ? TransactionRole::Savepoint : TransactionRole::Rollback;
-    case SqlVerb::Savepoint: return TransactionRole::Savepoint;
-    default: return startsWithWord(sendText, Dialect::Psql, "RELEASE") ? TransactionRole::Savepoint : TransactionRole::Work;
+    case SqlVerb::Savepoint:
+    case SqlVerb::Release: return TransactionRole::Savepoint;
+    default: return TransactionRole::Work;
     }
 }
 
-QSqlQuery TOracleSession::runDirect(const QString& text, TransactionRole role)
+// What renews the command savepoint after a command that succeeded, by the command's role: after work the
+// savepoint moves past it; the script's own SAVEPOINT, RELEASE or ROLLBACK TO has taken it along or
+// stands on it, so only a new one is set; a COMMIT or ROLLBACK has ended it with the transaction.
+const QString& TOracleSession::savepointAfter(TransactionRole role)
+{
+    static const QString afterWork =
+        QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint + QStringLiteral(";SAVEPOINT ") + commandSavepoint;
+    static const QString afterSavepoint = QStringLiteral("SAVEPOINT ") + commandSavepoint;
+    static const QString afterTransaction = QStringLiteral("BEGIN;SAVEPOINT ") + commandSavepoint;
+    switch (role) {
+    case TransactionRole::Work: return afterWork;
+    case TransactionRole::Savepoint: return afterSavepoint;
+    case TransactionRole::Commit:
+    case TransactionRole::Rollback: break;
+    }
+    return afterTransaction;
+}
+
+TOracleSession::OpenConnection& TOracleSession::openConnection()
+{
+    if (!open_) {
+        if (!QSqlDatabase::contains(connectionName_) || !connection().isOpen())
+            throw std::runtime_error("The session is not logged on to a database.");
+        OpenConnection open;
+        open.database = connection();
+        const QVariant handle = open.database.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            open.sqlite = *static_cast<sqlite3* const*>(handle.constData());
+            open.sqliteStatements = std::make_shared<SqliteStatements>(open.sqlite);
+        } else if (qstrcmp(handle.typeName(), "pg_conn*") == 0) {
+            open.postgres = *static_cast<PGconn* const*>(handle.constData());
+        }
+        // Without its handle the session could neither see its transaction nor keep commands apart.
+        if ((connected_.kind == DatabaseTarget::Kind::Sqlite && !open.sqlite)
+            || (connected_.kind == DatabaseTarget::Kind::PostgreSql && !open.postgres))
+            throw std::runtime_error("The Qt SQL driver gives no handle of its connection.");
+        open_ = std::move(open);
+    } else if (!open_->database.isOpen()) {
+        throw std::runtime_error("The session is not logged on to a database.");
+    }
+    return *open_;
+}
+
+// ODBC and Oracle: a COMMIT or ROLLBACK of the script goes through the driver on ODBC, and Oracle starts
+// the next transaction by itself, so the session's transaction stays as it was.
+QSqlQuery TOracleSession::runDirect(const QString& text)
 {
     // Queries are made after the transaction is open: QOCI takes the transaction state into the query.
-    QSqlQuery query(connection());
+    QSqlQuery query(open_->database);
     query.setForwardOnly(true);
     const bool done = query.exec(text);
-    // QPSQL and QSQLITE see their transaction ended by the script's own COMMIT or ROLLBACK; Oracle starts
-    // the next one by itself.
-    if ((role == TransactionRole::Commit || role == TransactionRole::Rollback)
-        && connected_.kind != DatabaseTarget::Kind::Oracle)
-        transactionOpen_ = false;
     if (!done)
         throw CommandError(withoutPassword(messageOf(query.lastError())).toStdString());
     return query;
 }
 
-QSqlQuery TOracleSession::runInSavepoint(const QString& text, TransactionRole role)
+QSqlQuery TOracleSession::runOnSqlite(const std::string& text)
 {
-    runInternal(QStringLiteral("SAVEPOINT ") + commandSavepoint);
-    // Not forward-only: QPSQL would then read the rows one by one, and the savepoint's release would
-    // discard them before the runner has read them.
-    QSqlQuery query(connection());
-    const bool done = query.exec(text);
-    if (role == TransactionRole::Commit || role == TransactionRole::Rollback)
-        transactionOpen_ = false;
-    if (!done) {
-        // After a failed COMMIT the transaction may be gone with the savepoint; then there is nothing to undo.
-        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + commandSavepoint);
-        QSqlQuery(connection()).exec(QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint);
-        throw CommandError(withoutPassword(messageOf(query.lastError())).toStdString());
+    auto statement = std::make_unique<SqliteStatement>(open_->database.driver(), open_->sqlite, open_->sqliteStatements);
+    if (!statement->run(text))
+        throw CommandError(withoutPassword(statement->errorMessage()).toStdString());
+    return QSqlQuery(statement.release());
+}
+
+// PostgreSQL undoes nothing of a failed command by itself: the whole transaction fails with it. So the
+// session keeps a savepoint that marks the work of every command so far, renews it right after each
+// command in the command's own round trip (the command first, so that its result, rows, count and error
+// positions are its own), and returns to it only after a failure. Before a failed command is parsed,
+// nothing of the text sent with it has run, so the savepoint still marks the work up to that command.
+QSqlQuery TOracleSession::runInSavepoint(const std::string& text, TransactionRole role)
+{
+    settleCommand();
+    prepareCommandSavepoint();
+    // A command that ends in an open literal or comment would swallow the bookkeeping after it.
+    const bool appendable = !endsInsideLiteralOrComment(text);
+    QString sql = QString::fromUtf8(text);
+    if (appendable) {
+        const QString& after = savepointAfter(role);
+        sql.reserve(sql.size() + 2 + after.size());
+        sql.append(u'\n').append(u';').append(after);
     }
-    // A SAVEPOINT, RELEASE or ROLLBACK TO of the script's own has taken the savepoint along or stands on
-    // it; releasing it would take the script's savepoint with it.
-    if (role == TransactionRole::Work)
-        runInternal(QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint);
+    // Forward only: the first result is the command's, its rows are read as they come, and the results of
+    // the bookkeeping wait behind them.
+    QSqlQuery query(open_->database);
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        QString failure = messageOf(query.lastError());
+        const bool inBookkeeping = appendable && errorPosition(query) > characterCount(text);
+        query = QSqlQuery();
+        undoFailedCommand();
+        // Only a command that does not end where it should fails in the text after it; its own message
+        // comes from running it alone, which fails as well, before anything of it has run.
+        if (inBookkeeping) {
+            QSqlQuery alone(open_->database);
+            alone.setForwardOnly(true);
+            if (!alone.exec(QString::fromUtf8(text)))
+                failure = messageOf(alone.lastError());
+            alone = QSqlQuery();
+            undoFailedCommand();
+        }
+        throw CommandError(withoutPassword(failure).toStdString());
+    }
+    pending_ = PendingCommand{role, appendable};
     return query;
+}
+
+// A command whose caller did not finish it: what it left unread is dropped and its bookkeeping checked.
+void TOracleSession::settleCommand()
+{
+    if (!pending_)
+        return;
+    const PendingCommand command = *pending_;
+    pending_.reset();
+    discardResults(open_->postgres);
+    const bool failed = PQtransactionStatus(open_->postgres) == PQTRANS_INERROR;
+    try {
+        keepCommand(command, failed ? QStringLiteral("failed") : QString());
+    } catch (const CommandError&) {
+        // Nobody asked how it went; the failed command has been undone all the same.
+    }
+}
+
+void TOracleSession::keepCommand(const PendingCommand& command, QString failure)
+{
+    discardResults(open_->postgres);
+    if (failure.isEmpty() && !command.savepointSent) {
+        try {
+            runInternal(savepointAfter(command.role));
+        } catch (const CommandError& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    const PGTransactionStatusType status = PQtransactionStatus(open_->postgres);
+    if (!failure.isEmpty()) {
+        // A command that ended the transaction itself (PREPARE TRANSACTION) leaves the bookkeeping after
+        // it nothing to stand on; the command has done its work.
+        if (status == PQTRANS_IDLE) {
+            commandSavepointHeld_ = false;
+            return;
+        }
+        undoFailedCommand();
+        throw CommandError(withoutPassword(failure).toStdString());
+    }
+    commandSavepointHeld_ = status == PQTRANS_INTRANS;
+}
+
+void TOracleSession::prepareCommandSavepoint()
+{
+    switch (PQtransactionStatus(open_->postgres)) {
+    case PQTRANS_IDLE:
+        runInternal(QStringLiteral("BEGIN;SAVEPOINT ") + commandSavepoint);
+        commandSavepointHeld_ = true;
+        return;
+    case PQTRANS_INTRANS:
+        if (!commandSavepointHeld_)
+            runInternal(QStringLiteral("SAVEPOINT ") + commandSavepoint);
+        commandSavepointHeld_ = true;
+        return;
+    default:
+        // A failed transaction or a lost connection: the command meets it itself and says so.
+        return;
+    }
+}
+
+void TOracleSession::undoFailedCommand()
+{
+    discardResults(open_->postgres);
+    switch (PQtransactionStatus(open_->postgres)) {
+    case PQTRANS_INERROR:
+        break;
+    case PQTRANS_IDLE:
+        commandSavepointHeld_ = false;
+        return;
+    default: return;
+    }
+    // Without the savepoint the transaction stays failed until the script ends it, as the server says
+    // to every command meanwhile.
+    if (!commandSavepointHeld_)
+        return;
+    QSqlQuery back(open_->database);
+    back.setForwardOnly(true);
+    if (!back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + commandSavepoint))
+        commandSavepointHeld_ = false;
 }
 
 void TOracleSession::endTransaction(TransactionRole role)
 {
-    QSqlDatabase db = connection();
+    QSqlDatabase& db = open_->database;
     const bool done = role == TransactionRole::Commit ? db.commit() : db.rollback();
     transactionOpen_ = false;
+    commandSavepointHeld_ = false;
     if (!done)
         throw CommandError(withoutPassword(messageOf(db.lastError())).toStdString());
 }
 
 bool TOracleSession::inTransaction() const
 {
-    if (connected_.kind == DatabaseTarget::Kind::Sqlite)
-        return sqliteInTransaction(connection());
+    switch (connected_.kind) {
+    case DatabaseTarget::Kind::Sqlite:
+        // SQLite may end a transaction by itself (a failed COMMIT does not, some errors do), so its own
+        // word counts rather than what the session last did.
+        return open_ && sqlite3_get_autocommit(open_->sqlite) == 0;
+    case DatabaseTarget::Kind::PostgreSql:
+        return open_ && PQtransactionStatus(open_->postgres) != PQTRANS_IDLE;
+    case DatabaseTarget::Kind::Odbc:
+    case DatabaseTarget::Kind::Oracle: break;
+    }
     return transactionOpen_;
 }
 
@@ -347,7 +575,7 @@ void TOracleSession::openTransaction()
 {
     if (inTransaction())
         return;
-    QSqlDatabase db = connection();
+    QSqlDatabase& db = open_->database;
     if (!db.transaction())
         throw std::runtime_error(withoutPassword(QStringLiteral("Cannot start a transaction on \"%1\": %2")
                                                      .arg(withoutConnectionSecrets(database_),
@@ -356,21 +584,25 @@ void TOracleSession::openTransaction()
     transactionOpen_ = true;
 }
 
+// Runs statements of the session's own, all of them in one round trip.
 void TOracleSession::runInternal(const QString& statement)
 {
-    QSqlQuery query(connection());
-    if (!query.exec(statement))
+    QSqlQuery query(open_->database);
+    query.setForwardOnly(true);
+    const bool done = query.exec(statement);
+    while (done && query.nextResult()) {
+    }
+    if (!done || query.lastError().isValid())
         throw CommandError(withoutPassword(messageOf(query.lastError())).toStdString());
-}
-
-void TOracleSession::requireConnection() const
-{
-    if (!QSqlDatabase::contains(connectionName_) || !connection().isOpen())
-        throw std::runtime_error("The session is not logged on to a database.");
 }
 
 void TOracleSession::releaseConnection()
 {
+    pending_.reset();
+    commandSavepointHeld_ = false;
+    if (open_ && open_->sqliteStatements)
+        open_->sqliteStatements->closeAll();
+    open_.reset();
     if (!QSqlDatabase::contains(connectionName_))
         return;
     connection().close();

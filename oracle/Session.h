@@ -10,10 +10,17 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+struct pg_conn;
+struct sqlite3;
+
 namespace zeltorav::oracle {
+
+class SqliteStatements;
 
 // The database refused one command; the message is the database's own.
 class CommandError : public std::runtime_error {
@@ -56,35 +63,65 @@ public:
     QSqlDatabase connection() const;
 
     // Runs one command in the session's transaction and hands back the executed query (rows of a query
-    // are read from it). Throws CommandError with the database's message when the command fails; the
-    // failed command then has undone only itself. kind is the command's sqlKindOf.
+    // are read from it, forward only). Throws CommandError with the database's message when the command
+    // fails; the failed command then has undone only itself. kind is the command's sqlKindOf.
     QSqlQuery execute(const std::string& sendText, const SqlKind& kind);
+    // Ends the command once its rows have been read. Throws CommandError, the command undone, when it
+    // failed while its rows were read or the work before it could not be kept apart from it. A command
+    // left without this is ended by the next call on the session.
+    void finishCommand(QSqlQuery& query);
     // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
     void rollback();
 
     // The text with the session's password blanked out, for anything shown to the user.
     QString withoutPassword(QString text) const;
+    std::string withoutPassword(std::string_view utf8) const;
+    bool containsPassword(std::string_view utf8) const;
 
 private:
     enum class TransactionRole { Work, Commit, Rollback, Savepoint };
 
-    TransactionRole roleOf(const std::string& sendText, const SqlKind& kind) const;
-    QSqlQuery runDirect(const QString& text, TransactionRole role);
-    QSqlQuery runInSavepoint(const QString& text, TransactionRole role);
+    // The open connection and its driver's handles, looked up once per logon.
+    struct OpenConnection {
+        QSqlDatabase database;
+        sqlite3* sqlite = nullptr;
+        pg_conn* postgres = nullptr;
+        std::shared_ptr<SqliteStatements> sqliteStatements;
+    };
+    // A PostgreSQL command whose results are still being read.
+    struct PendingCommand {
+        TransactionRole role = TransactionRole::Work;
+        bool savepointSent = false;  // the savepoint bookkeeping went in the command's own round trip
+    };
+
+    static TransactionRole roleOf(const SqlKind& kind);
+    static const QString& savepointAfter(TransactionRole role);
+    OpenConnection& openConnection();
+    QSqlQuery runDirect(const QString& text);
+    QSqlQuery runOnSqlite(const std::string& text);
+    QSqlQuery runInSavepoint(const std::string& text, TransactionRole role);
+    void settleCommand();
+    void keepCommand(const PendingCommand& command, QString failure);
+    void prepareCommandSavepoint();
+    void undoFailedCommand();
     void endTransaction(TransactionRole role);
     bool inTransaction() const;
     void openTransaction();
     void runInternal(const QString& statement);
-    void requireConnection() const;
     void releaseConnection();
 
     QString connectionName_;
     QString username_;
     QString password_;
+    std::string passwordUtf8_;
     QString database_;
     DatabaseTarget connected_;  // what the open connection reaches; the database text may change meanwhile
     bool transactionOpen_ = false;
+    std::optional<OpenConnection> open_;
+    // PostgreSQL: the command savepoint is the newest one and marks the work of every command so far.
+    bool commandSavepointHeld_ = false;
+    std::optional<PendingCommand> pending_;
 };
 
 }  // namespace zeltorav::oracle

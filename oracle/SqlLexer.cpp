@@ -10,25 +10,50 @@ namespace {
 
 using sqltext::isBlank;
 
-bool isAsciiLetter(char c)
+enum CharacterClass : unsigned char {
+    blank = 1,
+    wordStart = 2,  // letters, '_' and the bytes of UTF-8 sequences, which count as letters in all of these databases
+    digit = 4,
+    tagCharacter = wordStart | digit,
+    wordPart = 8,   // what may follow the start of a word: also digits and '$', and '#' on Oracle
+};
+
+struct CharacterClasses {
+    unsigned char of[256] = {};
+
+    constexpr explicit CharacterClasses(bool hashInWords)
+    {
+        for (const char c : {' ', '\t', '\n', '\r', '\f', '\v'})
+            of[static_cast<unsigned char>(c)] = blank;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            of[c] = of[c - 'A' + 'a'] = wordStart | wordPart;
+        of[static_cast<unsigned char>('_')] = wordStart | wordPart;
+        for (int c = 0x80; c <= 0xFF; ++c)
+            of[c] = wordStart | wordPart;
+        for (int c = '0'; c <= '9'; ++c)
+            of[c] = digit | wordPart;
+        of[static_cast<unsigned char>('$')] = wordPart;
+        if (hashInWords)
+            of[static_cast<unsigned char>('#')] = wordPart;
+    }
+};
+
+constexpr CharacterClasses oracleClasses(true);
+constexpr CharacterClasses otherClasses(false);
+
+inline bool is(char c, unsigned char classes)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return (otherClasses.of[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
 bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
-}
-
-// Bytes of UTF-8 sequences count as letters, as they do in every one of these databases.
-bool isHighByte(char c)
-{
-    return static_cast<unsigned char>(c) >= 0x80;
+    return is(c, digit);
 }
 
 bool isTagCharacter(char c)
 {
-    return isAsciiLetter(c) || isDigit(c) || c == '_' || isHighByte(c);
+    return is(c, tagCharacter);
 }
 
 char closingDelimiter(char opening)
@@ -58,7 +83,10 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
 
 }  // namespace
 
-SqlLexer::SqlLexer(Dialect dialect) : dialect_(dialect) {}
+SqlLexer::SqlLexer(Dialect dialect)
+    : dialect_(dialect), characterClasses_(dialect == Dialect::SqlPlus ? oracleClasses.of : otherClasses.of)
+{
+}
 
 void SqlLexer::startText(std::string_view text)
 {
@@ -77,6 +105,8 @@ std::optional<SqlToken> SqlLexer::next()
         const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         if (isBlank(c)) {
             ++pos_;
+            while (pos_ < text_.size() && isBlank(text_[pos_]))
+                ++pos_;
         } else if (c == '-' && following == '-') {
             const std::size_t lineEnd = text_.find('\n', pos_);
             pos_ = lineEnd == std::string_view::npos ? text_.size() : lineEnd + 1;
@@ -92,12 +122,13 @@ std::optional<SqlToken> SqlLexer::next()
             return literalFrom(begin);
         } else if (dialect_ == Dialect::Psql && c == '$') {
             return dollarQuoteOrParameter();
-        } else if (startsWord(c)) {
+        } else if (is(c, wordStart)) {
             return wordOrPrefixedLiteral();
         } else if (isDigit(c)) {
             const std::size_t begin = pos_;
-            while (pos_ < text_.size() && (continuesWord(text_[pos_]) || text_[pos_] == '.'))
-                ++pos_;
+            do
+                pos_ = endOfWord(pos_ + 1);
+            while (pos_ < text_.size() && text_[pos_] == '.');
             return SqlToken{SqlTokenKind::Other, begin, pos_};
         } else {
             const std::size_t begin = pos_++;
@@ -154,20 +185,29 @@ void SqlLexer::continueBlockComment()
 void SqlLexer::continueQuoted()
 {
     while (pos_ < text_.size()) {
-        const char c = text_[pos_];
-        if (backslashEscapes_ && c == '\\') {
-            pos_ = std::min(pos_ + 2, text_.size());
-        } else if (c == closing_) {
+        if (backslashEscapes_) {
+            const char c = text_[pos_];
+            if (c == '\\') {
+                pos_ = std::min(pos_ + 2, text_.size());
+                continue;
+            }
             ++pos_;
-            // A doubled quote stands for itself; SQLite's [brackets] have no such escape.
-            if (closing_ != ']' && pos_ < text_.size() && text_[pos_] == closing_) {
-                ++pos_;
-            } else {
-                state_ = State::Code;
+            if (c != closing_)
+                continue;
+        } else {
+            const std::size_t found = text_.find(closing_, pos_);
+            if (found == std::string_view::npos) {
+                pos_ = text_.size();
                 return;
             }
-        } else {
+            pos_ = found + 1;
+        }
+        // A doubled quote stands for itself; SQLite's [brackets] have no such escape.
+        if (closing_ != ']' && pos_ < text_.size() && text_[pos_] == closing_) {
             ++pos_;
+        } else {
+            state_ = State::Code;
+            return;
         }
     }
 }
@@ -200,22 +240,19 @@ void SqlLexer::continueDollarQuoted()
     state_ = State::Code;
 }
 
-bool SqlLexer::startsWord(char c) const
+std::size_t SqlLexer::endOfWord(std::size_t at) const
 {
-    return isAsciiLetter(c) || c == '_' || isHighByte(c);
-}
-
-bool SqlLexer::continuesWord(char c) const
-{
-    return isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$' || isHighByte(c)
-        || (dialect_ == Dialect::SqlPlus && c == '#');
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    while (at < size && (characterClasses_[static_cast<unsigned char>(text[at])] & wordPart) != 0)
+        ++at;
+    return at;
 }
 
 std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
 {
     const std::size_t begin = pos_;
-    while (pos_ < text_.size() && continuesWord(text_[pos_]))
-        ++pos_;
+    pos_ = endOfWord(pos_ + 1);
     const std::string_view word = text_.substr(begin, pos_ - begin);
     const bool quoteFollows = pos_ < text_.size() && text_[pos_] == '\'';
     if (quoteFollows && dialect_ == Dialect::SqlPlus && (equalsIgnoringCase(word, "q") || equalsIgnoringCase(word, "nq"))

@@ -39,13 +39,14 @@ private:
     void continueQuoted();
     void continueQQuoted();
     void continueDollarQuoted();
-    bool startsWord(char c) const;
-    bool continuesWord(char c) const;
+    // Where the word or number that goes on at position at ends.
+    std::size_t endOfWord(std::size_t at) const;
     std::optional<SqlToken> wordOrPrefixedLiteral();
     std::optional<SqlToken> dollarQuoteOrParameter();
     SqlToken literalFrom(std::size_t begin);
 
     Dialect dialect_;
+    const unsigned char* characterClasses_;  // the dialect's classes of each byte
     State state_ = State::Code;
     char closing_ = 0;              // the quote that ends a Quoted state, the delimiter before ' in QQuoted
     bool backslashEscapes_ = false; // PostgreSQL's E'...' strings

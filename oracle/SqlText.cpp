@@ -2,11 +2,6 @@
 
 namespace zeltorav::oracle::sqltext {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string_view trimLeft(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
@@ -34,6 +29,20 @@ std::string upperCase(std::string_view text)
             c = static_cast<char>(c - 'a' + 'A');
     }
     return result;
+}
+
+bool equalsWord(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[i])
+            return false;
+    }
+    return true;
 }
 
 }  // namespace zeltorav::oracle::sqltext

@@ -7,10 +7,15 @@
 // UTF-8 bytes pass through unchanged.
 namespace zeltorav::oracle::sqltext {
 
-bool isBlank(char c);
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 std::string_view trimLeft(std::string_view text);
 std::string_view trimRight(std::string_view text);
 std::string_view trim(std::string_view text);
 std::string upperCase(std::string_view text);
+// True when text is word in any letter case; word is given in upper case.
+bool equalsWord(std::string_view text, std::string_view word);
 
 }  // namespace zeltorav::oracle::sqltext

@@ -174,6 +174,10 @@ SqlKind sqlKindOf(std::string_view sendText, Dialect dialect)
         return {SqlVerb::Savepoint, {}, false};
     if (oracle && (verb == "BEGIN" || verb == "DECLARE"))
         return {SqlVerb::PlSqlBlock, {}, false};
+    if (!oracle && verb == "RELEASE")
+        return {SqlVerb::Release, {}, false};
+    if (!oracle && (verb == "BEGIN" || (dialect == Dialect::Psql && verb == "START" && words.next() == "TRANSACTION")))
+        return {SqlVerb::Begin, {}, false};
     return {};
 }
 
@@ -205,6 +209,8 @@ std::string feedbackText(const SqlKind& kind, long long rowCount)
     case SqlVerb::Rollback: return "Rollback complete.";
     case SqlVerb::Savepoint: return "Savepoint created.";
     case SqlVerb::PlSqlBlock: return "PL/SQL procedure successfully completed.";
+    case SqlVerb::Release:
+    case SqlVerb::Begin:
     case SqlVerb::Other: break;
     }
     return processed;

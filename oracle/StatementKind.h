@@ -10,7 +10,7 @@ namespace zeltorav::oracle {
 enum class SqlVerb {
     Insert, Update, Delete, Merge, Select,
     Create, Alter, Drop, Truncate, Grant, Revoke, Rename, Comment,
-    Commit, Rollback, Savepoint, PlSqlBlock, Other
+    Commit, Rollback, Savepoint, Release, Begin, PlSqlBlock, Other
 };
 
 // What a statement does, as far as SQL*Plus's feedback line tells it.
@@ -26,8 +26,8 @@ struct SqlKind {
 };
 
 // The kind of the text sent for one command, after leading blanks, comments and opening parentheses. On
-// PostgreSQL and SQLite BEGIN and START open a transaction and END commits; on Oracle BEGIN and DECLARE
-// open a PL/SQL block.
+// PostgreSQL and SQLite BEGIN (and PostgreSQL's START TRANSACTION) opens a transaction, END commits and
+// RELEASE [SAVEPOINT] lets a savepoint go; on Oracle BEGIN and DECLARE open a PL/SQL block.
 SqlKind sqlKindOf(std::string_view sendText, Dialect dialect = Dialect::SqlPlus);
 
 // SQL*Plus's feedback line after a successful command: "Table created.", "3 rows updated.",

@@ -2,98 +2,73 @@
 
 #include "SqlText.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
-#include <string>
-#include <vector>
+#include <initializer_list>
 
 namespace zeltorav::oracle {
 
 namespace {
 
-using sqltext::upperCase;
+using sqltext::equalsWord;
 
-bool isOneOf(const std::string& word, std::initializer_list<std::string_view> choices)
+bool isOneOf(std::string_view word, std::initializer_list<std::string_view> upperCaseChoices)
 {
-    return std::find(choices.begin(), choices.end(), word) != choices.end();
+    return std::any_of(upperCaseChoices.begin(), upperCaseChoices.end(),
+                       [word](std::string_view choice) { return equalsWord(word, choice); });
 }
 
 // SQL*Plus: a statement whose first words name a PL/SQL unit is a block, which ends only at a "/" line.
+// The words are followed one at a time until they tell, so a statement of any length costs nothing more.
 class SqlPlusRules : public StatementRules {
 public:
-    void reset() override
-    {
-        words_.clear();
-        decision_ = Decision::Undecided;
-    }
+    void reset() override { state_ = State::FirstWord; }
 
     void token(SqlTokenKind kind, std::string_view text) override
     {
-        if (decision_ != Decision::Undecided)
+        if (state_ == State::Block || state_ == State::Plain)
             return;
-        const bool wordsComplete = kind != SqlTokenKind::Word;
-        if (!wordsComplete)
-            words_.push_back(upperCase(text));
-        decision_ = decide(wordsComplete);
+        state_ = kind == SqlTokenKind::Word ? afterWord(text) : State::Plain;
     }
 
-    bool semicolonEnds(std::string_view, std::string_view) override { return decision_ != Decision::Block; }
+    bool semicolonEnds() const override { return state_ != State::Block; }
 
-    bool isPlSqlBlock() const override { return decision_ == Decision::Block; }
+    bool isPlSqlBlock() const override { return state_ == State::Block; }
 
 private:
-    enum class Decision { Undecided, Block, Plain };
+    // Undecided states name what the words so far still allow; Block and Plain are final.
+    enum class State { FirstWord, AfterWith, AfterCreate, AfterCreateOr, AfterCreateAnd, Block, Plain };
 
-    // Undecided while the words seen so far could still begin a block.
-    Decision decide(bool wordsComplete) const
+    State afterWord(std::string_view word) const
     {
-        std::size_t at = 0;
-        const auto wordAt = [&](std::size_t index) -> const std::string* {
-            return index < words_.size() ? &words_[index] : nullptr;
-        };
-        const Decision notYet = wordsComplete ? Decision::Plain : Decision::Undecided;
-        const std::string* first = wordAt(at++);
-        if (!first)
-            return notYet;
-        if (isOneOf(*first, {"DECLARE", "BEGIN"}))
-            return Decision::Block;
-        if (*first == "WITH") {
-            const std::string* second = wordAt(at);
-            if (!second)
-                return notYet;
-            return isOneOf(*second, {"FUNCTION", "PROCEDURE"}) ? Decision::Block : Decision::Plain;
+        switch (state_) {
+        case State::FirstWord:
+            if (isOneOf(word, {"DECLARE", "BEGIN"}))
+                return State::Block;
+            if (equalsWord(word, "WITH"))
+                return State::AfterWith;
+            return equalsWord(word, "CREATE") ? State::AfterCreate : State::Plain;
+        case State::AfterWith: return isOneOf(word, {"FUNCTION", "PROCEDURE"}) ? State::Block : State::Plain;
+        case State::AfterCreate:
+            if (equalsWord(word, "OR"))
+                return State::AfterCreateOr;
+            // CREATE AND COMPILE / AND RESOLVE JAVA SOURCE
+            if (equalsWord(word, "AND"))
+                return State::AfterCreateAnd;
+            if (isOneOf(word, {"EDITIONABLE", "NONEDITIONABLE", "NOFORCE"}))
+                return State::AfterCreate;
+            return isOneOf(word, {"FUNCTION", "PROCEDURE", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY", "JAVA"})
+                ? State::Block
+                : State::Plain;
+        case State::AfterCreateOr: return equalsWord(word, "REPLACE") ? State::AfterCreate : State::Plain;
+        case State::AfterCreateAnd: return isOneOf(word, {"COMPILE", "RESOLVE"}) ? State::AfterCreate : State::Plain;
+        case State::Block:
+        case State::Plain: break;
         }
-        if (*first != "CREATE")
-            return Decision::Plain;
-        for (;;) {
-            const std::string* word = wordAt(at++);
-            if (!word)
-                return notYet;
-            if (*word == "OR") {
-                const std::string* replace = wordAt(at++);
-                if (!replace)
-                    return notYet;
-                if (*replace != "REPLACE")
-                    return Decision::Plain;
-            } else if (*word == "AND") {
-                // CREATE AND COMPILE / AND RESOLVE JAVA SOURCE
-                const std::string* how = wordAt(at++);
-                if (!how)
-                    return notYet;
-                if (!isOneOf(*how, {"COMPILE", "RESOLVE"}))
-                    return Decision::Plain;
-            } else if (!isOneOf(*word, {"EDITIONABLE", "NONEDITIONABLE", "NOFORCE"})) {
-                return isOneOf(*word, {"FUNCTION", "PROCEDURE", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY", "JAVA"})
-                    ? Decision::Block
-                    : Decision::Plain;
-            }
-        }
+        return state_;
     }
 
-    std::vector<std::string> words_;
-    Decision decision_ = Decision::Undecided;
+    State state_ = State::FirstWord;
 };
 
 // psql: a semicolon inside parentheses does not end a statement, nor one inside the BEGIN ... END body
@@ -116,30 +91,30 @@ public:
             if (parenthesisDepth_ > 0)
                 --parenthesisDepth_;
         } else if (kind == SqlTokenKind::Word) {
-            word(upperCase(text));
+            word(text);
         }
     }
 
-    bool semicolonEnds(std::string_view, std::string_view) override
+    bool semicolonEnds() const override
     {
         return parenthesisDepth_ == 0 && beginDepth_ == 0;
     }
 
 private:
-    void word(const std::string& word)
+    void word(std::string_view word)
     {
         if (wordCount_ < leadingInitials_.size() && isOneOf(word, {"CREATE", "OR", "REPLACE", "FUNCTION", "PROCEDURE"}))
-            leadingInitials_[wordCount_] = word.front();
+            leadingInitials_[wordCount_] = sqltext::upperCase(word.substr(0, 1)).front();
         ++wordCount_;
         if (!createsRoutine() || parenthesisDepth_ != 0)
             return;
-        if (word == "BEGIN") {
+        if (equalsWord(word, "BEGIN")) {
             ++beginDepth_;
-        } else if (word == "CASE") {
+        } else if (equalsWord(word, "CASE")) {
             // CASE also closes with END, which matters only inside a body.
             if (beginDepth_ > 0)
                 ++beginDepth_;
-        } else if (word == "END") {
+        } else if (equalsWord(word, "END")) {
             if (beginDepth_ > 0)
                 --beginDepth_;
         }
@@ -158,22 +133,61 @@ private:
     std::array<char, 4> leadingInitials_{};
 };
 
-// The sqlite3 shell's rule: a statement ends at the semicolon after which the library calls it complete,
-// which keeps the semicolons inside CREATE TRIGGER ... BEGIN ... END.
+// The sqlite3 shell's rule, that of the library's sqlite3_complete: a statement ends at a semicolon unless
+// it is inside the body of CREATE [TEMP] TRIGGER, which ends at "END;". Followed token by token, as the
+// library does over the whole text, so that a long statement is read once.
 class SqliteRules : public StatementRules {
 public:
-    void reset() override {}
-    void token(SqlTokenKind, std::string_view) override {}
+    void reset() override { state_ = State::Start; }
 
-    bool semicolonEnds(std::string_view pendingLines, std::string_view lineThroughSemicolon) override
+    void token(SqlTokenKind kind, std::string_view text) override { state_ = next(state_, tokenOf(kind, text)); }
+
+    bool semicolonEnds() const override
     {
-        statement_.assign(pendingLines);
-        statement_.append(lineThroughSemicolon);
-        return sqlite3_complete(statement_.c_str()) != 0;
+        return next(state_, Token::Semicolon) == State::Start;
     }
 
 private:
-    std::string statement_;
+    enum class State { Start, Normal, Explain, Create, Trigger, Semicolon, End };
+    enum class Token { Semicolon, Other, Explain, Create, Temp, Trigger, End };
+
+    static Token tokenOf(SqlTokenKind kind, std::string_view text)
+    {
+        if (kind == SqlTokenKind::Semicolon)
+            return Token::Semicolon;
+        if (kind != SqlTokenKind::Word)
+            return Token::Other;
+        switch (text.size()) {
+        case 3: return equalsWord(text, "END") ? Token::End : Token::Other;
+        case 4: return equalsWord(text, "TEMP") ? Token::Temp : Token::Other;
+        case 6: return equalsWord(text, "CREATE") ? Token::Create : Token::Other;
+        case 7:
+            if (equalsWord(text, "EXPLAIN"))
+                return Token::Explain;
+            return equalsWord(text, "TRIGGER") ? Token::Trigger : Token::Other;
+        case 9: return equalsWord(text, "TEMPORARY") ? Token::Temp : Token::Other;
+        default: return Token::Other;
+        }
+    }
+
+    static State next(State state, Token token)
+    {
+        using S = State;
+        // One row per state, one column per token, in the order of the enumerations.
+        static constexpr S table[7][7] = {
+            //            ;             other       EXPLAIN     CREATE      TEMP        TRIGGER     END
+            /* Start   */ {S::Start,     S::Normal,  S::Explain, S::Create,  S::Normal,  S::Normal,  S::Normal},
+            /* Normal  */ {S::Start,     S::Normal,  S::Normal,  S::Normal,  S::Normal,  S::Normal,  S::Normal},
+            /* Explain */ {S::Start,     S::Explain, S::Normal,  S::Create,  S::Normal,  S::Normal,  S::Normal},
+            /* Create  */ {S::Start,     S::Normal,  S::Normal,  S::Normal,  S::Create,  S::Trigger, S::Normal},
+            /* Trigger */ {S::Semicolon, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger},
+            /* ;       */ {S::Semicolon, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::End},
+            /* END     */ {S::Start,     S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger},
+        };
+        return table[static_cast<int>(state)][static_cast<int>(token)];
+    }
+
+    State state_ = State::Start;
 };
 
 }  // namespace

@@ -17,8 +17,8 @@ public:
     // A new statement starts.
     virtual void reset() = 0;
     virtual void token(SqlTokenKind kind, std::string_view text) = 0;
-    // The statement's text is pendingLines followed by lineThroughSemicolon.
-    virtual bool semicolonEnds(std::string_view pendingLines, std::string_view lineThroughSemicolon) = 0;
+    // Asked before the semicolon itself is told as a token.
+    virtual bool semicolonEnds() const = 0;
     // A PL/SQL block keeps its semicolons and ends only at a "/" line.
     virtual bool isPlSqlBlock() const { return false; }
 };

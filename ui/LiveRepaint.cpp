@@ -18,8 +18,13 @@ void LiveRepaint::now()
 
 void LiveRepaint::ifDue()
 {
-    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= repaintIntervalMs)
+    if (due())
         now();
+}
+
+bool LiveRepaint::due() const
+{
+    return !sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= repaintIntervalMs;
 }
 
 }  // namespace zeltorav::ui

@@ -12,6 +12,8 @@ public:
     void now();
     // Repaints when the last repaint is at least a tenth of a second ago.
     void ifDue();
+    // True when ifDue would repaint now.
+    bool due() const;
 
 private:
     QElapsedTimer sinceRepaint_;

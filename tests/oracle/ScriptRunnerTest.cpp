@@ -136,6 +136,19 @@ TEST_F(SqliteScriptTest, FeedbackCountsComeFromDmlOnly)
                                         "DROP TABLE b;", "Table dropped."));
 }
 
+TEST_F(SqliteScriptTest, AQueryThatFailsAfterSomeRowsIsAFailedCommand)
+{
+    run("midway.sql",
+        "SELECT CASE WHEN column1 = 3 THEN abs(-9223372036854775807 - 1) ELSE column1 END AS v\n"
+        "  FROM (VALUES (1), (2), (3), (4));\n"
+        "SELECT 5 AS w;\n");
+    EXPECT_THAT(log_.lines, ElementsAre("SELECT CASE WHEN column1 = 3 THEN abs(-9223372036854775807 - 1) ELSE column1 END AS v",
+                                        "  FROM (VALUES (1), (2), (3), (4));", "v", "-", "1", "2",
+                                        "ERROR at line 1 of " + path("midway.sql") + ":", "integer overflow",
+                                        "SELECT 5 AS w;", "w", "-", "5", "1 row selected."));
+    EXPECT_EQ(script_.failedCommands(), 1);
+}
+
 TEST_F(SqliteScriptTest, TriggerBodyIsOneCommand)
 {
     run("trigger.sql",
@@ -368,6 +381,73 @@ TEST(PostgresScriptTest, PsqlScriptsRunUnchanged)
     EXPECT_THAT(log.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
                                          "    42 x", "Rollback complete."}));
     EXPECT_EQ(log.lines.back(), "1 row selected.");
+}
+
+PostgresServer& postgresLogOn(TOracleSession& session, const char* database)
+{
+    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
+                     QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase(database));
+    session.LogOn();
+    return PostgresServer::shared();
+}
+
+// The session's savepoint bookkeeping travels with each command; what the log shows of a failed command
+// is still the command's own: its rows up to the failure, its message, its line numbers.
+TEST(PostgresScriptTest, FailedCommandsReportThemselves)
+{
+    TOracleSession session;
+    postgresLogOn(session, "runner_errors");
+    TOracleScript script(&session);
+    RecordingRunLog log;
+    script.setOutput(&log);
+    script.Lines = {"SELECT 1 +;",
+                    "SELECT 1,",
+                    "  FROM nowhere;",
+                    "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
+                    "SELECT 2 AS two; -- after the failures",
+                    "SELECT 'unterminated"};
+    script.Execute();
+    EXPECT_EQ(script.failedCommands(), 4) << ::testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
+                                         "LINE 2:   FROM nowhere", "ERROR:  division by zero",
+                                         "ERROR:  unterminated quoted string at or near \"'unterminated\""}));
+    const std::ptrdiff_t rows = lineWith(log.lines, "SELECT 6 / (x - 3)");
+    ASSERT_GE(rows, 0);
+    EXPECT_THAT(std::vector<std::string>(log.lines.begin() + rows + 1, log.lines.begin() + rows + 6),
+                ElementsAre(" v", "--", "-3", "-6", "ERROR at line 4:"));
+    EXPECT_THAT(log.lines, Contains("1 row selected."));
+    for (const std::string& line : log.lines)
+        EXPECT_THAT(line, Not(HasSubstr("zeltorav")));
+}
+
+// A failed COMMIT ends the transaction; the script's own savepoints stand beside the session's.
+TEST(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
+{
+    TOracleSession session;
+    PostgresServer& server = postgresLogOn(session, "runner_roles");
+    TOracleScript script(&session);
+    RecordingRunLog log;
+    script.setOutput(&log);
+    script.Lines = {"CREATE TABLE p (x int PRIMARY KEY);",
+                    "CREATE TABLE c (x int REFERENCES p DEFERRABLE INITIALLY DEFERRED);",
+                    "COMMIT;",
+                    "INSERT INTO c VALUES (1);",
+                    "COMMIT;",
+                    "INSERT INTO p VALUES (2);",
+                    "SAVEPOINT a;",
+                    "INSERT INTO p VALUES (3);",
+                    "RELEASE SAVEPOINT a;",
+                    "INSERT INTO p VALUES (2);",
+                    "ROLLBACK TO SAVEPOINT nosuch;",
+                    "INSERT INTO p VALUES (4);",
+                    "SAVEPOINT b;",
+                    "INSERT INTO p VALUES (5);",
+                    "ROLLBACK TO SAVEPOINT b;",
+                    "COMMIT;"};
+    script.Execute();
+    EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(server.query("runner_roles", "SELECT string_agg(x::text, ',' ORDER BY x) FROM p"), "2,3,4\n");
+    EXPECT_EQ(server.query("runner_roles", "SELECT count(*) FROM c"), "0\n");
 }
 
 // The same scripts on every database the tests can reach: results and transactions behave as on Oracle.

@@ -7,12 +7,16 @@
 #include "Session.h"
 
 #include <QGuiApplication>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace zeltorav::oracle {
 namespace {
@@ -227,6 +231,107 @@ TEST_F(SqliteSessionTest, DestroyingTheSessionLogsOffAndKeepsNoUncommittedWork)
     check.setLogon(QString(), QString(), database());
     check.LogOn();
     EXPECT_EQ(singleValue(check, "SELECT count(*) FROM t").toInt(), 0);
+}
+
+// What the session reads of an SQLite statement it runs itself, and how Qt's driver reads the same.
+std::string typeName(QMetaType type)
+{
+    return type.isValid() ? type.name() : "none";
+}
+
+std::string described(QSqlQuery& query)
+{
+    std::string text;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        text += record.fieldName(i).toStdString() + ":" + typeName(record.field(i).metaType()) + " ";
+    while (query.next()) {
+        text += "\n";
+        for (int i = 0; i < record.count(); ++i) {
+            const QVariant value = query.value(i);
+            text += (value.isNull() ? "null " : "") + typeName(value.metaType()) + "=" + value.toString().toStdString() + " ";
+        }
+    }
+    return text;
+}
+
+TEST_F(SqliteSessionTest, RowsReadAsQtsSqliteDriverReadsThem)
+{
+    TOracleSession session;
+    session.setLogon(QString(), QString(), database());
+    session.LogOn();
+    for (const std::string sql : {"CREATE TABLE v (i INTEGER, n INT, r REAL, d NUMERIC(10,2), b BOOLEAN, s VARCHAR(5), x BLOB, u)",
+                                  "INSERT INTO v VALUES (1, 2, 2.5, 3.25, 1, 'text', x'00ff', 'any')",
+                                  "INSERT INTO v VALUES (NULL, 'two', 1, NULL, 0, 7, 'blob?', 4.5)"}) {
+        QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+        session.finishCommand(query);
+    }
+    session.commit();
+
+    QSqlDatabase qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
+    qt.setDatabaseName(folder_.filePath("session.db"));
+    ASSERT_TRUE(qt.open());
+    for (const std::string sql : {"SELECT * FROM v", "SELECT i + 1, 'a' || s, NULL, x'41', 1.5, 1 AS \"a\"\"b\" FROM v",
+                                  "SELECT * FROM v WHERE 0", "SELECT count(*) FROM v"}) {
+        SCOPED_TRACE(sql);
+        QSqlQuery mine = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+        QSqlQuery theirs(qt);
+        ASSERT_TRUE(theirs.exec(fromStd(sql)));
+        EXPECT_EQ(mine.isSelect(), theirs.isSelect());
+        EXPECT_EQ(described(mine), described(theirs));
+        session.finishCommand(mine);
+    }
+    qt = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reference"));
+}
+
+// Inserts of literal values go to SQLite prepared once per form with the values bound; what ends up in
+// the table and what SQLite says about a failed insert must be what the insert as written gives.
+TEST_F(SqliteSessionTest, InsertsKeptPreparedGiveWhatTheWrittenInsertsGive)
+{
+    const std::vector<std::string> script = {
+        "CREATE TABLE t (a, b TEXT, c INTEGER UNIQUE)",
+        "INSERT INTO t VALUES ('it''s', 'x', 1)",
+        "INSERT INTO t VALUES ('''', '', 2)",
+        "INSERT INTO t (a, b, c) VALUES (123456789012345678, '007', 007)",
+        "INSERT INTO t (a, b, c) VALUES (1234567890123456789, NULL, 3)",
+        "INSERT INTO t VALUES (0x1F, 'a', -5)",
+        "INSERT INTO t VALUES ('x', 'y', 1)",
+        "insert or replace into t values ('', ' ', 4), ('z', 'y', 5)",
+        "REPLACE INTO t VALUES ('r', 'r', 5)",
+        "INSERT INTO t VALUES ('a', 'b')",
+        "INSERT INTO t VALUES ('\xC3\xA9', X'41', '12') -- a comment",
+        "INSERT INTO nowhere VALUES (1)",
+        "DROP TABLE t",
+        "CREATE TABLE t (a, b)",
+        "INSERT INTO t VALUES ('it''s', 'x', 1)",
+        "INSERT INTO t VALUES ('it''s', 'x')",
+    };
+    // The same SQLite, given the written text only.
+    sqlite3* reference = nullptr;
+    ASSERT_EQ(sqlite3_open(folder_.filePath("reference.db").toUtf8().constData(), &reference), SQLITE_OK);
+    TOracleSession session;
+    session.setLogon(QString(), QString(), database());
+    session.LogOn();
+    for (const std::string& sql : script) {
+        SCOPED_TRACE(sql);
+        std::string message;
+        try {
+            QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+            session.finishCommand(query);
+        } catch (const CommandError& error) {
+            message = error.what();
+        }
+        const bool referenceDone = sqlite3_exec(reference, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        EXPECT_EQ(message, referenceDone ? std::string() : std::string(sqlite3_errmsg(reference)));
+    }
+    const std::string dump = "SELECT group_concat(quote(a) || typeof(a) || quote(b) || typeof(b), ';') FROM t";
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reference, dump.c_str(), -1, &rows, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_EQ(singleValue(session, dump).toString().toStdString(), reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+    sqlite3_finalize(rows);
+    sqlite3_close(reference);
 }
 
 class PostgresSessionTest : public ::testing::Test {
