@@ -2,6 +2,7 @@
 
 #include "LiveRepaint.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -16,33 +17,52 @@ MemoRunLog::MemoRunLog(QPlainTextEdit& memo, LiveRepaint& repaint) : memo_(memo)
 {
     // The log is only appended to: an undo history would hold a second copy of every line.
     memo_.setUndoRedoEnabled(false);
+    // A message box or dialog opened in the middle of a run waits for the user: the log behind it must be
+    // complete by then.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        waitingForUser_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &memo_, [this] {
+            if (!pending_.isEmpty())
+                bringEditorUpToDate();
+        });
+}
+
+MemoRunLog::~MemoRunLog()
+{
+    QObject::disconnect(waitingForUser_);
 }
 
 void MemoRunLog::append(const std::string& line)
 {
+    pending_ += QString::fromStdString(line);
+    pending_ += QLatin1Char('\n');
+    if (repaint_.due())
+        showNewLines();
+}
+
+void MemoRunLog::bringEditorUpToDate()
+{
     QTextDocument& document = *memo_.document();
     // A cursor of its own, so that the user's caret or selection in the log does not decide where the
-    // line goes; kept from line to line, as finding the end anew costs as much as the line itself.
+    // lines go; kept from insertion to insertion, as finding the end anew is not free either.
     if (end_.isNull() || end_.document() != &document || end_.position() != document.characterCount() - 1) {
         end_ = QTextCursor(&document);
         end_.movePosition(QTextCursor::End);
-        lineFormat_ = end_.blockFormat();
         textFormat_ = end_.charFormat();
     }
     {
-        // Every change would make the editor fit its scroll bar and caret to the new text, which lays
-        // out the line at once, thousands of times between two repaints that show the log. The line goes
-        // into the document all the same; the editor is brought up to date when the log is shown.
+        // Every change would make the editor fit its scroll bar and caret to the new text at once; that
+        // is done below, once.
         const QSignalBlocker quietDocument(document);
         const QSignalBlocker quietLayout(document.documentLayout());
-        // In one edit block the line and its break are one change to the document.
-        end_.beginEditBlock();
-        end_.insertText(QString::fromStdString(line), textFormat_);
-        end_.insertBlock(lineFormat_, textFormat_);
-        end_.endEditBlock();
+        // Each line break becomes a block, which takes on the formats at the end of the log.
+        end_.insertText(pending_, textFormat_);
     }
-    if (repaint_.due())
-        showNewLines();
+    pending_.clear();
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    emit layout.documentSizeChanged(layout.documentSize());
+    // The newest lines are the ones to see while the run goes on.
+    memo_.verticalScrollBar()->setValue(memo_.verticalScrollBar()->maximum());
+    memo_.viewport()->update();
 }
 
 void MemoRunLog::moveCaretToEnd()
@@ -57,11 +77,7 @@ void MemoRunLog::moveCaretToEnd()
 
 void MemoRunLog::showNewLines()
 {
-    QAbstractTextDocumentLayout& layout = *memo_.document()->documentLayout();
-    emit layout.documentSizeChanged(layout.documentSize());
-    // The newest lines are the ones to see while the run goes on.
-    memo_.verticalScrollBar()->setValue(memo_.verticalScrollBar()->maximum());
-    memo_.viewport()->update();
+    bringEditorUpToDate();
     repaint_.now();
 }
 

@@ -2,11 +2,13 @@
 #include "MemoLines.h"
 #include "MemoRunLog.h"
 
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +50,21 @@ TEST_F(MemoRunLogTest, KeepsEveryLineInOrderWhereverTheCaretIs)
         lines.push_back("line " + std::to_string(i));
         log_.append(lines.back());
     }
-    EXPECT_EQ(zeltorav::ui::memoLines(memo_), lines);
     log_.moveCaretToEnd();
+    EXPECT_EQ(zeltorav::ui::memoLines(memo_), lines);
     EXPECT_EQ(memo_.textCursor().block().text().toStdString(), lines.back());
+}
+
+TEST_F(MemoRunLogTest, LinesBetweenRepaintsAreInTheEditorWhenTheProgramWaitsForTheUser)
+{
+    repaint_.now();
+    log_.append("Executing script... ");
+    log_.append("second");
+    // As a dialog's or message box's own loop does while it waits for the user.
+    QEventLoop waiting;
+    QTimer::singleShot(20, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    EXPECT_EQ(zeltorav::ui::memoLines(memo_), (std::vector<std::string>{"Executing script... ", "second"}));
 }
 
 TEST_F(MemoRunLogTest, ShowsTheNewestLinesAtEachRepaintWhileTheRunGoesOn)
