@@ -2,6 +2,7 @@
 #include "HostileNames.h"
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
+#include "ScratchDatabases.h"
 #include "QtPrinting.h"
 #include "RecordingRunLog.h"
 #include "ScriptRunner.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +25,8 @@ namespace {
 
 using testsupport::OdbcDataSource;
 using testsupport::PostgresServer;
+using testsupport::postgresDatabase;
+using testsupport::sqliteFile;
 using ::testing::Contains;
 using ::testing::UnorderedElementsAreArray;
 
@@ -97,19 +99,6 @@ struct Backend {
 void PrintTo(const Backend& backend, std::ostream* out)
 {
     *out << backend.name;
-}
-
-QString sqliteFile(const char* name)
-{
-    static QTemporaryDir folder;
-    QFile::remove(folder.filePath(name));
-    return folder.filePath(name);
-}
-
-QString postgresDatabase(const char* name)
-{
-    PostgresServer::shared().recreateDatabase(name);
-    return QString::fromStdString(PostgresServer::shared().databaseUrl(name));
 }
 
 std::vector<Backend> backends()

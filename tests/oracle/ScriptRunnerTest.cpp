@@ -1,5 +1,6 @@
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
+#include "ScratchDatabases.h"
 #include "QtPrinting.h"
 #include "RecordingRunLog.h"
 #include "RunLog.h"
@@ -23,6 +24,8 @@ namespace {
 
 using testsupport::OdbcDataSource;
 using testsupport::PostgresServer;
+using testsupport::postgresDatabase;
+using testsupport::sqliteFile;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -344,25 +347,18 @@ TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)
     EXPECT_THROW(script.Execute(), std::runtime_error);
 }
 
-QString sqliteFile(const char* name)
+PostgresServer& postgresLogOn(TOracleSession& session, const char* database)
 {
-    static QTemporaryDir folder;
-    QFile::remove(folder.filePath(name));
-    return folder.filePath(name);
-}
-
-QString postgresDatabase(const char* name)
-{
-    PostgresServer::shared().recreateDatabase(name);
-    return QString::fromStdString(PostgresServer::shared().databaseUrl(name));
+    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
+                     QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase(database));
+    session.LogOn();
+    return PostgresServer::shared();
 }
 
 TEST(PostgresScriptTest, PsqlScriptsRunUnchanged)
 {
     TOracleSession session;
-    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
-                     QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase("runner_psql"));
-    session.LogOn();
+    postgresLogOn(session, "runner_psql");
     TOracleScript script(&session);
     RecordingRunLog log;
     script.setOutput(&log);
@@ -381,14 +377,6 @@ TEST(PostgresScriptTest, PsqlScriptsRunUnchanged)
     EXPECT_THAT(log.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
                                          "    42 x", "Rollback complete."}));
     EXPECT_EQ(log.lines.back(), "1 row selected.");
-}
-
-PostgresServer& postgresLogOn(TOracleSession& session, const char* database)
-{
-    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
-                     QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase(database));
-    session.LogOn();
-    return PostgresServer::shared();
 }
 
 // The session's savepoint bookkeeping travels with each command; what the log shows of a failed command

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -26,9 +25,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        // The logon history and the user data folder of the test, not the user's.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch().string()));
-        qputenv("XDG_DATA_HOME", QString::fromStdString((scratch() / "data").string()).toUtf8());
+        keepUserFilesInScratch();
         writeFile(filesDir() + "a.txt", "");
         writeFile(filesDir() + "b.csv", "");
         openWindow();

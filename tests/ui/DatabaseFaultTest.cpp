@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -39,8 +38,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch().string()));
-        qputenv("XDG_DATA_HOME", QString::fromStdString((scratch() / "data").string()).toUtf8());
+        keepUserFilesInScratch();
         writeFile(filesDir() + "a.txt", "");
         writeFile(filesDir() + "b.csv", "");
         openWindow();

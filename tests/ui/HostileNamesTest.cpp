@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -50,8 +49,7 @@ protected:
 
 TEST_F(HostileNamesInTheWindow, GoWithTheBundledTemplatesStoresEveryNameExactlyAndRefusesWhatDoesNotDecode)
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch().string()));
-    qputenv("XDG_DATA_HOME", QString::fromStdString((scratch() / "data").string()).toUtf8());
+    keepUserFilesInScratch();
     for (const char* name : {"Zeltorav.1.sql", "Zeltorav.2.sql", "Zeltorav.3.sql"})
         std::filesystem::copy_file(std::filesystem::path(ZELTORAV_BUNDLED_TEMPLATES) / name, templateFolder() / name);
     createHostileEntries(filesDir());

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 
 #include <cstdio>
@@ -52,8 +51,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch().string()));
-        qputenv("XDG_DATA_HOME", QString::fromStdString((scratch() / "data").string()).toUtf8());
+        keepUserFilesInScratch();
         PostgresServer::shared().recreateDatabase("window_secrets");
         writeFile(filesDir() + "a.txt", "");
         openWindow();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
 
 #include <fstream>
@@ -52,6 +53,12 @@ zeltorav::ui::TForm1& WindowFixture::window()
     if (!window_)
         throw std::logic_error("the test has not opened the window");
     return *window_;
+}
+
+void WindowFixture::keepUserFilesInScratch() const
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch().string()));
+    qputenv("XDG_DATA_HOME", QString::fromStdString((scratch() / "data").string()).toUtf8());
 }
 
 void WindowFixture::prepareRun(const std::filesystem::path& outputPath)

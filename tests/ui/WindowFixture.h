@@ -43,6 +43,8 @@ protected:
         return *found;
     }
 
+    // The logon history and the user data folder go to the scratch folder, not the user's.
+    void keepUserFilesInScratch() const;
     // Points the window at filesDir() and the output path given, auto-execution off.
     void prepareRun(const std::filesystem::path& outputPath);
     // The run log's lines.
