@@ -250,7 +250,6 @@ void TOracleScript::write(std::string_view text)
     for (const char c : text)
         allBits |= static_cast<unsigned char>(c);
     const bool ascii = allBits < 0x80;
-    const bool oneLine = text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
     // Text that is not plain ASCII goes through Qt's UTF-8 decoder, so that bytes that are no UTF-8 reach
     // the log as the replacement character, whatever log it is.
     std::string decoded;
@@ -264,7 +263,7 @@ void TOracleScript::write(std::string_view text)
         text = blanked;
     }
     // The run log holds lines; a value or message over several lines gives several.
-    while (!oneLine) {
+    for (;;) {
         const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
         if (end == text.end())
             break;

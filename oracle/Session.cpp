@@ -26,8 +26,13 @@
 namespace zeltorav::oracle {
 namespace {
 
-// The savepoint that lets a failed command on PostgreSQL undo only itself, as Oracle does by itself.
+// The savepoint that lets a failed command on PostgreSQL undo only itself, as Oracle does by itself, and
+// the session's statements that keep it.
 const QString commandSavepoint = QStringLiteral("zeltorav_command");
+const QString setSavepoint = QStringLiteral("SAVEPOINT ") + commandSavepoint;
+const QString moveSavepoint = QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint + u';' + setSavepoint;
+const QString beginWithSavepoint = QStringLiteral("BEGIN;") + setSavepoint;
+const QString returnToSavepoint = QStringLiteral("ROLLBACK TO SAVEPOINT ") + commandSavepoint;
 
 // The session's cursor while it works; a program without a GUI has no cursor to change.
 class WaitCursor {
@@ -366,17 +371,13 @@ TOracleSession::TransactionRole TOracleSession::roleOf(const SqlKind& kind)
 // stands on it, so only a new one is set; a COMMIT or ROLLBACK has ended it with the transaction.
 const QString& TOracleSession::savepointAfter(TransactionRole role)
 {
-    static const QString afterWork =
-        QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint + QStringLiteral(";SAVEPOINT ") + commandSavepoint;
-    static const QString afterSavepoint = QStringLiteral("SAVEPOINT ") + commandSavepoint;
-    static const QString afterTransaction = QStringLiteral("BEGIN;SAVEPOINT ") + commandSavepoint;
     switch (role) {
-    case TransactionRole::Work: return afterWork;
-    case TransactionRole::Savepoint: return afterSavepoint;
+    case TransactionRole::Work: return moveSavepoint;
+    case TransactionRole::Savepoint: return setSavepoint;
     case TransactionRole::Commit:
     case TransactionRole::Rollback: break;
     }
-    return afterTransaction;
+    return beginWithSavepoint;
 }
 
 TOracleSession::OpenConnection& TOracleSession::openConnection()
@@ -511,12 +512,12 @@ void TOracleSession::prepareCommandSavepoint()
 {
     switch (PQtransactionStatus(open_->postgres)) {
     case PQTRANS_IDLE:
-        runInternal(QStringLiteral("BEGIN;SAVEPOINT ") + commandSavepoint);
+        runInternal(beginWithSavepoint);
         commandSavepointHeld_ = true;
         return;
     case PQTRANS_INTRANS:
         if (!commandSavepointHeld_)
-            runInternal(QStringLiteral("SAVEPOINT ") + commandSavepoint);
+            runInternal(setSavepoint);
         commandSavepointHeld_ = true;
         return;
     default:
@@ -542,7 +543,7 @@ void TOracleSession::undoFailedCommand()
         return;
     QSqlQuery back(open_->database);
     back.setForwardOnly(true);
-    if (!back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + commandSavepoint))
+    if (!back.exec(returnToSavepoint))
         commandSavepointHeld_ = false;
 }
 
