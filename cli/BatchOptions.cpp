@@ -1,7 +1,8 @@
 #include "BatchOptions.h"
 
+#include "LogonString.h"
+
 #include <array>
-#include <cctype>
 #include <utility>
 
 namespace zeltorav::cli {
@@ -26,19 +27,6 @@ constexpr std::array<ValueOption, 7> valueOptions{{
     {"--end", nullptr, &BatchOptions::endFile},
     {"--logon", nullptr, &BatchOptions::logon},
 }};
-
-// The window's logon argument, name in any letter case, works here too.
-std::optional<std::string> userIdValue(const std::string& argument)
-{
-    constexpr std::string_view name = "userid=";
-    if (argument.size() < name.size())
-        return std::nullopt;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(argument[i])) != name[i])
-            return std::nullopt;
-    }
-    return argument.substr(name.size());
-}
 
 const ValueOption* findValueOption(std::string_view name)
 {
@@ -74,10 +62,11 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
             options.execute = true;
             continue;
         }
-        if (auto value = userIdValue(argument)) {
+        // The window's logon argument works here too.
+        if (const std::optional<std::string_view> value = oracle::userIdLogonText(argument)) {
             options.logonTexts.emplace_back(i, argument.size() - value->size());
             if (!userId)
-                userId = std::move(value);
+                userId = std::string(*value);
             continue;
         }
         const auto equals = argument.find('=');

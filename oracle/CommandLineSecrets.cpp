@@ -6,24 +6,10 @@
 #include <QString>
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace zeltorav::oracle {
-
-namespace {
-
-// ASCII letter case only, whatever the locale.
-bool startsWithIgnoringCase(const char* text, std::string_view lowerPrefix)
-{
-    for (const char expected : lowerPrefix) {
-        const char c = *text++;
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != expected)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void blankLogonPasswords(char* logonText)
 {
@@ -47,10 +33,10 @@ void blankLogonPasswords(char* logonText)
 
 void blankUserIdPasswords(int argc, char** argv)
 {
-    constexpr std::string_view name = "userid=";
     for (int i = 1; i < argc; ++i) {
-        if (startsWithIgnoringCase(argv[i], name))
-            blankLogonPasswords(argv[i] + name.size());
+        const std::string_view argument = argv[i];
+        if (const std::optional<std::string_view> logonText = userIdLogonText(argument))
+            blankLogonPasswords(argv[i] + (argument.size() - logonText->size()));
     }
 }
 

@@ -44,6 +44,19 @@ LogonString LogonString::parse(const QString& text)
     return logon;
 }
 
+std::optional<std::string_view> userIdLogonText(std::string_view argument)
+{
+    constexpr std::string_view name = "userid=";
+    if (argument.size() < name.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = argument[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != name[i])
+            return std::nullopt;
+    }
+    return argument.substr(name.size());
+}
+
 QString logonWithPasswordsBlanked(const QString& text)
 {
     const qsizetype at = endOfPart(text, 0, u"@");

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <string_view>
+
 namespace zeltorav::oracle {
 
 // A logon written as "[user[/password]]@database", e.g. "scott/tiger@orcl" or "@sqlite:demo.db".
@@ -15,6 +18,10 @@ struct LogonString {
     // Text without '@' names a user (and password) only, with the database left empty.
     static LogonString parse(const QString& text);
 };
+
+// The logon text of a "UserId=..." program argument, the name in ASCII letters of any case; none for any
+// other argument.
+std::optional<std::string_view> userIdLogonText(std::string_view argument);
 
 // The logon text with each character of its password, and of any password its database text carries, a
 // '*'; it keeps its length, so that it can be written over the original.
