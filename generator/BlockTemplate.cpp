@@ -1,5 +1,7 @@
 #include "BlockTemplate.h"
 
+#include "QQuoteDelimiter.h"
+
 #include <array>
 #include <cctype>
 
@@ -54,17 +56,6 @@ bool startsQQuote(std::string_view line, std::size_t at)
     return (before == 'n' || before == 'N') && (at == 1 || !isIdentifierChar(line[at - 2]));
 }
 
-char closingDelimiter(char opening)
-{
-    switch (opening) {
-    case '[': return ']';
-    case '{': return '}';
-    case '(': return ')';
-    case '<': return '>';
-    default: return opening;
-    }
-}
-
 void appendQuoted(std::string& out, std::string_view text, char quote)
 {
     for (auto at = text.find(quote); at != std::string_view::npos; at = text.find(quote)) {
@@ -117,7 +108,7 @@ void BlockTemplate::appendLine(std::string_view line, std::string_view terminato
             } else if (startsQQuote(line, i) && !placeholderAt(line, i + 2)) {
                 // A placeholder right after q' is taken as a placeholder, not as the delimiter.
                 context = Context::QQuote;
-                qQuoteEnd = closingDelimiter(line[i + 2]);
+                qQuoteEnd = qQuoteClosingDelimiter(line[i + 2]);
                 consumed = 3;
             }
             break;

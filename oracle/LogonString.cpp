@@ -1,6 +1,7 @@
 #include "LogonString.h"
 
 #include "ConnectionSecrets.h"
+#include "SqlText.h"
 
 namespace zeltorav::oracle {
 namespace {
@@ -46,14 +47,9 @@ LogonString LogonString::parse(const QString& text)
 
 std::optional<std::string_view> userIdLogonText(std::string_view argument)
 {
-    constexpr std::string_view name = "userid=";
-    if (argument.size() < name.size())
+    constexpr std::string_view name = "USERID=";
+    if (!sqltext::equalsWord(argument.substr(0, name.size()), name))
         return std::nullopt;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = argument[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != name[i])
-            return std::nullopt;
-    }
     return argument.substr(name.size());
 }
 

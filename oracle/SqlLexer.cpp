@@ -1,5 +1,6 @@
 #include "SqlLexer.h"
 
+#include "QQuoteDelimiter.h"
 #include "SqlText.h"
 
 #include <algorithm>
@@ -56,31 +57,6 @@ bool isTagCharacter(char c)
     return is(c, tagCharacter);
 }
 
-char closingDelimiter(char opening)
-{
-    switch (opening) {
-    case '[': return ']';
-    case '{': return '}';
-    case '(': return ')';
-    case '<': return '>';
-    default: return opening;
-    }
-}
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
-{
-    if (text.size() != lowerCase.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerCase[i])
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 SqlLexer::SqlLexer(Dialect dialect)
@@ -117,7 +93,7 @@ std::optional<SqlToken> SqlLexer::next()
         } else if (c == '\'' || c == '"' || (dialect_ == Dialect::Sqlite && (c == '`' || c == '['))) {
             const std::size_t begin = pos_++;
             state_ = State::Quoted;
-            closing_ = closingDelimiter(c);
+            closing_ = qQuoteClosingDelimiter(c);
             backslashEscapes_ = false;
             return literalFrom(begin);
         } else if (dialect_ == Dialect::Psql && c == '$') {
@@ -255,14 +231,14 @@ std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
     pos_ = endOfWord(pos_ + 1);
     const std::string_view word = text_.substr(begin, pos_ - begin);
     const bool quoteFollows = pos_ < text_.size() && text_[pos_] == '\'';
-    if (quoteFollows && dialect_ == Dialect::SqlPlus && (equalsIgnoringCase(word, "q") || equalsIgnoringCase(word, "nq"))
+    if (quoteFollows && dialect_ == Dialect::SqlPlus && (sqltext::equalsWord(word, "Q") || sqltext::equalsWord(word, "NQ"))
         && pos_ + 1 < text_.size() && !isBlank(text_[pos_ + 1])) {
-        closing_ = closingDelimiter(text_[pos_ + 1]);
+        closing_ = qQuoteClosingDelimiter(text_[pos_ + 1]);
         state_ = State::QQuoted;
         pos_ += 2;
         return literalFrom(begin);
     }
-    if (quoteFollows && dialect_ == Dialect::Psql && equalsIgnoringCase(word, "e")) {
+    if (quoteFollows && dialect_ == Dialect::Psql && sqltext::equalsWord(word, "E")) {
         closing_ = '\'';
         backslashEscapes_ = true;
         state_ = State::Quoted;
