@@ -23,6 +23,19 @@ std::size_t characterLength(std::string_view text, std::size_t at)
     return length;
 }
 
+// Name and mask are compared character by character, never byte by byte: a mask byte that is
+// part of no character could otherwise match inside a name's character, and then a '*' further
+// on would see a different split of the name than the backtracking below assumes.
+bool sameCharacter(std::string_view name, std::size_t n, std::string_view mask, std::size_t m)
+{
+    const std::size_t length = characterLength(mask, m);
+    if (length != characterLength(name, n))
+        return false;
+    if (length == 1)
+        return foldAscii(mask[m]) == foldAscii(name[n]);
+    return mask.substr(m, length) == name.substr(n, length);
+}
+
 // Glob matching with the classic single-backtrack scheme: linear for masks with one '*',
 // at worst the product of the lengths, never exponential.
 bool globMatch(std::string_view name, std::string_view mask)
@@ -38,9 +51,9 @@ bool globMatch(std::string_view name, std::string_view mask)
         } else if (m < mask.size() && mask[m] == '?') {
             ++m;
             n += characterLength(name, n);
-        } else if (m < mask.size() && foldAscii(mask[m]) == foldAscii(name[n])) {
-            ++m;
-            ++n;
+        } else if (m < mask.size() && sameCharacter(name, n, mask, m)) {
+            m += characterLength(mask, m);
+            n += characterLength(name, n);
         } else if (starMask != std::string_view::npos) {
             m = starMask + 1;
             starName += characterLength(name, starName);

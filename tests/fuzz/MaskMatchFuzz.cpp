@@ -26,15 +26,15 @@ char foldAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Bytes of one UTF-8 character at name[at]; a byte that starts no whole, well-formed one is one character.
-std::size_t characterSize(std::string_view name, std::size_t at)
+// Bytes of one UTF-8 character at text[at]; a byte that starts no whole, well-formed one is one character.
+std::size_t characterSize(std::string_view text, std::size_t at)
 {
-    const auto lead = static_cast<unsigned char>(name[at]);
+    const auto lead = static_cast<unsigned char>(text[at]);
     const std::size_t size = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 1;
-    if (at + size > name.size())
+    if (at + size > text.size())
         return 1;
     for (std::size_t i = 1; i < size; ++i) {
-        if ((static_cast<unsigned char>(name[at + i]) & 0xC0) != 0x80)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
             return 1;
     }
     return size;
@@ -55,8 +55,12 @@ bool globByTable(std::string_view name, std::string_view mask)
                     reached[n + characterSize(name, n)][m] = 1;
             } else if (n < name.size() && mask[m] == '?') {
                 reached[n + characterSize(name, n)][m + 1] = 1;
-            } else if (n < name.size() && foldAscii(mask[m]) == foldAscii(name[n])) {
-                reached[n + 1][m + 1] = 1;
+            } else if (n < name.size() && characterSize(mask, m) == characterSize(name, n)) {
+                const std::size_t size = characterSize(name, n);
+                const bool same = size == 1 ? foldAscii(mask[m]) == foldAscii(name[n])
+                                            : mask.substr(m, size) == name.substr(n, size);
+                if (same)
+                    reached[n + size][m + size] = 1;
             }
         }
     }

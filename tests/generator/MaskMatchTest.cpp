@@ -37,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskCase{"\xc3\xa9.txt", "??.txt", false}, MaskCase{"\xc3\x89.txt", "\xc3\xa9.txt", false},
                     MaskCase{"x", "*", true}, MaskCase{"abcabcabd", "*abd", true},
                     MaskCase{"abcabcab", "*a*b*c*d", false}, MaskCase{"files.sql", "files*.*", true},
-                    MaskCase{"anything", "", false}, MaskCase{"log", "*.log", false}));
+                    MaskCase{"anything", "", false}, MaskCase{"log", "*.log", false},
+                    MaskCase{"a\xe6\x9e\x9d.txt", "*\xe6\x9e\x9d*", true},
+                    MaskCase{"\xe6\x9e\x9d.txt", "\xe6*", false},
+                    MaskCase{"\xe6\xe6\x9e\x9e", "*\xe6*\x9e", false}));
 
 TEST(SplitPattern, ListsTheDirectoryBeforeTheLastSlash)
 {
