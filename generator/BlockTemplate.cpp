@@ -1,5 +1,6 @@
 #include "BlockTemplate.h"
 
+#include "AsciiCase.h"
 #include "QQuoteDelimiter.h"
 
 #include <array>
@@ -13,17 +14,17 @@ namespace {
 constexpr std::size_t longestLiteralPiece = 1 << 16;
 
 struct Placeholder {
-    std::string_view text;  // lower case
+    std::string_view text;  // upper case
     int field;              // 1 full name, 2 base name, 3 extension
 };
-constexpr std::array<Placeholder, 3> placeholders{{{"<nameext>", 1}, {"<name>", 2}, {"<ext>", 3}}};
+constexpr std::array<Placeholder, 3> placeholders{{{"<NAMEEXT>", 1}, {"<NAME>", 2}, {"<EXT>", 3}}};
 
-bool startsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view lowerWord)
+bool startsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view upperWord)
 {
-    if (text.size() - at < lowerWord.size())
+    if (text.size() - at < upperWord.size())
         return false;
-    for (std::size_t i = 0; i < lowerWord.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[at + i])) != lowerWord[i])
+    for (std::size_t i = 0; i < upperWord.size(); ++i) {
+        if (upperCaseAscii(text[at + i]) != upperWord[i])
             return false;
     }
     return true;

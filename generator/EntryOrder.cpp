@@ -1,14 +1,16 @@
 #include "EntryOrder.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 
 namespace zeltorav {
 
 namespace {
 
-unsigned char upperAscii(unsigned char c)
+unsigned char upperAscii(char c)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    return static_cast<unsigned char>(upperCaseAscii(c));
 }
 
 }  // namespace
@@ -17,8 +19,8 @@ bool entryNameLess(std::string_view left, std::string_view right)
 {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const auto l = upperAscii(static_cast<unsigned char>(left[i]));
-        const auto r = upperAscii(static_cast<unsigned char>(right[i]));
+        const auto l = upperAscii(left[i]);
+        const auto r = upperAscii(right[i]);
         if (l != r)
             return l < r;
     }
@@ -40,7 +42,7 @@ OrderedName OrderedName::of(const unsigned char* stored)
     OrderedName ordered{{0, 0}, stored};
     const std::string_view name = ordered.name();
     for (std::size_t i = 0; i < 16; ++i) {
-        const std::uint64_t byte = i < name.size() ? upperAscii(static_cast<unsigned char>(name[i])) : 0;
+        const std::uint64_t byte = i < name.size() ? upperAscii(name[i]) : 0;
         ordered.key[i / 8] = ordered.key[i / 8] << 8 | byte;
     }
     return ordered;

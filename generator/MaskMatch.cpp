@@ -1,13 +1,10 @@
 #include "MaskMatch.h"
 
+#include "AsciiCase.h"
+
 namespace zeltorav {
 
 namespace {
-
-char foldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Length of the UTF-8 sequence starting at text[at]; a stray byte counts as one character.
 std::size_t characterLength(std::string_view text, std::size_t at)
@@ -32,7 +29,7 @@ bool sameCharacter(std::string_view name, std::size_t n, std::string_view mask, 
     if (length != characterLength(name, n))
         return false;
     if (length == 1)
-        return foldAscii(mask[m]) == foldAscii(name[n]);
+        return upperCaseAscii(mask[m]) == upperCaseAscii(name[n]);
     return mask.substr(m, length) == name.substr(n, length);
 }
 

@@ -1,5 +1,7 @@
 #include "SqlText.h"
 
+#include "AsciiCase.h"
+
 namespace zeltorav::oracle::sqltext {
 
 std::string_view trimLeft(std::string_view text)
@@ -24,10 +26,8 @@ std::string_view trim(std::string_view text)
 std::string upperCase(std::string_view text)
 {
     std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : result)
+        c = upperCaseAscii(c);
     return result;
 }
 
@@ -36,10 +36,7 @@ bool equalsWord(std::string_view text, std::string_view word)
     if (text.size() != word.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != word[i])
+        if (upperCaseAscii(text[i]) != word[i])
             return false;
     }
     return true;
