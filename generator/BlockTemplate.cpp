@@ -4,7 +4,6 @@
 #include "QQuoteDelimiter.h"
 
 #include <array>
-#include <cctype>
 
 namespace zeltorav {
 
@@ -41,20 +40,16 @@ const Placeholder* placeholderAt(std::string_view line, std::size_t at)
     return nullptr;
 }
 
-bool isIdentifierChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
-}
-
-// Where a q of an Oracle q-quote literal may stand: at a token start, or right after the N of nq'...'.
+// Where a q of an Oracle q-quote literal may stand: at a word start, or right after the N of nq'...'.
 bool startsQQuote(std::string_view line, std::size_t at)
 {
-    if ((line[at] != 'q' && line[at] != 'Q') || at + 2 >= line.size() || line[at + 1] != '\'')
+    if ((line[at] != 'q' && line[at] != 'Q') || at + 2 >= line.size() || line[at + 1] != '\''
+        || !canDelimitQQuote(line[at + 2]))
         return false;
-    if (at == 0 || !isIdentifierChar(line[at - 1]))
+    if (at == 0 || !continuesOracleWord(line[at - 1]))
         return true;
     const char before = line[at - 1];
-    return (before == 'n' || before == 'N') && (at == 1 || !isIdentifierChar(line[at - 2]));
+    return (before == 'n' || before == 'N') && (at == 1 || !continuesOracleWord(line[at - 2]));
 }
 
 void appendQuoted(std::string& out, std::string_view text, char quote)

@@ -26,16 +26,19 @@ struct CharacterClasses {
     {
         for (const char c : {' ', '\t', '\n', '\r', '\f', '\v'})
             of[static_cast<unsigned char>(c)] = blank;
-        for (int c = 'A'; c <= 'Z'; ++c)
-            of[c] = of[c - 'A' + 'a'] = wordStart | wordPart;
-        of[static_cast<unsigned char>('_')] = wordStart | wordPart;
+        for (int c = 0; c <= 0xFF; ++c) {
+            if (continuesOracleWord(static_cast<char>(c)) && (hashInWords || c != '#'))
+                of[c] = wordPart;
+        }
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            of[c] |= wordStart;
+            of[c - 'A' + 'a'] |= wordStart;
+        }
+        of[static_cast<unsigned char>('_')] |= wordStart;
         for (int c = 0x80; c <= 0xFF; ++c)
-            of[c] = wordStart | wordPart;
+            of[c] |= wordStart;
         for (int c = '0'; c <= '9'; ++c)
-            of[c] = digit | wordPart;
-        of[static_cast<unsigned char>('$')] = wordPart;
-        if (hashInWords)
-            of[static_cast<unsigned char>('#')] = wordPart;
+            of[c] |= digit;
     }
 };
 
@@ -232,7 +235,7 @@ std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
     const std::string_view word = text_.substr(begin, pos_ - begin);
     const bool quoteFollows = pos_ < text_.size() && text_[pos_] == '\'';
     if (quoteFollows && dialect_ == Dialect::SqlPlus && (sqltext::equalsWord(word, "Q") || sqltext::equalsWord(word, "NQ"))
-        && pos_ + 1 < text_.size() && !isBlank(text_[pos_ + 1])) {
+        && pos_ + 1 < text_.size() && canDelimitQQuote(text_[pos_ + 1])) {
         closing_ = qQuoteClosingDelimiter(text_[pos_ + 1]);
         state_ = State::QQuoted;
         pos_ += 2;

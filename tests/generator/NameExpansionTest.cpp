@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"it's.sql", "'a''b' <name> 'x''<name>'", "'a''b' it's 'x''it''s'"},
         ExpandCase{"it's.sql", "'--' '<name>'", "'--' 'it''s'"},
         ExpandCase{"it's.sql", "seq'<name>'", "seq'it''s'"},
-        ExpandCase{"it's.sql", "q'<name>'", "q'it''s'"}));
+        ExpandCase{"it's.sql", "q'<name>'", "q'it''s'"},
+        // As in the script splitter: a letter beyond ASCII goes on a word, and a blank opens no q-quote.
+        ExpandCase{"it's.sql", "SELECT \xc3\xa9q'!<name>!' FROM dual;", "SELECT \xc3\xa9q'!it''s!' FROM dual;"},
+        ExpandCase{"it's.sql", "SELECT q' <name> ' FROM dual;", "SELECT q' it''s ' FROM dual;"}));
 
 }  // namespace
