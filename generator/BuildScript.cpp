@@ -4,6 +4,7 @@
 #include "DirectoryListing.h"
 #include "EntryBlocks.h"
 #include "MaskMatch.h"
+#include "PathNames.h"
 #include "ScriptFileWriter.h"
 
 #include <sys/stat.h>
@@ -20,22 +21,15 @@ bool sameDirectory(const std::string& left, const std::string& right)
            && l.st_ino == r.st_ino;
 }
 
-std::string parentDirectoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // The script being written, and the file it replaces, lie in the searched directory when the
 // output path points there; neither is an entry the user meant to list.
 std::vector<std::string> namesOfOutputFiles(const GenerationJob& job, const SearchPattern& pattern,
                                             const ScriptFileWriter& writer)
 {
-    if (!sameDirectory(pattern.directory, parentDirectoryOf(job.outputPath)))
+    const std::string outputDirectory = directoryPart(job.outputPath);
+    if (!sameDirectory(pattern.directory, outputDirectory.empty() ? "." : outputDirectory))
         return {};
-    const auto slash = job.outputPath.rfind('/');
-    return {slash == std::string::npos ? job.outputPath : job.outputPath.substr(slash + 1),
-            writer.fileNameBeingWritten()};
+    return {fileNamePart(job.outputPath), writer.fileNameBeingWritten()};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "DirectoryListing.h"
 
+#include "FileDescriptor.h"
 #include "SystemError.h"
 #include "WorkerThreads.h"
 
@@ -21,22 +22,6 @@ namespace {
 
 // Large reads cost the kernel no more per entry and leave the workers whole runs to sort.
 constexpr std::size_t readSize = 256 * 1024;
-
-class OpenDirectory {
-public:
-    explicit OpenDirectory(const std::string& path)
-        : descriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~OpenDirectory()
-    {
-        if (descriptor >= 0)
-            close(descriptor);
-    }
-    OpenDirectory(const OpenDirectory&) = delete;
-    OpenDirectory& operator=(const OpenDirectory&) = delete;
-    const int descriptor;
-};
 
 // Read buffers, handed back by the workers once they have copied the names out; a listing
 // that outpaces the workers waits rather than piling up buffers.
@@ -118,8 +103,8 @@ ListedNames listMatchingEntries(const SearchPattern& pattern, const std::vector<
                                 const ProgressReport& progress)
 {
     ListedNames listed;
-    const OpenDirectory directory(pattern.directory);
-    if (directory.descriptor < 0) {
+    const FileDescriptor directory(open(pattern.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return listed;
         throw std::runtime_error(systemErrorMessage("Cannot list the directory", pattern.directory, errno));
@@ -130,7 +115,7 @@ ListedNames listMatchingEntries(const SearchPattern& pattern, const std::vector<
     std::int64_t seen = 0;
     for (;;) {
         char* buffer = buffers.take();
-        const ssize_t size = getdents64(directory.descriptor, buffer, readSize);
+        const ssize_t size = getdents64(directory.get(), buffer, readSize);
         if (size <= 0) {
             const int error = errno;
             buffers.giveBack(buffer);

@@ -1,6 +1,7 @@
 #include "MaskMatch.h"
 
 #include "AsciiCase.h"
+#include "PathNames.h"
 
 namespace zeltorav {
 
@@ -68,10 +69,8 @@ bool globMatch(std::string_view name, std::string_view mask)
 
 SearchPattern splitPattern(std::string_view pattern)
 {
-    const auto slash = pattern.rfind('/');
-    if (slash == std::string_view::npos)
-        return {".", std::string(pattern)};
-    return {std::string(pattern.substr(0, slash + 1)), std::string(pattern.substr(slash + 1))};
+    const std::string directory = directoryPart(pattern);
+    return {directory.empty() ? std::string(".") : directory, fileNamePart(pattern)};
 }
 
 bool matchesMask(std::string_view name, std::string_view mask)

@@ -1,5 +1,6 @@
 #include "ScriptFileWriter.h"
 
+#include "PathNames.h"
 #include "SystemError.h"
 
 #include <cerrno>
@@ -17,18 +18,6 @@ namespace zeltorav {
 namespace {
 
 constexpr std::size_t bufferCapacity = 1 << 20;
-
-std::string directoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A path such as /dev/stdout leads, through its links, to a link of /proc/<pid>/fd that stands
 // for an open descriptor: renaming a new file over the path would replace the link, not write
@@ -50,7 +39,7 @@ bool leadsThroughDescriptorLink(std::string path)
         if (length < 0)
             return false;
         const std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.starts_with('/') ? next : directoryOf(path) + next;
+        path = next.starts_with('/') ? next : directoryPart(path) + next;
     }
     return false;
 }
@@ -81,8 +70,8 @@ ScriptFileWriter::ScriptFileWriter(std::string outputPath) : outputPath_(std::mo
     } else {
         // Shortened so that the longest name the file system allows still leaves room for the suffix.
         constexpr std::string_view suffix = ".XXXXXX";
-        const std::string stem = fileNameOf(outputPath_).substr(0, NAME_MAX - 1 - suffix.size());
-        std::string pattern = directoryOf(outputPath_) + "." + stem + std::string(suffix);
+        const std::string stem = fileNamePart(outputPath_).substr(0, NAME_MAX - 1 - suffix.size());
+        std::string pattern = directoryPart(outputPath_) + "." + stem + std::string(suffix);
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         descriptor_ = mkostemp(name.data(), O_CLOEXEC);
@@ -167,7 +156,7 @@ bool ScriptFileWriter::replacesExistingFile(const std::string& path)
 
 std::string ScriptFileWriter::fileNameBeingWritten() const
 {
-    return fileNameOf(temporaryPath_.empty() ? outputPath_ : temporaryPath_);
+    return fileNamePart(temporaryPath_.empty() ? outputPath_ : temporaryPath_);
 }
 
 }  // namespace zeltorav

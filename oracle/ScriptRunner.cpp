@@ -5,15 +5,12 @@
 #include "Session.h"
 #include "SqlText.h"
 #include "StatementKind.h"
-#include "SystemError.h"
+#include "TextFile.h"
 
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 
 namespace zeltorav::oracle {
@@ -24,17 +21,7 @@ constexpr int maximumIncludeDepth = 20;
 
 std::vector<std::string> readScriptLines(const std::string& path)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        throw std::runtime_error(systemErrorMessage("Cannot open the script file", path, errno));
-    std::string text;
-    char buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        text.append(buffer, count);
-    if (std::ferror(file.get()))
-        throw std::runtime_error(systemErrorMessage("Cannot read the script file", path, errno));
-    return splitScriptLines(text);
+    return splitScriptLines(readFileBytes(path, "Cannot open the script file", "Cannot read the script file"));
 }
 
 // The first word of a client command's argument, or the text in double quotes that starts it: the file of

@@ -4,6 +4,7 @@
 #include "SqlLexer.h"
 #include "SqlText.h"
 #include "StatementRules.h"
+#include "TextFile.h"
 
 namespace zeltorav::oracle {
 
@@ -158,21 +159,7 @@ std::vector<std::string> splitScriptLines(std::string_view fileText)
 {
     if (fileText.starts_with(byteOrderMark))
         fileText.remove_prefix(byteOrderMark.size());
-    std::vector<std::string> lines;
-    while (!fileText.empty()) {
-        // Most lines end in LF or CR LF: the next LF bounds the search for a lone CR.
-        std::size_t end = fileText.find('\n');
-        const std::string_view upToLineFeed = fileText.substr(0, end);
-        const std::size_t carriageReturn = upToLineFeed.find('\r');
-        std::size_t next = end == std::string_view::npos ? fileText.size() : end + 1;
-        if (carriageReturn != std::string_view::npos) {
-            end = carriageReturn;
-            next = carriageReturn + (fileText.substr(carriageReturn, 2) == "\r\n" ? 2 : 1);
-        }
-        lines.emplace_back(fileText.substr(0, end));
-        fileText.remove_prefix(next);
-    }
-    return lines;
+    return splitLines(fileText);
 }
 
 }  // namespace zeltorav::oracle
