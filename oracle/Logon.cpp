@@ -103,10 +103,11 @@ private:
 
 std::optional<QString> userIdArgument(const QStringList& arguments)
 {
-    const QString name = QStringLiteral("UserId=");
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(name, Qt::CaseInsensitive))
-            return arguments[i].mid(name.size());
+        // Read as the process's own arguments are when their passwords are blanked.
+        const QByteArray argument = arguments[i].toUtf8();
+        if (const auto logonText = userIdLogonText(std::string_view(argument.constData(), std::size_t(argument.size()))))
+            return QString::fromUtf8(logonText->data(), qsizetype(logonText->size()));
     }
     return std::nullopt;
 }

@@ -22,7 +22,7 @@ public:
     virtual bool Execute() = 0;
 };
 
-// The value of the first "UserId=..." argument after the program name; the name in any letter case.
+// The value of the first "UserId=..." argument after the program name; the name in ASCII letters of any case.
 std::optional<QString> userIdArgument(const QStringList& arguments);
 
 // The logon dialog bound to a session. Its widgets carry object names (edtUsername, edtPassword,

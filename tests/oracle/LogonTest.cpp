@@ -206,6 +206,9 @@ TEST(UserIdArgumentTest, FindsTheFirstUserIdAfterTheProgramName)
     EXPECT_EQ(find({"zeltorav", "UserId="}), QString());
     EXPECT_EQ(find({"UserId=program-name-only"}), std::nullopt);
     EXPECT_EQ(find({"zeltorav", "UserIds=a@b", "--userid=a@b", "UserId"}), std::nullopt);
+    // Only ASCII letters match in any case, as where the password is blanked in the process's arguments:
+    // a long s (which folds to s) would otherwise log on with a password left showing.
+    EXPECT_EQ(find({"zeltorav", QString::fromUtf8("U\xC5\xBF" "erId=scott/tiger@orcl")}), std::nullopt);
 }
 
 TEST_F(LogonTest, DatabaseDropDownListsTheChoicesAndEarlierDatabases)
