@@ -1,5 +1,7 @@
 #include "ConnectionSecrets.h"
 
+#include "DatabaseTarget.h"
+
 #include <QStringList>
 
 namespace zeltorav::oracle {
@@ -111,14 +113,14 @@ QString postgresqlWithout(QString address, Secret secret)
 
 QString without(const QString& database, Secret secret)
 {
-    static const QString odbcPrefix = QStringLiteral("odbc:");
-    static const QString postgresPrefix = QStringLiteral("postgresql://");
-    const QString text = database.trimmed();
-    if (text.startsWith(postgresPrefix, Qt::CaseInsensitive))
-        return postgresqlWithout(database, secret);
-    if (text.startsWith(odbcPrefix, Qt::CaseInsensitive)) {
+    switch (databaseTargetOf(database).kind) {
+    case DatabaseTarget::Kind::PostgreSql: return postgresqlWithout(database, secret);
+    case DatabaseTarget::Kind::Odbc: {
         const qsizetype prefixEnd = database.indexOf(u':') + 1;
         return database.left(prefixEnd) + odbcWithout(database.mid(prefixEnd), secret);
+    }
+    case DatabaseTarget::Kind::Oracle:
+    case DatabaseTarget::Kind::Sqlite: break;
     }
     return database.contains(u'=') ? odbcWithout(database, secret) : database;
 }

@@ -29,8 +29,4 @@ DatabaseTarget databaseTargetOf(const QString& database);
 void configureConnection(QSqlDatabase& connection, const DatabaseTarget& target, const QString& username,
                          const QString& password, int logonTimeout);
 
-// The database text with the values of PWD= and PASSWORD= of an ODBC connection string, and the password
-// of a postgresql:// address, blanked out.
-QString withoutConnectionSecrets(const QString& database);
-
 }  // namespace zeltorav::oracle
