@@ -140,6 +140,14 @@ qsizetype errorPosition(const QSqlQuery& query)
     return position ? std::atoll(position) : 0;
 }
 
+// Rows are read as they come, and on PostgreSQL the results after the first wait for nextResult().
+QSqlQuery forwardOnlyQuery(const QSqlDatabase& database)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    return query;
+}
+
 void discardResults(PGconn* connection)
 {
     while (PGresult* result = PQgetResult(connection))
@@ -197,12 +205,12 @@ void TOracleSession::LogOn()
 {
     LogOff();
 
-    const QString shownDatabase = withoutPassword(withoutConnectionSecrets(database_.trimmed()));
-    if (shownDatabase.isEmpty())
+    const QString shown = shownDatabase();
+    if (shown.isEmpty())
         throw std::runtime_error("Cannot log on: no database was given.");
     const DatabaseTarget target = databaseTargetOf(database_);
     if (!QSqlDatabase::isDriverAvailable(target.driverName))
-        throw missingDriver(target, shownDatabase);
+        throw missingDriver(target, shown);
 
     WaitCursor cursor(Cursor);
     try {
@@ -218,7 +226,7 @@ void TOracleSession::LogOn()
                                         : QString();
             throw std::runtime_error(
                 withoutPassword(QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
-                                    .arg(shownDatabase, as, messageOf(db.lastError()), silence))
+                                    .arg(shown, as, messageOf(db.lastError()), silence))
                     .toStdString());
         }
     } catch (...) {
@@ -246,7 +254,7 @@ void TOracleSession::endIfConnectionLost(const QString& reason)
     releaseConnection();
     throw std::runtime_error(withoutPassword(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
                                                            "stopped; what it had not committed is not kept.")
-                                                 .arg(withoutConnectionSecrets(database_.trimmed()), reason))
+                                                 .arg(shownDatabase(), reason))
                                  .toStdString());
 }
 
@@ -301,7 +309,7 @@ void TOracleSession::finishCommand(QSqlQuery& query)
         const QSqlError error = query.lastError();
         query.finish();
         if (error.isValid())
-            throw CommandError(withoutPassword(messageOf(error)).toStdString());
+            throw commandError(messageOf(error));
         return;
     }
     const PendingCommand command = *pending_;
@@ -348,6 +356,16 @@ std::string TOracleSession::withoutPassword(std::string_view utf8) const
         utf8.remove_prefix(found + passwordUtf8_.size());
     }
     return text.append(utf8);
+}
+
+QString TOracleSession::shownDatabase() const
+{
+    return withoutPassword(withoutConnectionSecrets(database_.trimmed()));
+}
+
+CommandError TOracleSession::commandError(const QString& message) const
+{
+    return CommandError(withoutPassword(message).toStdString());
 }
 
 bool TOracleSession::containsPassword(std::string_view utf8) const
@@ -410,11 +428,10 @@ TOracleSession::OpenConnection& TOracleSession::openConnection()
 QSqlQuery TOracleSession::runDirect(const QString& text)
 {
     // Queries are made after the transaction is open: QOCI takes the transaction state into the query.
-    QSqlQuery query(open_->database);
-    query.setForwardOnly(true);
+    QSqlQuery query = forwardOnlyQuery(open_->database);
     const bool done = query.exec(text);
     if (!done)
-        throw CommandError(withoutPassword(messageOf(query.lastError())).toStdString());
+        throw commandError(messageOf(query.lastError()));
     return query;
 }
 
@@ -422,7 +439,7 @@ QSqlQuery TOracleSession::runOnSqlite(const std::string& text)
 {
     auto statement = std::make_unique<SqliteStatement>(open_->database.driver(), open_->sqlite, open_->sqliteStatements);
     if (!statement->run(text))
-        throw CommandError(withoutPassword(statement->errorMessage()).toStdString());
+        throw commandError(statement->errorMessage());
     return QSqlQuery(statement.release());
 }
 
@@ -445,8 +462,7 @@ QSqlQuery TOracleSession::runInSavepoint(const std::string& text, TransactionRol
     }
     // Forward only: the first result is the command's, its rows are read as they come, and the results of
     // the bookkeeping wait behind them.
-    QSqlQuery query(open_->database);
-    query.setForwardOnly(true);
+    QSqlQuery query = forwardOnlyQuery(open_->database);
     if (!query.exec(sql)) {
         QString failure = messageOf(query.lastError());
         const bool inBookkeeping = appendable && errorPosition(query) > characterCount(text);
@@ -455,14 +471,13 @@ QSqlQuery TOracleSession::runInSavepoint(const std::string& text, TransactionRol
         // Only a command that does not end where it should fails in the text after it; its own message
         // comes from running it alone, which fails as well, before anything of it has run.
         if (inBookkeeping) {
-            QSqlQuery alone(open_->database);
-            alone.setForwardOnly(true);
+            QSqlQuery alone = forwardOnlyQuery(open_->database);
             if (!alone.exec(QString::fromUtf8(text)))
                 failure = messageOf(alone.lastError());
             alone = QSqlQuery();
             undoFailedCommand();
         }
-        throw CommandError(withoutPassword(failure).toStdString());
+        throw commandError(failure);
     }
     pending_ = PendingCommand{role, appendable};
     return query;
@@ -503,7 +518,7 @@ void TOracleSession::keepCommand(const PendingCommand& command, QString failure)
             return;
         }
         undoFailedCommand();
-        throw CommandError(withoutPassword(failure).toStdString());
+        throw commandError(failure);
     }
     commandSavepointHeld_ = status == PQTRANS_INTRANS;
 }
@@ -541,8 +556,7 @@ void TOracleSession::undoFailedCommand()
     // to every command meanwhile.
     if (!commandSavepointHeld_)
         return;
-    QSqlQuery back(open_->database);
-    back.setForwardOnly(true);
+    QSqlQuery back = forwardOnlyQuery(open_->database);
     if (!back.exec(returnToSavepoint))
         commandSavepointHeld_ = false;
 }
@@ -554,7 +568,7 @@ void TOracleSession::endTransaction(TransactionRole role)
     transactionOpen_ = false;
     commandSavepointHeld_ = false;
     if (!done)
-        throw CommandError(withoutPassword(messageOf(db.lastError())).toStdString());
+        throw commandError(messageOf(db.lastError()));
 }
 
 bool TOracleSession::inTransaction() const
@@ -579,7 +593,7 @@ void TOracleSession::openTransaction()
     QSqlDatabase& db = open_->database;
     if (!db.transaction())
         throw std::runtime_error(withoutPassword(QStringLiteral("Cannot start a transaction on \"%1\": %2")
-                                                     .arg(withoutConnectionSecrets(database_),
+                                                     .arg(shownDatabase(),
                                                           messageOf(db.lastError())))
                                      .toStdString());
     transactionOpen_ = true;
@@ -588,13 +602,12 @@ void TOracleSession::openTransaction()
 // Runs statements of the session's own, all of them in one round trip.
 void TOracleSession::runInternal(const QString& statement)
 {
-    QSqlQuery query(open_->database);
-    query.setForwardOnly(true);
+    QSqlQuery query = forwardOnlyQuery(open_->database);
     const bool done = query.exec(statement);
     while (done && query.nextResult()) {
     }
     if (!done || query.lastError().isValid())
-        throw CommandError(withoutPassword(messageOf(query.lastError())).toStdString());
+        throw commandError(messageOf(query.lastError()));
 }
 
 void TOracleSession::releaseConnection()

@@ -95,6 +95,10 @@ private:
         bool savepointSent = false;  // the savepoint bookkeeping went in the command's own round trip
     };
 
+    // The database text as messages show it: without its passwords, blanks around it left out.
+    QString shownDatabase() const;
+    // The database's message, the password blanked out.
+    CommandError commandError(const QString& message) const;
     static TransactionRole roleOf(const SqlKind& kind);
     static const QString& savepointAfter(TransactionRole role);
     OpenConnection& openConnection();
