@@ -2,6 +2,8 @@
 
 #include "AsciiCase.h"
 
+#include <algorithm>
+
 namespace zeltorav::oracle::sqltext {
 
 std::string_view trimLeft(std::string_view text)
@@ -40,6 +42,11 @@ bool equalsWord(std::string_view text, std::string_view word)
             return false;
     }
     return true;
+}
+
+bool equalsOneOf(std::string_view text, std::initializer_list<std::string_view> words)
+{
+    return std::any_of(words.begin(), words.end(), [text](std::string_view word) { return equalsWord(text, word); });
 }
 
 }  // namespace zeltorav::oracle::sqltext

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,7 @@ std::string_view trim(std::string_view text);
 std::string upperCase(std::string_view text);
 // True when text is word in any letter case; word is given in upper case.
 bool equalsWord(std::string_view text, std::string_view word);
+// True when text is one of the words in any letter case; the words are given in upper case.
+bool equalsOneOf(std::string_view text, std::initializer_list<std::string_view> words);
 
 }  // namespace zeltorav::oracle::sqltext

@@ -4,17 +4,13 @@
 #include "SqlText.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <optional>
 
 namespace zeltorav::oracle {
 
 namespace {
 
-bool isOneOf(std::string_view word, std::initializer_list<std::string_view> choices)
-{
-    return std::find(choices.begin(), choices.end(), word) != choices.end();
-}
+using sqltext::equalsOneOf;
 
 // The words of a statement in order, outside literals and comments.
 class StatementWords {
@@ -71,7 +67,7 @@ private:
 // Words between CREATE/ALTER/DROP and the kind of object that change nothing in the feedback line.
 bool isObjectModifier(std::string_view word)
 {
-    return isOneOf(word, {"OR", "REPLACE", "AND", "COMPILE", "RESOLVE", "EDITIONABLE", "NONEDITIONABLE", "EDITIONING",
+    return equalsOneOf(word, {"OR", "REPLACE", "AND", "COMPILE", "RESOLVE", "EDITIONABLE", "NONEDITIONABLE", "EDITIONING",
                           "FORCE", "NOFORCE", "UNIQUE", "BITMAP", "MULTIVALUE", "GLOBAL", "PRIVATE", "TEMPORARY",
                           "TEMP", "PUBLIC", "SHARED", "UNLOGGED", "VIRTUAL", "RECURSIVE", "CONSTRAINT"});
 }

@@ -2,21 +2,14 @@
 
 #include "SqlText.h"
 
-#include <algorithm>
 #include <array>
-#include <initializer_list>
 
 namespace zeltorav::oracle {
 
 namespace {
 
 using sqltext::equalsWord;
-
-bool isOneOf(std::string_view word, std::initializer_list<std::string_view> upperCaseChoices)
-{
-    return std::any_of(upperCaseChoices.begin(), upperCaseChoices.end(),
-                       [word](std::string_view choice) { return equalsWord(word, choice); });
-}
+using sqltext::equalsOneOf;
 
 // SQL*Plus: a statement whose first words name a PL/SQL unit is a block, which ends only at a "/" line.
 // The words are followed one at a time until they tell, so a statement of any length costs nothing more.
@@ -43,25 +36,25 @@ private:
     {
         switch (state_) {
         case State::FirstWord:
-            if (isOneOf(word, {"DECLARE", "BEGIN"}))
+            if (equalsOneOf(word, {"DECLARE", "BEGIN"}))
                 return State::Block;
             if (equalsWord(word, "WITH"))
                 return State::AfterWith;
             return equalsWord(word, "CREATE") ? State::AfterCreate : State::Plain;
-        case State::AfterWith: return isOneOf(word, {"FUNCTION", "PROCEDURE"}) ? State::Block : State::Plain;
+        case State::AfterWith: return equalsOneOf(word, {"FUNCTION", "PROCEDURE"}) ? State::Block : State::Plain;
         case State::AfterCreate:
             if (equalsWord(word, "OR"))
                 return State::AfterCreateOr;
             // CREATE AND COMPILE / AND RESOLVE JAVA SOURCE
             if (equalsWord(word, "AND"))
                 return State::AfterCreateAnd;
-            if (isOneOf(word, {"EDITIONABLE", "NONEDITIONABLE", "NOFORCE"}))
+            if (equalsOneOf(word, {"EDITIONABLE", "NONEDITIONABLE", "NOFORCE"}))
                 return State::AfterCreate;
-            return isOneOf(word, {"FUNCTION", "PROCEDURE", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY", "JAVA"})
+            return equalsOneOf(word, {"FUNCTION", "PROCEDURE", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY", "JAVA"})
                 ? State::Block
                 : State::Plain;
         case State::AfterCreateOr: return equalsWord(word, "REPLACE") ? State::AfterCreate : State::Plain;
-        case State::AfterCreateAnd: return isOneOf(word, {"COMPILE", "RESOLVE"}) ? State::AfterCreate : State::Plain;
+        case State::AfterCreateAnd: return equalsOneOf(word, {"COMPILE", "RESOLVE"}) ? State::AfterCreate : State::Plain;
         case State::Block:
         case State::Plain: break;
         }
@@ -103,7 +96,7 @@ public:
 private:
     void word(std::string_view word)
     {
-        if (wordCount_ < leadingInitials_.size() && isOneOf(word, {"CREATE", "OR", "REPLACE", "FUNCTION", "PROCEDURE"}))
+        if (wordCount_ < leadingInitials_.size() && equalsOneOf(word, {"CREATE", "OR", "REPLACE", "FUNCTION", "PROCEDURE"}))
             leadingInitials_[wordCount_] = sqltext::upperCase(word.substr(0, 1)).front();
         ++wordCount_;
         if (!createsRoutine() || parenthesisDepth_ != 0)
