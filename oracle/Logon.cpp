@@ -106,7 +106,8 @@ std::optional<QString> userIdArgument(const QStringList& arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         // Read as the process's own arguments are when their passwords are blanked.
         const QByteArray argument = arguments[i].toUtf8();
-        if (const auto logonText = userIdLogonText(std::string_view(argument.constData(), std::size_t(argument.size()))))
+        const std::string_view bytes(argument.constData(), std::size_t(argument.size()));
+        if (const std::optional<std::string_view> logonText = userIdLogonText(bytes))
             return QString::fromUtf8(logonText->data(), qsizetype(logonText->size()));
     }
     return std::nullopt;

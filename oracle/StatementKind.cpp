@@ -67,9 +67,10 @@ private:
 // Words between CREATE/ALTER/DROP and the kind of object that change nothing in the feedback line.
 bool isObjectModifier(std::string_view word)
 {
-    return equalsOneOf(word, {"OR", "REPLACE", "AND", "COMPILE", "RESOLVE", "EDITIONABLE", "NONEDITIONABLE", "EDITIONING",
-                          "FORCE", "NOFORCE", "UNIQUE", "BITMAP", "MULTIVALUE", "GLOBAL", "PRIVATE", "TEMPORARY",
-                          "TEMP", "PUBLIC", "SHARED", "UNLOGGED", "VIRTUAL", "RECURSIVE", "CONSTRAINT"});
+    return equalsOneOf(word, {"OR", "REPLACE", "AND", "COMPILE", "RESOLVE", "EDITIONABLE", "NONEDITIONABLE",
+                              "EDITIONING", "FORCE", "NOFORCE", "UNIQUE", "BITMAP", "MULTIVALUE", "GLOBAL",
+                              "PRIVATE", "TEMPORARY", "TEMP", "PUBLIC", "SHARED", "UNLOGGED", "VIRTUAL",
+                              "RECURSIVE", "CONSTRAINT"});
 }
 
 std::string objectWords(StatementWords& words)

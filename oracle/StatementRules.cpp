@@ -54,7 +54,8 @@ private:
                 ? State::Block
                 : State::Plain;
         case State::AfterCreateOr: return equalsWord(word, "REPLACE") ? State::AfterCreate : State::Plain;
-        case State::AfterCreateAnd: return equalsOneOf(word, {"COMPILE", "RESOLVE"}) ? State::AfterCreate : State::Plain;
+        case State::AfterCreateAnd:
+            return equalsOneOf(word, {"COMPILE", "RESOLVE"}) ? State::AfterCreate : State::Plain;
         case State::Block:
         case State::Plain: break;
         }
@@ -96,7 +97,8 @@ public:
 private:
     void word(std::string_view word)
     {
-        if (wordCount_ < leadingInitials_.size() && equalsOneOf(word, {"CREATE", "OR", "REPLACE", "FUNCTION", "PROCEDURE"}))
+        if (wordCount_ < leadingInitials_.size()
+            && equalsOneOf(word, {"CREATE", "OR", "REPLACE", "FUNCTION", "PROCEDURE"}))
             leadingInitials_[wordCount_] = sqltext::upperCase(word.substr(0, 1)).front();
         ++wordCount_;
         if (!createsRoutine() || parenthesisDepth_ != 0)
