@@ -14,9 +14,8 @@
 #include <QScreen>
 #include <QTabBar>
 
-#include <iterator>
-
 #include <exception>
+#include <iterator>
 
 namespace zeltorav::ui {
 
@@ -33,6 +32,15 @@ std::unique_ptr<Ui::TForm1> setUpForm(QWidget& form)
 QString boxText(const std::string& text)
 {
     return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// Modal for the whole application, as the run waits on the user-interface thread until it is closed.
+void showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const std::string& text)
+{
+    QMessageBox box(icon, caption, boxText(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
 }
 
 }  // namespace
@@ -139,18 +147,12 @@ void TForm1::autoExecuteScript(const std::string& scriptPath)
 
 void TForm1::warn(const std::string& text, const std::string& caption)
 {
-    QMessageBox box(QMessageBox::Warning, boxText(caption), boxText(text), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    showMessageBox(this, QMessageBox::Warning, boxText(caption), text);
 }
 
 void TForm1::showError(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), boxText(message), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    showMessageBox(this, QMessageBox::Critical, windowTitle(), message);
 }
 
 void TForm1::showEvent(QShowEvent* event)
