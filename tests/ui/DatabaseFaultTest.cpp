@@ -4,10 +4,7 @@
 #include "SleepInterrupter.h"
 #include "WindowFixture.h"
 
-#include <QCheckBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -42,11 +39,8 @@ protected:
         writeFile(filesDir() + "a.txt", "");
         writeFile(filesDir() + "b.csv", "");
         openWindow();
-        widget<QPlainTextEdit>("memBegin").setPlainText(sleepingBegin);
-        widget<QPlainTextEdit>("memOnFile").setPlainText("INSERT INTO files VALUES ('<nameExt>');");
-        widget<QPlainTextEdit>("memEnd").setPlainText("COMMIT;");
-        prepareRun(script());
-        widget<QCheckBox>("cbxAutoExecute").setChecked(true);
+        setTemplates(sleepingBegin, "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+        prepareRun(script(), Execution::Auto);
     }
 
     PostgresServer& server()
@@ -57,9 +51,6 @@ protected:
     }
     QString url() { return QString::fromStdString(server().databaseUrl("faults")); }
     LogonAnswer logOn() { return LogonAnswer::confirm("postgres", "Pg-test-4711", url()); }
-    std::filesystem::path script() const { return scratch() / "script.sql"; }
-    Lines summary() const { return {"Files processed: 2", "SQL script was saved in file " + script().string()}; }
-    void pressGo() { QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton); }
 
 private:
     std::unique_ptr<PostgresServer> server_;
@@ -117,7 +108,7 @@ TEST_F(DatabaseFaults, AWrongPasswordIsOfferedTwiceMoreThenEndsInTheErrorBox)
     for (const QString& message : driver.messages())
         EXPECT_THAT(message.toStdString(),
                     AllOf(HasSubstr("password authentication failed"), Not(HasSubstr("wrong-"))));
-    EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... "}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Executing script... "}));
 }
 
 TEST_F(DatabaseFaults, AServerThatDoesNotAnswerIsGivenUpWithAMessage)
@@ -135,7 +126,8 @@ TEST_F(DatabaseFaults, AServerThatDoesNotAnswerIsGivenUpWithAMessage)
                 AllOf(HasSubstr("Cannot log on to \"" + database.toStdString() + "\""),
                       HasSubstr("timeout expired (no answer within 10 seconds)")));
     EXPECT_EQ(driver.dialogs().size(), 2u) << "the dialog is offered again after the failure";
-    EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... ", "LogOn canceled.", "Done."}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Executing script... ",
+                                 "LogOn canceled.", "Done."}));
 }
 
 }  // namespace
