@@ -50,7 +50,11 @@ protected:
         return *server_;
     }
     QString url() { return QString::fromStdString(server().databaseUrl("faults")); }
-    LogonAnswer logOn() { return LogonAnswer::confirm("postgres", "Pg-test-4711", url()); }
+    LogonAnswer logOn()
+    {
+        return LogonAnswer::confirm(QString::fromStdString(PostgresServer::superuser()),
+                                    QString::fromStdString(PostgresServer::superuserPassword()), url());
+    }
 
 private:
     std::unique_ptr<PostgresServer> server_;
@@ -76,7 +80,7 @@ TEST_F(DatabaseFaults, ALostConnectionEndsTheRunInTheErrorBoxAndTheNextRunLogsOn
             ASSERT_EQ(driver.messages().size(), 1) << ::testing::PrintToString(lines);
             EXPECT_THAT(driver.messages().front().toStdString(),
                         AllOf(HasSubstr("The connection to \"" + url().toStdString() + "\" was lost: "),
-                              Not(HasSubstr("Pg-test-4711"))));
+                              Not(HasSubstr(PostgresServer::superuserPassword()))));
             EXPECT_EQ(lines.back(), "SELECT pg_sleep(30);") << "the log keeps what the run wrote";
             EXPECT_THAT(lines, AllOf(Contains("Oracle LoggedOn."), Not(Contains("Oracle LoggedOff.")),
                                      Not(Contains("Done.")), Not(Contains(HasSubstr("ERROR")))));
