@@ -21,13 +21,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        keepUserFilesInScratch();
-        writeFile(filesDir() + "a.txt", "");
-        writeFile(filesDir() + "b.csv", "");
-        openWindow();
-        setTemplates("CREATE TABLE files (name_ext VARCHAR(255));", "INSERT INTO files VALUES ('<nameExt>');",
-                     "COMMIT;");
-        prepareRun(script(), Execution::Auto);
+        openWindowForAutoExecutedRun("CREATE TABLE files (name_ext VARCHAR(255));");
     }
 
     QString database() const { return QString::fromStdString("sqlite:" + (scratch() / "run.db").string()); }

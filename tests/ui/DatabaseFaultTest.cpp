@@ -35,12 +35,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        keepUserFilesInScratch();
-        writeFile(filesDir() + "a.txt", "");
-        writeFile(filesDir() + "b.csv", "");
-        openWindow();
-        setTemplates(sleepingBegin, "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
-        prepareRun(script(), Execution::Auto);
+        openWindowForAutoExecutedRun(sleepingBegin);
     }
 
     PostgresServer& server()

@@ -76,6 +76,16 @@ void WindowFixture::prepareRun(const std::filesystem::path& outputPath, Executio
     widget<QCheckBox>("cbxAutoExecute").setChecked(execution == Execution::Auto);
 }
 
+void WindowFixture::openWindowForAutoExecutedRun(const QString& opening)
+{
+    keepUserFilesInScratch();
+    writeFile(filesDir() + "a.txt", "");
+    writeFile(filesDir() + "b.csv", "");
+    openWindow();
+    setTemplates(opening, "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+}
+
 void WindowFixture::pressGo()
 {
     QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton);

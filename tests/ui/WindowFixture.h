@@ -59,6 +59,10 @@ protected:
     enum class Execution { Off, Auto };
     // Points the window at filesDir() and the output path given, auto-execution as given.
     void prepareRun(const std::filesystem::path& outputPath, Execution execution = Execution::Off);
+    // The run the auto-execution tests start: user files kept in the scratch folder, the entries a.txt and
+    // b.csv, each an INSERT into the table files between the opening given and COMMIT, the script written
+    // to script() and run at once.
+    void openWindowForAutoExecutedRun(const QString& opening);
     // Clicks "Go!": the run is over when it returns.
     void pressGo();
     // The run log's lines.
