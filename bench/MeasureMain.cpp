@@ -56,6 +56,15 @@ int count(const std::string& option, const char* text)
     throw UsageError(option + " needs a whole number, not " + text);
 }
 
+const Case& named(const Plan& plan, const std::string& name)
+{
+    for (const Case& candidate : plan.cases) {
+        if (candidate.name == name)
+            return candidate;
+    }
+    throw UsageError("--ratio names " + name + ", which is no --case");
+}
+
 Plan parse(int argc, char** argv)
 {
     Plan plan;
@@ -82,16 +91,11 @@ Plan parse(int argc, char** argv)
     }
     if (plan.cases.empty() || plan.runs == 0)
         throw UsageError("nothing to measure: give at least one --case and --runs above 0");
-    return plan;
-}
-
-const Case& named(const Plan& plan, const std::string& name)
-{
-    for (const Case& candidate : plan.cases) {
-        if (candidate.name == name)
-            return candidate;
+    for (const auto& [top, bottom] : plan.ratios) {
+        named(plan, top);
+        named(plan, bottom);
     }
-    throw UsageError("--ratio names " + name + ", which is no --case");
+    return plan;
 }
 
 Usage runCase(const Case& measured)
@@ -139,10 +143,6 @@ int main(int argc, char** argv)
 {
     try {
         Plan plan = parse(argc, argv);
-        for (const auto& [top, bottom] : plan.ratios) {
-            named(plan, top);
-            named(plan, bottom);
-        }
         measure(plan);
         report(plan);
         return EXIT_SUCCESS;

@@ -23,11 +23,6 @@ std::size_t entriesIn(const std::filesystem::path& folder)
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 class BatchFailuresTest : public testing::Test {
 protected:
     void SetUp() override
@@ -40,7 +35,7 @@ protected:
     void expectFailure(const ProgramResult& result, const std::string& message)
     {
         EXPECT_EQ(result.exitStatus, 1) << result.err;
-        EXPECT_TRUE(endsWith(result.err, "zeltorav: " + message + "\n")) << result.err;
+        EXPECT_TRUE(result.err.ends_with("zeltorav: " + message + "\n")) << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(work.readFile("script.sql"), "earlier");
         EXPECT_EQ(entriesIn(work.path()), filesBefore) << "a temporary file was left";
@@ -134,7 +129,7 @@ TEST(BatchDiskFull, FullDiskInTheMiddleKeepsTheEarlierScriptAndLeavesNoTemporary
     const auto result = runProgram({"--batch", "--on-file", "each.sql", "--out", "small/script.sql"}, work.path());
 
     EXPECT_EQ(result.exitStatus, 1) << result.err;
-    EXPECT_TRUE(endsWith(result.err, "zeltorav: Cannot write the script file small/script.sql: "
+    EXPECT_TRUE(result.err.ends_with("zeltorav: Cannot write the script file small/script.sql: "
                                      "No space left on device\n"))
         << result.err;
     EXPECT_EQ(result.out, "");

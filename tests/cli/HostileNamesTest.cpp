@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,15 +16,6 @@
 namespace {
 
 using Row = std::tuple<std::string, std::string, std::string>;
-
-std::vector<std::string> linesOf(const std::string& text, char end)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line, end);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string columnBytes(sqlite3_stmt* statement, int column)
 {
@@ -80,7 +70,7 @@ TEST(HostileNamesTest, BundledTemplatesStoreEveryNameByteForByteAndRefuseWhatDoe
     EXPECT_EQ(difference(stored, expected), std::vector<Row>{}) << "rows that are no name";
 
     const std::string script = work.readFile("script.sql");
-    const std::vector<std::string> scriptLines = linesOf(script, '\n');
+    const std::vector<std::string> scriptLines = linesOf(script);
     const std::string& log = result.out;
     for (const std::string& name : hostileNamesOf(HostileName::Kind::Undecodable)) {
         const auto line = std::find_if(scriptLines.begin(), scriptLines.end(), [&](const std::string& l) {

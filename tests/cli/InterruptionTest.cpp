@@ -30,7 +30,7 @@ TEST(Interruption, CtrlCDuringARunLeavesNoTemporaryFileAndNoScript)
     std::filesystem::create_directory(work.path() / "files");
     // Enough entries that the run is still writing when the signal comes.
     for (int i = 0; i < 30'000; ++i)
-        close(open((work.path() / "files" / std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        work.createEmptyFile("files/" + std::to_string(i));
     work.writeFile("script.sql", "earlier");
 
     posix_spawn_file_actions_t actions;

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 // The program's peak memory is measured over its whole life, including the moments after fork
 // when it is still a copy of this test: nothing large is held here while it runs.
@@ -15,11 +13,6 @@
 namespace {
 
 constexpr int millionEntries = 1'000'000;
-
-void createEmptyFile(const std::filesystem::path& path)
-{
-    close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-}
 
 // Names in mixed case with several dots that sort, letter case ignored, in the order of i.
 std::string entryName(int i)
@@ -42,7 +35,7 @@ TEST(Load, AMillionEntries)
     TempDirectory work;
     std::filesystem::create_directory(work.path() / "files");
     for (int i = millionEntries - 1; i >= 0; --i)
-        createEmptyFile(work.path() / "files" / entryName(i));
+        work.createEmptyFile("files/" + entryName(i));
     work.writeFile("each.sql", "<nameExt>|<name>|<ext>\n");
 
     const auto result =

@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -79,4 +80,13 @@ ProgramResult runProgramAs(const std::optional<ProgramUser>& user, const std::ve
     result.maxResidentKilobytes = usage.ru_maxrss;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }

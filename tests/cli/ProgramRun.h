@@ -25,3 +25,6 @@ struct ProgramUser {
 // The same, with the program running as another user (the caller must be root).
 ProgramResult runProgramAs(const std::optional<ProgramUser>& user, const std::vector<std::string>& arguments,
                            const std::filesystem::path& workingDirectory);
+
+// The lines of a text such as what the program printed, each without its '\n'.
+std::vector<std::string> linesOf(const std::string& text);

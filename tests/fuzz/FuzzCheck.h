@@ -58,6 +58,20 @@ inline std::string withCrLfLineEnds(std::string_view text)
     return out;
 }
 
+// An input read as two texts: its first line (up to the first '\n') and all after that line's end.
+struct FirstLineAndRest {
+    std::string_view firstLine;
+    std::string_view rest;
+};
+
+inline FirstLineAndRest splitAtFirstLine(std::string_view input)
+{
+    const std::size_t lineEnd = input.find('\n');
+    if (lineEnd == std::string_view::npos)
+        return {input, {}};
+    return {input.substr(0, lineEnd), input.substr(lineEnd + 1)};
+}
+
 inline std::string joinWithCrLf(const std::vector<std::string>& lines)
 {
     std::string out;

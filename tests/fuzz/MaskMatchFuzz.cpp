@@ -83,9 +83,7 @@ bool matchesByTable(std::string_view name, std::string_view mask)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t lineEnd = input.find('\n');
-    const std::string_view name = input.substr(0, lineEnd);
-    const std::string_view mask = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+    const auto [name, mask] = zeltorav::fuzz::splitAtFirstLine(input);
 
     if (!name.empty()) {
         check(matchesMask(name, "*"), "\"*\" does not match " + visible(name));

@@ -31,9 +31,7 @@ bool holdsPlaceholder(std::string_view line)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t lineEnd = input.find('\n');
-    const std::string_view name = input.substr(0, lineEnd);
-    const std::string_view line = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+    const auto [name, line] = zeltorav::fuzz::splitAtFirstLine(input);
 
     const auto parts = zeltorav::splitName(name);
     check(parts.fullName == name, "the full name of " + visible(name) + " is " + visible(parts.fullName));

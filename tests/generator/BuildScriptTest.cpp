@@ -112,7 +112,7 @@ TEST_F(BuildScriptTest, ManyEntriesKeepTheOrderAcrossReadsAndThreads)
     std::vector<std::string> names;
     for (int i = 0; i < 20'000; ++i) {
         names.push_back(stems[i % 7] + std::to_string(i * 7919 % 20'011) + (i % 3 == 0 ? ".TXT" : ".txt"));
-        close(open((files.path() / names.back()).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        files.createEmptyFile(names.back());
     }
     const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
     std::sort(names.begin(), names.end(), [&](const std::string& l, const std::string& r) {
@@ -155,7 +155,7 @@ TEST_F(BuildScriptTest, BlocksLargerThanTheOutputPiecesStayWholeAndInOrder)
 TEST_F(BuildScriptTest, ThrowingFromTheProgressReportStopsTheRunAndKeepsTheEarlierFile)
 {
     for (int i = 0; i < 12'000; ++i)
-        close(open((files.path() / ("entry_" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        files.createEmptyFile("entry_" + std::to_string(i));
     out.writeFile("script.sql", "earlier");
     auto job = jobFor(files.dir());
     job.perFile.assign(200, "INSERT INTO files VALUES ('<nameExt>');");

@@ -5,7 +5,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TempDirectory::TempDirectory()
 {
@@ -34,4 +39,13 @@ std::string TempDirectory::readFile(const std::string& relativePath) const
 {
     std::ifstream file(path_ / relativePath, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void TempDirectory::createEmptyFile(const std::string& relativePath) const
+{
+    const auto target = path_ / relativePath;
+    const int descriptor = open(target.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        throw std::runtime_error("cannot create " + target.string() + ": " + std::strerror(errno));
+    close(descriptor);
 }

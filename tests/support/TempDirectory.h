@@ -18,6 +18,8 @@ public:
 
     void writeFile(const std::string& relativePath, std::string_view bytes = {}) const;
     std::string readFile(const std::string& relativePath) const;
+    // An empty file in a folder that must exist: one open and close, for folders of many thousand entries.
+    void createEmptyFile(const std::string& relativePath) const;
 
 private:
     std::filesystem::path path_;

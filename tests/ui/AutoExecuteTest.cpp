@@ -1,12 +1,8 @@
 #include "LogonDialogDriver.h"
 #include "WindowFixture.h"
 
-#include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,21 +21,10 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        keepUserFilesInScratch();
-        writeFile(filesDir() + "a.txt", "");
-        writeFile(filesDir() + "b.csv", "");
-        openWindow();
-        widget<QPlainTextEdit>("memBegin").setPlainText("CREATE TABLE files (name_ext VARCHAR(255));");
-        widget<QPlainTextEdit>("memOnFile").setPlainText("INSERT INTO files VALUES ('<nameExt>');");
-        widget<QPlainTextEdit>("memEnd").setPlainText("COMMIT;");
-        prepareRun(script());
-        widget<QCheckBox>("cbxAutoExecute").setChecked(true);
+        openWindowForAutoExecutedRun("CREATE TABLE files (name_ext VARCHAR(255));");
     }
 
-    std::filesystem::path script() const { return scratch() / "script.sql"; }
     QString database() const { return QString::fromStdString("sqlite:" + (scratch() / "run.db").string()); }
-    Lines summary() const { return {"Files processed: 2", "SQL script was saved in file " + script().string()}; }
-    void pressGo() { QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton); }
 
     int rowsInFiles() const
     {
@@ -64,7 +49,7 @@ TEST_F(AutoExecute, LogsOnRunsTheSavedScriptAndLogsOff)
     const Lines lines = logLines();
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4),
-              (Lines{summary()[0], summary()[1], "Executing script... ", "Oracle LoggedOn."}));
+              (Lines{"Files processed: 2", savedScriptLine(script()), "Executing script... ", "Oracle LoggedOn."}));
     EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Oracle LoggedOff.", "Done."}));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "1 row created."), 2) << "the runner's output is in the log";
     EXPECT_EQ(rowsInFiles(), 2);
@@ -77,7 +62,8 @@ TEST_F(AutoExecute, CancelledLogonEndsTheRunQuietly)
     const LogonDialogDriver driver({LogonAnswer::cancel()});
     pressGo();
 
-    EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... ", "LogOn canceled.", "Done."}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Executing script... ",
+                                 "LogOn canceled.", "Done."}));
     EXPECT_TRUE(driver.messages().isEmpty());
     EXPECT_TRUE(std::filesystem::exists(script()));
 }
@@ -91,7 +77,7 @@ TEST_F(AutoExecute, LogonThatNeverSucceedsEndsInTheErrorBox)
                                         LogonAnswer::confirm("scott", "tiger", bad)});
         pressGo();
 
-        EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... "}));
+        EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Executing script... "}));
         ASSERT_EQ(driver.messages().size(), 4) << "three failed attempts, then the window's error box";
         for (const QString& message : driver.messages())
             EXPECT_FALSE(message.contains(QLatin1String("tiger"))) << message.toStdString();

@@ -4,10 +4,7 @@
 #include "SleepInterrupter.h"
 #include "WindowFixture.h"
 
-#include <QCheckBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -38,15 +35,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        keepUserFilesInScratch();
-        writeFile(filesDir() + "a.txt", "");
-        writeFile(filesDir() + "b.csv", "");
-        openWindow();
-        widget<QPlainTextEdit>("memBegin").setPlainText(sleepingBegin);
-        widget<QPlainTextEdit>("memOnFile").setPlainText("INSERT INTO files VALUES ('<nameExt>');");
-        widget<QPlainTextEdit>("memEnd").setPlainText("COMMIT;");
-        prepareRun(script());
-        widget<QCheckBox>("cbxAutoExecute").setChecked(true);
+        openWindowForAutoExecutedRun(sleepingBegin);
     }
 
     PostgresServer& server()
@@ -56,10 +45,11 @@ protected:
         return *server_;
     }
     QString url() { return QString::fromStdString(server().databaseUrl("faults")); }
-    LogonAnswer logOn() { return LogonAnswer::confirm("postgres", "Pg-test-4711", url()); }
-    std::filesystem::path script() const { return scratch() / "script.sql"; }
-    Lines summary() const { return {"Files processed: 2", "SQL script was saved in file " + script().string()}; }
-    void pressGo() { QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton); }
+    LogonAnswer logOn()
+    {
+        return LogonAnswer::confirm(QString::fromStdString(PostgresServer::superuser()),
+                                    QString::fromStdString(PostgresServer::superuserPassword()), url());
+    }
 
 private:
     std::unique_ptr<PostgresServer> server_;
@@ -85,7 +75,7 @@ TEST_F(DatabaseFaults, ALostConnectionEndsTheRunInTheErrorBoxAndTheNextRunLogsOn
             ASSERT_EQ(driver.messages().size(), 1) << ::testing::PrintToString(lines);
             EXPECT_THAT(driver.messages().front().toStdString(),
                         AllOf(HasSubstr("The connection to \"" + url().toStdString() + "\" was lost: "),
-                              Not(HasSubstr("Pg-test-4711"))));
+                              Not(HasSubstr(PostgresServer::superuserPassword()))));
             EXPECT_EQ(lines.back(), "SELECT pg_sleep(30);") << "the log keeps what the run wrote";
             EXPECT_THAT(lines, AllOf(Contains("Oracle LoggedOn."), Not(Contains("Oracle LoggedOff.")),
                                      Not(Contains("Done.")), Not(Contains(HasSubstr("ERROR")))));
@@ -117,7 +107,7 @@ TEST_F(DatabaseFaults, AWrongPasswordIsOfferedTwiceMoreThenEndsInTheErrorBox)
     for (const QString& message : driver.messages())
         EXPECT_THAT(message.toStdString(),
                     AllOf(HasSubstr("password authentication failed"), Not(HasSubstr("wrong-"))));
-    EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... "}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Executing script... "}));
 }
 
 TEST_F(DatabaseFaults, AServerThatDoesNotAnswerIsGivenUpWithAMessage)
@@ -135,7 +125,8 @@ TEST_F(DatabaseFaults, AServerThatDoesNotAnswerIsGivenUpWithAMessage)
                 AllOf(HasSubstr("Cannot log on to \"" + database.toStdString() + "\""),
                       HasSubstr("timeout expired (no answer within 10 seconds)")));
     EXPECT_EQ(driver.dialogs().size(), 2u) << "the dialog is offered again after the failure";
-    EXPECT_EQ(logLines(), (Lines{summary()[0], summary()[1], "Executing script... ", "LogOn canceled.", "Done."}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Executing script... ",
+                                 "LogOn canceled.", "Done."}));
 }
 
 }  // namespace

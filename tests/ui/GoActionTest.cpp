@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -48,19 +47,10 @@ protected:
         writeFile(filesDir() + "a.txt", "");
         std::filesystem::create_directory(filesDir() + "old");
         openWindow();
-        widget<QPlainTextEdit>("memBegin").setPlainText("BEGIN");
-        widget<QPlainTextEdit>("memOnFile").setPlainText("INSERT INTO files VALUES ('<nameExt>', '<name>', '<ext>');");
-        widget<QPlainTextEdit>("memEnd").setPlainText("COMMIT;");
+        setTemplates("BEGIN", "INSERT INTO files VALUES ('<nameExt>', '<name>', '<ext>');", "COMMIT;");
         prepareRun(script());
     }
 
-    std::filesystem::path script() const { return scratch() / "script.sql"; }
-    std::string summaryPathLine(const std::filesystem::path& path) const
-    {
-        return "SQL script was saved in file " + path.string();
-    }
-
-    void pressGo() { QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton); }
     QWidget* currentPage() { return widget<QTabWidget>("PageControl1").currentWidget(); }
 
     static constexpr const char* workedExample =
@@ -77,14 +67,14 @@ TEST_F(GoAction, WritesTheScriptAndLogsExactlyTheSummary)
 
     EXPECT_TRUE(boxes.seen().empty()) << "a new output file needs no warning";
     EXPECT_EQ(readFile(script()), workedExample);
-    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script())}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script())}));
     EXPECT_EQ(currentPage(), &widget<QWidget>("TabSheet2"));
 
     const auto& log = widget<QPlainTextEdit>("memInfo");
     const QTextCursor caret = log.textCursor();
     EXPECT_EQ(caret.position(), log.toPlainText().size() - 1) << "the caret ends the last line";
     EXPECT_FALSE(caret.hasSelection());
-    EXPECT_EQ(caret.block().text().toStdString(), summaryPathLine(script()));
+    EXPECT_EQ(caret.block().text().toStdString(), savedScriptLine(script()));
 }
 
 TEST_F(GoAction, SecondRunAddsItsLinesAfterTheFirst)
@@ -96,8 +86,8 @@ TEST_F(GoAction, SecondRunAddsItsLinesAfterTheFirst)
     widget<QLineEdit>("edtFilesMask").setText("*.txt");
     pressGo();
 
-    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script()), "Files processed: 1",
-                                 summaryPathLine(second)}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Files processed: 1",
+                                 savedScriptLine(second)}));
     EXPECT_EQ(readFile(second), "BEGIN\r\nINSERT INTO files VALUES ('a.txt', 'a', 'txt');\r\nCOMMIT;\r\n");
 }
 
@@ -156,7 +146,7 @@ TEST_F(GoAction, ExistingScriptIsWarnedAboutBeforeAnythingIsWritten)
     EXPECT_TRUE(warning.hasParent);
 
     EXPECT_EQ(readFile(script()), workedExample);
-    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script())}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script())}));
 }
 
 TEST_F(GoAction, FailedRunShowsTheErrorAndTheWindowGoesOn)
@@ -176,7 +166,7 @@ TEST_F(GoAction, FailedRunShowsTheErrorAndTheWindowGoesOn)
     EXPECT_EQ(error.textFormat, Qt::PlainText);
     EXPECT_EQ(error.buttons, QMessageBox::Ok);
     EXPECT_TRUE(error.text.contains(QString::fromStdString(unreachable.string()))) << error.text.toStdString();
-    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(script())})) << "the log keeps earlier lines";
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script())})) << "the log keeps earlier lines";
     EXPECT_TRUE(window().isVisible());
 
     widget<QLineEdit>("edtScriptPath").setText(QString::fromStdString((scratch() / "again.sql").string()));
@@ -199,7 +189,7 @@ TEST_F(GoAction, TextCrossesToTheScriptByteForByte)
     pressGo();
 
     EXPECT_EQ(readFile(output), opening + "\r\n\r\n'a.txt'\r\n'" + accented + "'\r\n");
-    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", summaryPathLine(output)}));
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(output)}));
 }
 
 }  // namespace

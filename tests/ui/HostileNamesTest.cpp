@@ -2,11 +2,8 @@
 #include "LogonDialogDriver.h"
 #include "WindowFixture.h"
 
-#include <QCheckBox>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -53,15 +50,13 @@ TEST_F(HostileNamesInTheWindow, GoWithTheBundledTemplatesStoresEveryNameExactlyA
     for (const char* name : {"Zeltorav.1.sql", "Zeltorav.2.sql", "Zeltorav.3.sql"})
         std::filesystem::copy_file(std::filesystem::path(ZELTORAV_BUNDLED_TEMPLATES) / name, templateFolder() / name);
     createHostileEntries(filesDir());
-    const std::filesystem::path script = scratch() / "script.sql";
     const std::filesystem::path database = scratch() / "run.db";
     openWindow();
-    prepareRun(script);
-    widget<QCheckBox>("cbxAutoExecute").setChecked(true);
+    prepareRun(script(), Execution::Auto);
 
     const LogonDialogDriver driver(
         {LogonAnswer::confirm(QString(), QString(), QString::fromStdString("sqlite:" + database.string()))});
-    QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton);
+    pressGo();
 
     std::vector<Row> expected;
     for (const std::string& name : hostileNamesOf(HostileName::Kind::Stored))
@@ -79,7 +74,7 @@ TEST_F(HostileNamesInTheWindow, GoWithTheBundledTemplatesStoresEveryNameExactlyA
                && line.ends_with("); it was not sent.");
     });
     EXPECT_EQ(refusals, static_cast<std::ptrdiff_t>(undecodable.size()));
-    const std::string scriptBytes = readFile(script);
+    const std::string scriptBytes = readFile(script());
     for (const std::string& name : undecodable)
         EXPECT_NE(scriptBytes.find("VALUES ('" + name + "', "), std::string::npos) << "written as it is: " << name;
 }

@@ -2,12 +2,8 @@
 #include "PostgresServer.h"
 #include "WindowFixture.h"
 
-#include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -55,14 +51,10 @@ protected:
         PostgresServer::shared().recreateDatabase("window_secrets");
         writeFile(filesDir() + "a.txt", "");
         openWindow();
-        widget<QPlainTextEdit>("memBegin").setPlainText("CREATE TABLE files (name_ext VARCHAR(255));");
-        widget<QPlainTextEdit>("memOnFile").setPlainText("INSERT INTO files VALUES ('<nameExt>');");
-        widget<QPlainTextEdit>("memEnd").setPlainText("COMMIT;");
-        prepareRun(scratch() / "script.sql");
-        widget<QCheckBox>("cbxAutoExecute").setChecked(true);
+        setTemplates("CREATE TABLE files (name_ext VARCHAR(255));", "INSERT INTO files VALUES ('<nameExt>');",
+                     "COMMIT;");
+        prepareRun(script(), Execution::Auto);
     }
-
-    void pressGo() { QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton); }
 };
 
 TEST_F(PasswordsInTheWindow, NeitherAWrongNorTheRightPasswordReachesTheLogBoxesHistoryOrOutput)

@@ -4,10 +4,7 @@
 #include "Unit1.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
 
 #include <array>
 #include <optional>
@@ -56,11 +53,10 @@ TEST_F(TemplateLoading, LoadedTemplatesReachTheScriptUnchanged)
     writeFile(templateFolder() / "Zeltorav.3.sql", "END;");
     writeFile(filesDir() + "load.sql", "");
     openWindow();
-    const auto script = scratch() / "script.sql";
-    prepareRun(script);
-    QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton);
+    prepareRun(script());
+    pressGo();
 
-    EXPECT_EQ(readFile(script), "BEGIN\r\n\r\n-- load\r\n@load.sql\r\nEND;\r\n");
+    EXPECT_EQ(readFile(script()), "BEGIN\r\n\r\n-- load\r\n@load.sql\r\nEND;\r\n");
 }
 
 TEST_F(TemplateLoading, UnreadableTemplateIsReportedAndTheWindowStillOpens)

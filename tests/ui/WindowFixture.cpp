@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -61,11 +62,33 @@ void WindowFixture::keepUserFilesInScratch() const
     qputenv("XDG_DATA_HOME", QString::fromStdString((scratch() / "data").string()).toUtf8());
 }
 
-void WindowFixture::prepareRun(const std::filesystem::path& outputPath)
+void WindowFixture::setTemplates(const QString& opening, const QString& perEntry, const QString& closing)
+{
+    widget<QPlainTextEdit>("memBegin").setPlainText(opening);
+    widget<QPlainTextEdit>("memOnFile").setPlainText(perEntry);
+    widget<QPlainTextEdit>("memEnd").setPlainText(closing);
+}
+
+void WindowFixture::prepareRun(const std::filesystem::path& outputPath, Execution execution)
 {
     widget<QLineEdit>("edtDirPath").setText(QString::fromStdString(filesDir()));
     widget<QLineEdit>("edtScriptPath").setText(QString::fromStdString(outputPath.string()));
-    widget<QCheckBox>("cbxAutoExecute").setChecked(false);
+    widget<QCheckBox>("cbxAutoExecute").setChecked(execution == Execution::Auto);
+}
+
+void WindowFixture::openWindowForAutoExecutedRun(const QString& opening)
+{
+    keepUserFilesInScratch();
+    writeFile(filesDir() + "a.txt", "");
+    writeFile(filesDir() + "b.csv", "");
+    openWindow();
+    setTemplates(opening, "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+}
+
+void WindowFixture::pressGo()
+{
+    QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton);
 }
 
 std::vector<std::string> WindowFixture::logLines()

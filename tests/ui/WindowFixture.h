@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 
+#include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -45,8 +46,25 @@ protected:
 
     // The logon history and the user data folder go to the scratch folder, not the user's.
     void keepUserFilesInScratch() const;
-    // Points the window at filesDir() and the output path given, auto-execution off.
-    void prepareRun(const std::filesystem::path& outputPath);
+    // The output path the tests' runs write to.
+    std::filesystem::path script() const { return scratch() / "script.sql"; }
+    // The log line of a run that saved its script at path.
+    static std::string savedScriptLine(const std::filesystem::path& path)
+    {
+        return "SQL script was saved in file " + path.string();
+    }
+
+    // The text of the opening, per-entry and closing template editors.
+    void setTemplates(const QString& opening, const QString& perEntry, const QString& closing);
+    enum class Execution { Off, Auto };
+    // Points the window at filesDir() and the output path given, auto-execution as given.
+    void prepareRun(const std::filesystem::path& outputPath, Execution execution = Execution::Off);
+    // The run the auto-execution tests start: user files kept in the scratch folder, the entries a.txt and
+    // b.csv, each an INSERT into the table files between the opening given and COMMIT, the script written
+    // to script() and run at once.
+    void openWindowForAutoExecutedRun(const QString& opening);
+    // Clicks "Go!": the run is over when it returns.
+    void pressGo();
     // The run log's lines.
     std::vector<std::string> logLines();
 
