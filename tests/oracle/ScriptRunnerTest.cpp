@@ -22,6 +22,7 @@
 namespace zeltorav::oracle {
 namespace {
 
+using testsupport::logOnAsPostgresSuperuser;
 using testsupport::OdbcDataSource;
 using testsupport::PostgresServer;
 using testsupport::postgresDatabase;
@@ -347,93 +348,84 @@ TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)
     EXPECT_THROW(script.Execute(), std::runtime_error);
 }
 
-PostgresServer& postgresLogOn(TOracleSession& session, const char* database)
-{
-    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
-                     QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase(database));
-    session.LogOn();
-    return PostgresServer::shared();
-}
+class PostgresScriptTest : public ::testing::Test {
+protected:
+    // Runs the lines on an empty database of that name on the shared server.
+    void run(const char* database, std::vector<std::string> lines)
+    {
+        logOnAsPostgresSuperuser(session_, postgresDatabase(database));
+        script_.setOutput(&log_);
+        script_.Lines = std::move(lines);
+        script_.Execute();
+    }
 
-TEST(PostgresScriptTest, PsqlScriptsRunUnchanged)
+    TOracleSession session_;
+    TOracleScript script_{&session_};
+    RecordingRunLog log_;
+};
+
+TEST_F(PostgresScriptTest, PsqlScriptsRunUnchanged)
 {
-    TOracleSession session;
-    postgresLogOn(session, "runner_psql");
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
-    script.Lines = {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$",
-                    "  SELECT n * 2;",
-                    "$body$ LANGUAGE sql;",
-                    "DO $$ BEGIN PERFORM twice(1); END $$;",
-                    "SAVEPOINT before_bad;",
-                    "SELECT twice(21) AS answer, 'x' AS Label;",
-                    "SELECT no_such_function();",
-                    "ROLLBACK TO SAVEPOINT before_bad;",
-                    "RELEASE SAVEPOINT before_bad;",
-                    "SELECT twice(2);"};
-    script.Execute();
-    EXPECT_EQ(script.failedCommands(), 1) << ::testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
-                                         "    42 x", "Rollback complete."}));
-    EXPECT_EQ(log.lines.back(), "1 row selected.");
+    run("runner_psql", {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$",
+                        "  SELECT n * 2;",
+                        "$body$ LANGUAGE sql;",
+                        "DO $$ BEGIN PERFORM twice(1); END $$;",
+                        "SAVEPOINT before_bad;",
+                        "SELECT twice(21) AS answer, 'x' AS Label;",
+                        "SELECT no_such_function();",
+                        "ROLLBACK TO SAVEPOINT before_bad;",
+                        "RELEASE SAVEPOINT before_bad;",
+                        "SELECT twice(2);"});
+    EXPECT_EQ(script_.failedCommands(), 1) << ::testing::PrintToString(log_.lines);
+    EXPECT_THAT(log_.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
+                                          "    42 x", "Rollback complete."}));
+    EXPECT_EQ(log_.lines.back(), "1 row selected.");
 }
 
 // The session's savepoint bookkeeping travels with each command; what the log shows of a failed command
 // is still the command's own: its rows up to the failure, its message, its line numbers.
-TEST(PostgresScriptTest, FailedCommandsReportThemselves)
+TEST_F(PostgresScriptTest, FailedCommandsReportThemselves)
 {
-    TOracleSession session;
-    postgresLogOn(session, "runner_errors");
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
-    script.Lines = {"SELECT 1 +;",
-                    "SELECT 1,",
-                    "  FROM nowhere;",
-                    "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
-                    "SELECT 2 AS two; -- after the failures",
-                    "SELECT 'unterminated"};
-    script.Execute();
-    EXPECT_EQ(script.failedCommands(), 4) << ::testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
-                                         "LINE 2:   FROM nowhere", "ERROR:  division by zero",
-                                         "ERROR:  unterminated quoted string at or near \"'unterminated\""}));
-    const std::ptrdiff_t rows = lineWith(log.lines, "SELECT 6 / (x - 3)");
+    run("runner_errors", {"SELECT 1 +;",
+                          "SELECT 1,",
+                          "  FROM nowhere;",
+                          "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
+                          "SELECT 2 AS two; -- after the failures",
+                          "SELECT 'unterminated"});
+    EXPECT_EQ(script_.failedCommands(), 4) << ::testing::PrintToString(log_.lines);
+    EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
+                                          "LINE 2:   FROM nowhere", "ERROR:  division by zero",
+                                          "ERROR:  unterminated quoted string at or near \"'unterminated\""}));
+    const std::ptrdiff_t rows = lineWith(log_.lines, "SELECT 6 / (x - 3)");
     ASSERT_GE(rows, 0);
-    EXPECT_THAT(std::vector<std::string>(log.lines.begin() + rows + 1, log.lines.begin() + rows + 6),
+    EXPECT_THAT(std::vector<std::string>(log_.lines.begin() + rows + 1, log_.lines.begin() + rows + 6),
                 ElementsAre(" v", "--", "-3", "-6", "ERROR at line 4:"));
-    EXPECT_THAT(log.lines, Contains("1 row selected."));
-    for (const std::string& line : log.lines)
+    EXPECT_THAT(log_.lines, Contains("1 row selected."));
+    for (const std::string& line : log_.lines)
         EXPECT_THAT(line, Not(HasSubstr("zeltorav")));
 }
 
 // A failed COMMIT ends the transaction; the script's own savepoints stand beside the session's.
-TEST(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
+TEST_F(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
 {
-    TOracleSession session;
-    PostgresServer& server = postgresLogOn(session, "runner_roles");
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
-    script.Lines = {"CREATE TABLE p (x int PRIMARY KEY);",
-                    "CREATE TABLE c (x int REFERENCES p DEFERRABLE INITIALLY DEFERRED);",
-                    "COMMIT;",
-                    "INSERT INTO c VALUES (1);",
-                    "COMMIT;",
-                    "INSERT INTO p VALUES (2);",
-                    "SAVEPOINT a;",
-                    "INSERT INTO p VALUES (3);",
-                    "RELEASE SAVEPOINT a;",
-                    "INSERT INTO p VALUES (2);",
-                    "ROLLBACK TO SAVEPOINT nosuch;",
-                    "INSERT INTO p VALUES (4);",
-                    "SAVEPOINT b;",
-                    "INSERT INTO p VALUES (5);",
-                    "ROLLBACK TO SAVEPOINT b;",
-                    "COMMIT;"};
-    script.Execute();
-    EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
+    run("runner_roles", {"CREATE TABLE p (x int PRIMARY KEY);",
+                         "CREATE TABLE c (x int REFERENCES p DEFERRABLE INITIALLY DEFERRED);",
+                         "COMMIT;",
+                         "INSERT INTO c VALUES (1);",
+                         "COMMIT;",
+                         "INSERT INTO p VALUES (2);",
+                         "SAVEPOINT a;",
+                         "INSERT INTO p VALUES (3);",
+                         "RELEASE SAVEPOINT a;",
+                         "INSERT INTO p VALUES (2);",
+                         "ROLLBACK TO SAVEPOINT nosuch;",
+                         "INSERT INTO p VALUES (4);",
+                         "SAVEPOINT b;",
+                         "INSERT INTO p VALUES (5);",
+                         "ROLLBACK TO SAVEPOINT b;",
+                         "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
+    PostgresServer& server = PostgresServer::shared();
     EXPECT_EQ(server.query("runner_roles", "SELECT string_agg(x::text, ',' ORDER BY x) FROM p"), "2,3,4\n");
     EXPECT_EQ(server.query("runner_roles", "SELECT count(*) FROM c"), "0\n");
 }

@@ -1,6 +1,7 @@
 #include "ScratchDatabases.h"
 
 #include "PostgresServer.h"
+#include "Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,13 @@ QString postgresDatabase(const char* name)
 {
     PostgresServer::shared().recreateDatabase(name);
     return QString::fromStdString(PostgresServer::shared().databaseUrl(name));
+}
+
+void logOnAsPostgresSuperuser(oracle::TOracleSession& session, const QString& database)
+{
+    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
+                     QString::fromStdString(PostgresServer::superuserPassword()), database);
+    session.LogOn();
 }
 
 }  // namespace zeltorav::testsupport
