@@ -1,4 +1,3 @@
-#include "OdbcDataSource.h"
 #include "PostgresServer.h"
 #include "ScratchDatabases.h"
 #include "QtPrinting.h"
@@ -15,18 +14,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace zeltorav::oracle {
 namespace {
 
+using testsupport::everyScratchDatabase;
 using testsupport::logOnAsPostgresSuperuser;
-using testsupport::OdbcDataSource;
 using testsupport::PostgresServer;
 using testsupport::postgresDatabase;
-using testsupport::sqliteFile;
+using testsupport::ScratchDatabase;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -431,57 +429,18 @@ TEST_F(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
 }
 
 // The same scripts on every database the tests can reach: results and transactions behave as on Oracle.
-struct Backend {
-    std::string name;
-    std::function<QString()> database;  // prepares an empty database and names it
-    QString username;
-    QString password;
-};
-
-void PrintTo(const Backend& backend, std::ostream* out)
-{
-    *out << backend.name;
-}
-
-std::vector<Backend> backends()
-{
-    const QString user = QString::fromStdString(PostgresServer::superuser());
-    const QString password = QString::fromStdString(PostgresServer::superuserPassword());
-    return {
-        {"SQLite", [] { return QStringLiteral("sqlite:") + sqliteFile("direct.db"); }, {}, {}},
-        {"PostgreSQL", [] { return postgresDatabase("runner_test"); }, user, password},
-        {"OdbcSQLite",
-         [] {
-             static const bool added = (OdbcDataSource::shared().addSqlite("RunnerLite",
-                                                                           sqliteFile("odbc.db").toStdString()),
-                                        true);
-             QFile::remove(sqliteFile("odbc.db"));
-             return added ? QStringLiteral("odbc:RunnerLite") : QString();
-         },
-         {}, {}},
-        {"OdbcPostgreSQL",
-         [] {
-             postgresDatabase("runner_odbc");
-             static const bool added =
-                 (OdbcDataSource::shared().addPostgres("RunnerPg", PostgresServer::shared().port(), "runner_odbc"), true);
-             return added ? QStringLiteral("odbc:RunnerPg") : QString();
-         },
-         user, password},
-    };
-}
-
-class BackendScriptTest : public ::testing::TestWithParam<Backend> {
+class BackendScriptTest : public ::testing::TestWithParam<ScratchDatabase> {
 protected:
     void SetUp() override
     {
-        database_ = GetParam().database();
+        database_ = GetParam().prepare();
         logOn(session_);
         script_.setOutput(&log_);
     }
 
     void logOn(TOracleSession& session) const
     {
-        session.setLogon(GetParam().username, GetParam().password, database_);
+        session.setLogon(GetParam().username(), GetParam().password(), database_);
         session.LogOn();
     }
 
@@ -550,8 +509,8 @@ TEST_P(BackendScriptTest, QueryRowsUnderHeadings)
     EXPECT_THAT(rows, ElementsAre(" X LABEL", "-- -----", " 5 five", "10 ten", "2 rows selected."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, BackendScriptTest, ::testing::ValuesIn(backends()),
-                         [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Databases, BackendScriptTest, ::testing::ValuesIn(everyScratchDatabase("runner")),
+                         [](const ::testing::TestParamInfo<ScratchDatabase>& info) { return info.param.name(); });
 
 }  // namespace
 }  // namespace zeltorav::oracle
