@@ -1,6 +1,7 @@
 #include "PostgresServer.h"
 
 #include "ChildProcess.h"
+#include "LoopbackSocket.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,33 +11,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace zeltorav::testsupport {
 namespace {
 
 const std::string binaries = "/usr/lib/postgresql/15/bin/";
-
-int freeLoopbackPort()
-{
-    const int socketHandle = socket(AF_INET, SOCK_STREAM, 0);
-    if (socketHandle < 0)
-        throw std::runtime_error("Cannot make a socket: " + std::string(std::strerror(errno)));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool found = bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                       && getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(socketHandle);
-    if (!found)
-        throw std::runtime_error("Cannot find a free port on 127.0.0.1: " + std::string(std::strerror(errno)));
-    return ntohs(address.sin_port);
-}
 
 // PostgreSQL refuses to run as root, so as root its programs run as the postgres user.
 std::vector<std::string> asServerUser(std::vector<std::string> command)
@@ -84,7 +65,7 @@ PostgresServer::PostgresServer()
         runProgramOrThrow(asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(),
                                         "--auth-local=trust", "--auth-host=scram-sha-256", "--pwfile=" + passwordFile,
                                         "-E", "UTF8", "--locale=C.UTF-8"}));
-        port_ = freeLoopbackPort();
+        port_ = LoopbackSocket().port();  // let go again at once, for the server to take
         start();
     } catch (...) {
         std::error_code ignored;
