@@ -1,5 +1,6 @@
 #include "PostgresServer.h"
 #include "ScratchDatabases.h"
+#include "QtFiles.h"
 #include "QtPrinting.h"
 #include "RecordingRunLog.h"
 #include "RunLog.h"
@@ -7,7 +8,6 @@
 #include "Session.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -25,6 +25,7 @@ using testsupport::logOnAsPostgresSuperuser;
 using testsupport::PostgresServer;
 using testsupport::postgresDatabase;
 using testsupport::ScratchDatabase;
+using testsupport::writeFile;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -33,13 +34,6 @@ using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(text);
-}
 
 // The index of the first line that contains text, or -1.
 std::ptrdiff_t lineWith(const std::vector<std::string>& lines, const std::string& text)
@@ -195,7 +189,6 @@ TEST_F(SqliteScriptTest, CrLfInsideACommandIsSentAsLf)
 
 TEST_F(SqliteScriptTest, IncludedFilesRunInPlace)
 {
-    QDir(folder_.path()).mkdir("sub");
     writeFile(folder_.filePath("sub/inner.sql"), "INSERT INTO t VALUES (2);\n@@deeper\n");
     writeFile(folder_.filePath("sub/deeper.sql"), "INSERT INTO t VALUES (3);\n");
     writeFile(folder_.filePath("started.sql"), "INSERT INTO t VALUES (4);\n");
