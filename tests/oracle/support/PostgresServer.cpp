@@ -4,9 +4,7 @@
 #include "LoopbackSocket.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -51,35 +49,22 @@ std::string quotedIdentifier(const std::string& name)
 
 PostgresServer::PostgresServer()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zeltorav-pg-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("Cannot make a temporary folder for PostgreSQL: " + std::string(std::strerror(errno)));
-    folder_ = pattern;
-    dataFolder_ = folder_ + "/data";
-    try {
-        giveToServerUser(folder_);
-        const std::string passwordFile = folder_ + "/password";
-        std::ofstream(passwordFile) << superuserPassword() << '\n';
-        giveToServerUser(passwordFile);
+    giveToServerUser(folder_);
+    const std::string passwordFile = folder_ + "/password";
+    std::ofstream(passwordFile) << superuserPassword() << '\n';
+    giveToServerUser(passwordFile);
 
-        runProgramOrThrow(asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(),
-                                        "--auth-local=trust", "--auth-host=scram-sha-256", "--pwfile=" + passwordFile,
-                                        "-E", "UTF8", "--locale=C.UTF-8"}));
-        port_ = LoopbackSocket().port();  // let go again at once, for the server to take
-        start();
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        throw;
-    }
+    runProgramOrThrow(asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(), "--auth-local=trust",
+                                    "--auth-host=scram-sha-256", "--pwfile=" + passwordFile, "-E", "UTF8",
+                                    "--locale=C.UTF-8"}));
+    port_ = LoopbackSocket().port();  // let go again at once, for the server to take
+    start();
 }
 
 PostgresServer::~PostgresServer()
 {
     if (started_)
         runProgram(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"}));
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 void PostgresServer::stop(const std::string& mode)
