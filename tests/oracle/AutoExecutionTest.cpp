@@ -1,12 +1,12 @@
 #include "AutoExecution.h"
 #include "Logon.h"
 #include "LogonDialogDriver.h"
+#include "QtFiles.h"
 #include "RecordingRunLog.h"
 #include "RunLog.h"
 #include "ScriptRunner.h"
 #include "Session.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -63,10 +63,7 @@ protected:
     std::string writeScript(const QByteArray& text) const
     {
         const QString path = folder_.filePath(QStringLiteral("script.sql"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot write " + path.toStdString());
-        file.write(text);
+        testsupport::writeFile(path, text);
         return path.toStdString();
     }
 

@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,11 +147,6 @@ LogSummary readLog(BatchRun& run)
     return summary;
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 long long sqliteCount(const std::filesystem::path& database, const std::string& sql)
 {
     sqlite3* db = nullptr;
@@ -175,10 +169,10 @@ protected:
                                        int count, const std::string& logon = "@sqlite:run.db")
     {
         for (int i = 0; i < count; ++i)
-            writeFile(work_.path() / "files" / std::to_string(i).append(".txt"), "");
-        writeFile(work_.path() / "begin.sql", opening);
-        writeFile(work_.path() / "each.sql", perFile);
-        writeFile(work_.path() / "end.sql", closing);
+            work_.writeFile("files/" + std::to_string(i) + ".txt");
+        work_.writeFile("begin.sql", opening);
+        work_.writeFile("each.sql", perFile);
+        work_.writeFile("end.sql", closing);
         return {"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql", "--execute", "--logon", logon};
     }
 

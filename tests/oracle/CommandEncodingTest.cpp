@@ -1,21 +1,17 @@
 #include "CommandEncoding.h"
 #include "HostileNames.h"
-#include "OdbcDataSource.h"
-#include "PostgresServer.h"
 #include "ScratchDatabases.h"
 #include "QtPrinting.h"
 #include "RecordingRunLog.h"
 #include "ScriptRunner.h"
 #include "Session.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +19,8 @@
 namespace zeltorav::oracle {
 namespace {
 
-using testsupport::OdbcDataSource;
-using testsupport::PostgresServer;
-using testsupport::postgresDatabase;
-using testsupport::sqliteFile;
+using testsupport::everyScratchDatabase;
+using testsupport::ScratchDatabase;
 using ::testing::Contains;
 using ::testing::UnorderedElementsAreArray;
 
@@ -86,43 +80,11 @@ TEST(CommandEncodingTest, MessageNamesTheScriptLineAndByteOfTheFirstBadByte)
     }
 }
 
-// Every database the tests reach, directly and through ODBC.
-struct Backend {
-    std::string name;
-    std::function<QString()> database;  // prepares an empty database and names it
-    bool postgres = false;
-    // The unixODBC driver manager hands an ANSI-only driver (Debian's SQLite ODBC driver) the text through
-    // UCS-2: characters beyond U+FFFF do not survive it, whatever the program sends.
-    bool beyondUcs2 = true;
-};
-
-void PrintTo(const Backend& backend, std::ostream* out)
+// The unixODBC driver manager hands an ANSI-only driver (Debian's SQLite ODBC driver) the text through
+// UCS-2: characters beyond U+FFFF do not survive it, whatever the program sends.
+bool keepsTextBeyondUcs2(const ScratchDatabase& database)
 {
-    *out << backend.name;
-}
-
-std::vector<Backend> backends()
-{
-    return {
-        {"SQLite", [] { return QStringLiteral("sqlite:") + sqliteFile("direct.db"); }},
-        {"PostgreSQL", [] { return postgresDatabase("names_direct"); }, true},
-        {"OdbcSQLite",
-         [] {
-             static const bool added =
-                 (OdbcDataSource::shared().addSqlite("NamesLite", sqliteFile("odbc.db").toStdString()), true);
-             QFile::remove(sqliteFile("odbc.db"));
-             return added ? QStringLiteral("odbc:NamesLite") : QString();
-         },
-         false, false},
-        {"OdbcPostgreSQL",
-         [] {
-             postgresDatabase("names_odbc");
-             static const bool added =
-                 (OdbcDataSource::shared().addPostgres("NamesPg", PostgresServer::shared().port(), "names_odbc"), true);
-             return added ? QStringLiteral("odbc:NamesPg") : QString();
-         },
-         true},
-    };
+    return database.kind != ScratchDatabase::Kind::OdbcSqlite;
 }
 
 // Of valid UTF-8: holds a four-byte sequence.
@@ -136,15 +98,13 @@ std::string fromHex(const QString& hex)
     return QByteArray::fromHex(hex.toLatin1()).toStdString();
 }
 
-class HostileTextOnEveryDatabase : public ::testing::TestWithParam<Backend> {};
+class HostileTextOnEveryDatabase : public ::testing::TestWithParam<ScratchDatabase> {};
 
 TEST_P(HostileTextOnEveryDatabase, ValidTextArrivesUnalteredAndUndecodableCommandsAreNotSent)
 {
     TOracleSession session;
-    const Backend& backend = GetParam();
-    session.setLogon(backend.postgres ? QString::fromStdString(PostgresServer::superuser()) : QString(),
-                     backend.postgres ? QString::fromStdString(PostgresServer::superuserPassword()) : QString(),
-                     backend.database());
+    const ScratchDatabase& database = GetParam();
+    session.setLogon(database.username(), database.password(), database.prepare());
     session.LogOn();
     TOracleScript script(&session);
     RecordingRunLog log;
@@ -154,7 +114,7 @@ TEST_P(HostileTextOnEveryDatabase, ValidTextArrivesUnalteredAndUndecodableComman
     script.Lines = {"CREATE TABLE names (v VARCHAR(1000));"};
     for (const HostileName& name : hostileNames()) {
         if (name.kind == HostileName::Kind::Skipped
-            || (name.kind == HostileName::Kind::Stored && !backend.beyondUcs2 && beyondUcs2(name.bytes)))
+            || (name.kind == HostileName::Kind::Stored && !keepsTextBeyondUcs2(database) && beyondUcs2(name.bytes)))
             continue;
         script.Lines.push_back("INSERT INTO names VALUES (" + sqlQuoted(name.bytes) + ");");
         if (name.kind == HostileName::Kind::Stored)
@@ -171,16 +131,16 @@ TEST_P(HostileTextOnEveryDatabase, ValidTextArrivesUnalteredAndUndecodableComman
     EXPECT_THAT(log.lines, Contains(::testing::HasSubstr("not valid UTF-8")).Times(refused.size()));
     // Read back as hexadecimal: Qt's and SQLite's own decoding drop a leading byte-order mark or U+FFFF.
     std::vector<std::string> stored;
-    const std::string select = backend.postgres ? "SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM names"
-                                                : "SELECT hex(v) FROM names";
+    const std::string select = database.postgres() ? "SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM names"
+                                                   : "SELECT hex(v) FROM names";
     QSqlQuery query = session.execute(select, sqlKindOf(select, session.dialect()));
     while (query.next())
         stored.push_back(fromHex(query.value(0).toString()));
     EXPECT_THAT(stored, UnorderedElementsAreArray(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, HostileTextOnEveryDatabase, ::testing::ValuesIn(backends()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Databases, HostileTextOnEveryDatabase, ::testing::ValuesIn(everyScratchDatabase("names")),
+                         [](const auto& info) { return info.param.name(); });
 
 }  // namespace
 }  // namespace zeltorav::oracle

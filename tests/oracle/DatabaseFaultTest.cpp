@@ -1,6 +1,7 @@
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
 #include "RecordingRunLog.h"
+#include "ScratchDatabases.h"
 #include "ScriptRunner.h"
 #include "Session.h"
 #include "SilentServer.h"
@@ -18,8 +19,10 @@
 namespace zeltorav::oracle {
 namespace {
 
+using testsupport::logOnAsPostgresSuperuser;
 using testsupport::OdbcDataSource;
 using testsupport::PostgresServer;
+using testsupport::postgresDatabase;
 using testsupport::SilentServer;
 using testsupport::SleepInterrupter;
 using ::testing::AllOf;
@@ -41,9 +44,7 @@ TEST(ConnectionLossTest, ALostConnectionStopsTheScriptAtTheCommandItFailed)
         SCOPED_TRACE(database);
         server.query("loss_test", "DROP TABLE IF EXISTS kept; CREATE TABLE kept (id INTEGER)");
         TOracleSession session;
-        session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()),
-                         fromStd(database));
-        session.LogOn();
+        logOnAsPostgresSuperuser(session, fromStd(database));
         TOracleScript script(&session);
         RecordingRunLog log;
         script.setOutput(&log);
@@ -73,12 +74,8 @@ TEST(ConnectionLossTest, ALostConnectionStopsTheScriptAtTheCommandItFailed)
 
 TEST(ConnectionLossTest, AFailedCommandOnALiveConnectionIsReportedAndTheRunGoesOn)
 {
-    PostgresServer& server = PostgresServer::shared();
-    server.recreateDatabase("live_test");
     TOracleSession session;
-    session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()),
-                     fromStd(server.databaseUrl("live_test")));
-    session.LogOn();
+    logOnAsPostgresSuperuser(session, postgresDatabase("live_test"));
     TOracleScript script(&session);
     RecordingRunLog log;
     script.setOutput(&log);
@@ -91,17 +88,13 @@ TEST(ConnectionLossTest, AFailedCommandOnALiveConnectionIsReportedAndTheRunGoesO
 
     EXPECT_EQ(script.failedCommands(), 2) << ::testing::PrintToString(log.lines);
     EXPECT_TRUE(session.Connected());
-    EXPECT_EQ(server.query("live_test", "SELECT string_agg(id::text, ',') FROM t"), "2\n");
+    EXPECT_EQ(PostgresServer::shared().query("live_test", "SELECT string_agg(id::text, ',') FROM t"), "2\n");
 }
 
 TEST(ConnectionLossTest, ALiveConnectionInAnAbortedTransactionCountsAsConnected)
 {
-    PostgresServer& server = PostgresServer::shared();
-    server.recreateDatabase("aborted_test");
     TOracleSession session;
-    session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()),
-                     fromStd(server.databaseUrl("aborted_test")));
-    session.LogOn();
+    logOnAsPostgresSuperuser(session, postgresDatabase("aborted_test"));
     session.execute("SELECT 1", sqlKindOf("SELECT 1", Dialect::Psql));
     // Outside the session's own undo of a failed command: the server refuses everything until a rollback.
     EXPECT_FALSE(QSqlQuery(session.connection()).exec(QStringLiteral("SELECT no_such_column")));

@@ -1,8 +1,7 @@
 #include "DatabaseList.h"
+#include "QtFiles.h"
 #include "QtPrinting.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,13 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
-}
+using testsupport::writeFile;
 
 TEST(TnsAliasesTest, NamesAtTheTopLevelOnlyWithCommentsAndIncludes)
 {

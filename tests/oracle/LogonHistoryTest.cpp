@@ -1,10 +1,9 @@
 #include "LogonHistory.h"
 
 #include "ConnectionSecrets.h"
+#include "QtFiles.h"
 #include "QtPrinting.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -28,8 +27,7 @@ protected:
 
     QByteArray storedText() const
     {
-        QFile file(folder_.filePath(QStringLiteral("Zeltorav/oraLogonHistory.conf")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return testsupport::readFile(folder_.filePath(QStringLiteral("Zeltorav/oraLogonHistory.conf")));
     }
 
     QStringList texts() const

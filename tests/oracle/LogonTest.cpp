@@ -2,11 +2,11 @@
 #include "Logon.h"
 #include "LogonDialogDriver.h"
 #include "LogonHistory.h"
+#include "QtFiles.h"
 #include "QtPrinting.h"
 #include "Session.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,16 +23,11 @@ namespace {
 using testing::LogonAnswer;
 using testing::LogonDialogDriver;
 using testing::ShownLogonDialog;
+using testsupport::readFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every test gets its own settings folder and user data folder, so the history starts empty and the
 // user's own history is never touched.

@@ -1,6 +1,6 @@
-#include "OdbcDataSource.h"
 #include "PostgresServer.h"
 #include "ScratchDatabases.h"
+#include "QtFiles.h"
 #include "QtPrinting.h"
 #include "RecordingRunLog.h"
 #include "RunLog.h"
@@ -8,24 +8,24 @@
 #include "Session.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace zeltorav::oracle {
 namespace {
 
-using testsupport::OdbcDataSource;
+using testsupport::everyScratchDatabase;
+using testsupport::logOnAsPostgresSuperuser;
 using testsupport::PostgresServer;
 using testsupport::postgresDatabase;
-using testsupport::sqliteFile;
+using testsupport::ScratchDatabase;
+using testsupport::writeFile;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -34,13 +34,6 @@ using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(text);
-}
 
 // The index of the first line that contains text, or -1.
 std::ptrdiff_t lineWith(const std::vector<std::string>& lines, const std::string& text)
@@ -196,7 +189,6 @@ TEST_F(SqliteScriptTest, CrLfInsideACommandIsSentAsLf)
 
 TEST_F(SqliteScriptTest, IncludedFilesRunInPlace)
 {
-    QDir(folder_.path()).mkdir("sub");
     writeFile(folder_.filePath("sub/inner.sql"), "INSERT INTO t VALUES (2);\n@@deeper\n");
     writeFile(folder_.filePath("sub/deeper.sql"), "INSERT INTO t VALUES (3);\n");
     writeFile(folder_.filePath("started.sql"), "INSERT INTO t VALUES (4);\n");
@@ -347,149 +339,101 @@ TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)
     EXPECT_THROW(script.Execute(), std::runtime_error);
 }
 
-PostgresServer& postgresLogOn(TOracleSession& session, const char* database)
-{
-    session.setLogon(QString::fromStdString(PostgresServer::superuser()),
-                     QString::fromStdString(PostgresServer::superuserPassword()), postgresDatabase(database));
-    session.LogOn();
-    return PostgresServer::shared();
-}
+class PostgresScriptTest : public ::testing::Test {
+protected:
+    // Runs the lines on an empty database of that name on the shared server.
+    void run(const char* database, std::vector<std::string> lines)
+    {
+        logOnAsPostgresSuperuser(session_, postgresDatabase(database));
+        script_.setOutput(&log_);
+        script_.Lines = std::move(lines);
+        script_.Execute();
+    }
 
-TEST(PostgresScriptTest, PsqlScriptsRunUnchanged)
+    TOracleSession session_;
+    TOracleScript script_{&session_};
+    RecordingRunLog log_;
+};
+
+TEST_F(PostgresScriptTest, PsqlScriptsRunUnchanged)
 {
-    TOracleSession session;
-    postgresLogOn(session, "runner_psql");
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
-    script.Lines = {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$",
-                    "  SELECT n * 2;",
-                    "$body$ LANGUAGE sql;",
-                    "DO $$ BEGIN PERFORM twice(1); END $$;",
-                    "SAVEPOINT before_bad;",
-                    "SELECT twice(21) AS answer, 'x' AS Label;",
-                    "SELECT no_such_function();",
-                    "ROLLBACK TO SAVEPOINT before_bad;",
-                    "RELEASE SAVEPOINT before_bad;",
-                    "SELECT twice(2);"};
-    script.Execute();
-    EXPECT_EQ(script.failedCommands(), 1) << ::testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
-                                         "    42 x", "Rollback complete."}));
-    EXPECT_EQ(log.lines.back(), "1 row selected.");
+    run("runner_psql", {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$",
+                        "  SELECT n * 2;",
+                        "$body$ LANGUAGE sql;",
+                        "DO $$ BEGIN PERFORM twice(1); END $$;",
+                        "SAVEPOINT before_bad;",
+                        "SELECT twice(21) AS answer, 'x' AS Label;",
+                        "SELECT no_such_function();",
+                        "ROLLBACK TO SAVEPOINT before_bad;",
+                        "RELEASE SAVEPOINT before_bad;",
+                        "SELECT twice(2);"});
+    EXPECT_EQ(script_.failedCommands(), 1) << ::testing::PrintToString(log_.lines);
+    EXPECT_THAT(log_.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
+                                          "    42 x", "Rollback complete."}));
+    EXPECT_EQ(log_.lines.back(), "1 row selected.");
 }
 
 // The session's savepoint bookkeeping travels with each command; what the log shows of a failed command
 // is still the command's own: its rows up to the failure, its message, its line numbers.
-TEST(PostgresScriptTest, FailedCommandsReportThemselves)
+TEST_F(PostgresScriptTest, FailedCommandsReportThemselves)
 {
-    TOracleSession session;
-    postgresLogOn(session, "runner_errors");
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
-    script.Lines = {"SELECT 1 +;",
-                    "SELECT 1,",
-                    "  FROM nowhere;",
-                    "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
-                    "SELECT 2 AS two; -- after the failures",
-                    "SELECT 'unterminated"};
-    script.Execute();
-    EXPECT_EQ(script.failedCommands(), 4) << ::testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
-                                         "LINE 2:   FROM nowhere", "ERROR:  division by zero",
-                                         "ERROR:  unterminated quoted string at or near \"'unterminated\""}));
-    const std::ptrdiff_t rows = lineWith(log.lines, "SELECT 6 / (x - 3)");
+    run("runner_errors", {"SELECT 1 +;",
+                          "SELECT 1,",
+                          "  FROM nowhere;",
+                          "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
+                          "SELECT 2 AS two; -- after the failures",
+                          "SELECT 'unterminated"});
+    EXPECT_EQ(script_.failedCommands(), 4) << ::testing::PrintToString(log_.lines);
+    EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
+                                          "LINE 2:   FROM nowhere", "ERROR:  division by zero",
+                                          "ERROR:  unterminated quoted string at or near \"'unterminated\""}));
+    const std::ptrdiff_t rows = lineWith(log_.lines, "SELECT 6 / (x - 3)");
     ASSERT_GE(rows, 0);
-    EXPECT_THAT(std::vector<std::string>(log.lines.begin() + rows + 1, log.lines.begin() + rows + 6),
+    EXPECT_THAT(std::vector<std::string>(log_.lines.begin() + rows + 1, log_.lines.begin() + rows + 6),
                 ElementsAre(" v", "--", "-3", "-6", "ERROR at line 4:"));
-    EXPECT_THAT(log.lines, Contains("1 row selected."));
-    for (const std::string& line : log.lines)
+    EXPECT_THAT(log_.lines, Contains("1 row selected."));
+    for (const std::string& line : log_.lines)
         EXPECT_THAT(line, Not(HasSubstr("zeltorav")));
 }
 
 // A failed COMMIT ends the transaction; the script's own savepoints stand beside the session's.
-TEST(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
+TEST_F(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
 {
-    TOracleSession session;
-    PostgresServer& server = postgresLogOn(session, "runner_roles");
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
-    script.Lines = {"CREATE TABLE p (x int PRIMARY KEY);",
-                    "CREATE TABLE c (x int REFERENCES p DEFERRABLE INITIALLY DEFERRED);",
-                    "COMMIT;",
-                    "INSERT INTO c VALUES (1);",
-                    "COMMIT;",
-                    "INSERT INTO p VALUES (2);",
-                    "SAVEPOINT a;",
-                    "INSERT INTO p VALUES (3);",
-                    "RELEASE SAVEPOINT a;",
-                    "INSERT INTO p VALUES (2);",
-                    "ROLLBACK TO SAVEPOINT nosuch;",
-                    "INSERT INTO p VALUES (4);",
-                    "SAVEPOINT b;",
-                    "INSERT INTO p VALUES (5);",
-                    "ROLLBACK TO SAVEPOINT b;",
-                    "COMMIT;"};
-    script.Execute();
-    EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
+    run("runner_roles", {"CREATE TABLE p (x int PRIMARY KEY);",
+                         "CREATE TABLE c (x int REFERENCES p DEFERRABLE INITIALLY DEFERRED);",
+                         "COMMIT;",
+                         "INSERT INTO c VALUES (1);",
+                         "COMMIT;",
+                         "INSERT INTO p VALUES (2);",
+                         "SAVEPOINT a;",
+                         "INSERT INTO p VALUES (3);",
+                         "RELEASE SAVEPOINT a;",
+                         "INSERT INTO p VALUES (2);",
+                         "ROLLBACK TO SAVEPOINT nosuch;",
+                         "INSERT INTO p VALUES (4);",
+                         "SAVEPOINT b;",
+                         "INSERT INTO p VALUES (5);",
+                         "ROLLBACK TO SAVEPOINT b;",
+                         "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
+    PostgresServer& server = PostgresServer::shared();
     EXPECT_EQ(server.query("runner_roles", "SELECT string_agg(x::text, ',' ORDER BY x) FROM p"), "2,3,4\n");
     EXPECT_EQ(server.query("runner_roles", "SELECT count(*) FROM c"), "0\n");
 }
 
 // The same scripts on every database the tests can reach: results and transactions behave as on Oracle.
-struct Backend {
-    std::string name;
-    std::function<QString()> database;  // prepares an empty database and names it
-    QString username;
-    QString password;
-};
-
-void PrintTo(const Backend& backend, std::ostream* out)
-{
-    *out << backend.name;
-}
-
-std::vector<Backend> backends()
-{
-    const QString user = QString::fromStdString(PostgresServer::superuser());
-    const QString password = QString::fromStdString(PostgresServer::superuserPassword());
-    return {
-        {"SQLite", [] { return QStringLiteral("sqlite:") + sqliteFile("direct.db"); }, {}, {}},
-        {"PostgreSQL", [] { return postgresDatabase("runner_test"); }, user, password},
-        {"OdbcSQLite",
-         [] {
-             static const bool added = (OdbcDataSource::shared().addSqlite("RunnerLite",
-                                                                           sqliteFile("odbc.db").toStdString()),
-                                        true);
-             QFile::remove(sqliteFile("odbc.db"));
-             return added ? QStringLiteral("odbc:RunnerLite") : QString();
-         },
-         {}, {}},
-        {"OdbcPostgreSQL",
-         [] {
-             postgresDatabase("runner_odbc");
-             static const bool added =
-                 (OdbcDataSource::shared().addPostgres("RunnerPg", PostgresServer::shared().port(), "runner_odbc"), true);
-             return added ? QStringLiteral("odbc:RunnerPg") : QString();
-         },
-         user, password},
-    };
-}
-
-class BackendScriptTest : public ::testing::TestWithParam<Backend> {
+class BackendScriptTest : public ::testing::TestWithParam<ScratchDatabase> {
 protected:
     void SetUp() override
     {
-        database_ = GetParam().database();
+        database_ = GetParam().prepare();
         logOn(session_);
         script_.setOutput(&log_);
     }
 
     void logOn(TOracleSession& session) const
     {
-        session.setLogon(GetParam().username, GetParam().password, database_);
+        session.setLogon(GetParam().username(), GetParam().password(), database_);
         session.LogOn();
     }
 
@@ -558,8 +502,8 @@ TEST_P(BackendScriptTest, QueryRowsUnderHeadings)
     EXPECT_THAT(rows, ElementsAre(" X LABEL", "-- -----", " 5 five", "10 ten", "2 rows selected."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, BackendScriptTest, ::testing::ValuesIn(backends()),
-                         [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Databases, BackendScriptTest, ::testing::ValuesIn(everyScratchDatabase("runner")),
+                         [](const ::testing::TestParamInfo<ScratchDatabase>& info) { return info.param.name(); });
 
 }  // namespace
 }  // namespace zeltorav::oracle

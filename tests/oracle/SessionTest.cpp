@@ -4,6 +4,7 @@
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
 #include "QtPrinting.h"
+#include "ScratchDatabases.h"
 #include "Session.h"
 
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 namespace zeltorav::oracle {
 namespace {
 
+using testsupport::logOnAsPostgresSuperuser;
 using testsupport::OdbcDataSource;
 using testsupport::PostgresServer;
 using ::testing::AllOf;
@@ -351,8 +353,7 @@ TEST_F(PostgresSessionTest, LogsOnWithThePasswordAndReportsTheServersRefusal)
                                Not(HasSubstr("wrong-password"))));
     EXPECT_FALSE(session.Connected());
 
-    session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()), url_);
-    session.LogOn();
+    logOnAsPostgresSuperuser(session, url_);
     EXPECT_TRUE(session.Connected());
     EXPECT_EQ(session.dialect(), Dialect::Psql);
 }
@@ -373,8 +374,7 @@ TEST_F(PostgresSessionTest, ALostConnectionCountsAsNotConnected)
     for (const QString& database : {url_, QStringLiteral("odbc:LostPg")}) {
         SCOPED_TRACE(database.toStdString());
         TOracleSession session;
-        session.setLogon(fromStd(PostgresServer::superuser()), fromStd(PostgresServer::superuserPassword()), database);
-        session.LogOn();
+        logOnAsPostgresSuperuser(session, database);
         const int backend = singleValue(session, "SELECT pg_backend_pid()").toInt();
         ASSERT_GT(backend, 0);
         server_.query("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ", 5000)");

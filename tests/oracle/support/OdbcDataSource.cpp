@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -39,10 +38,6 @@ void writeFile(const std::string& path, const std::string& text, std::ios::openm
 OdbcDataSource::OdbcDataSource()
     : oldSystemIni_(environmentValue("ODBCSYSINI")), oldUserIni_(environmentValue("ODBCINI"))
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zeltorav-odbc-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("Cannot make a temporary folder for ODBC: " + std::string(std::strerror(errno)));
-    folder_ = pattern;
     writeFile(folder_ + "/odbcinst.ini",
               "[" + sqliteDriver() + "]\nDriver=" + driverFolder + "libsqlite3odbc.so\n\n[" + postgresDriver()
                   + "]\nDriver=" + driverFolder + "psqlodbcw.so\n",
@@ -62,8 +57,6 @@ OdbcDataSource::~OdbcDataSource()
 {
     restore("ODBCSYSINI", oldSystemIni_);
     restore("ODBCINI", oldUserIni_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 void OdbcDataSource::addSqlite(const std::string& name, const std::string& databasePath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDirectory.h"
+
 #include <optional>
 #include <string>
 
@@ -29,7 +31,8 @@ private:
     OdbcDataSource();
     void append(const std::string& text);
 
-    std::string folder_;
+    TempDirectory scratch_;
+    std::string folder_ = scratch_.path().string();
     std::optional<std::string> oldSystemIni_;
     std::optional<std::string> oldUserIni_;
 };

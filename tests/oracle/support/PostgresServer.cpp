@@ -1,42 +1,21 @@
 #include "PostgresServer.h"
 
 #include "ChildProcess.h"
+#include "LoopbackSocket.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace zeltorav::testsupport {
 namespace {
 
 const std::string binaries = "/usr/lib/postgresql/15/bin/";
-
-int freeLoopbackPort()
-{
-    const int socketHandle = socket(AF_INET, SOCK_STREAM, 0);
-    if (socketHandle < 0)
-        throw std::runtime_error("Cannot make a socket: " + std::string(std::strerror(errno)));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool found = bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                       && getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(socketHandle);
-    if (!found)
-        throw std::runtime_error("Cannot find a free port on 127.0.0.1: " + std::string(std::strerror(errno)));
-    return ntohs(address.sin_port);
-}
 
 // PostgreSQL refuses to run as root, so as root its programs run as the postgres user.
 std::vector<std::string> asServerUser(std::vector<std::string> command)
@@ -70,35 +49,22 @@ std::string quotedIdentifier(const std::string& name)
 
 PostgresServer::PostgresServer()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zeltorav-pg-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("Cannot make a temporary folder for PostgreSQL: " + std::string(std::strerror(errno)));
-    folder_ = pattern;
-    dataFolder_ = folder_ + "/data";
-    try {
-        giveToServerUser(folder_);
-        const std::string passwordFile = folder_ + "/password";
-        std::ofstream(passwordFile) << superuserPassword() << '\n';
-        giveToServerUser(passwordFile);
+    giveToServerUser(folder_);
+    const std::string passwordFile = folder_ + "/password";
+    std::ofstream(passwordFile) << superuserPassword() << '\n';
+    giveToServerUser(passwordFile);
 
-        runProgramOrThrow(asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(),
-                                        "--auth-local=trust", "--auth-host=scram-sha-256", "--pwfile=" + passwordFile,
-                                        "-E", "UTF8", "--locale=C.UTF-8"}));
-        port_ = freeLoopbackPort();
-        start();
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        throw;
-    }
+    runProgramOrThrow(asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(), "--auth-local=trust",
+                                    "--auth-host=scram-sha-256", "--pwfile=" + passwordFile, "-E", "UTF8",
+                                    "--locale=C.UTF-8"}));
+    port_ = LoopbackSocket().port();  // let go again at once, for the server to take
+    start();
 }
 
 PostgresServer::~PostgresServer()
 {
     if (started_)
         runProgram(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"}));
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 void PostgresServer::stop(const std::string& mode)

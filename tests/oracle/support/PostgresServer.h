@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDirectory.h"
+
 #include <string>
 
 namespace zeltorav::testsupport {
@@ -34,8 +36,9 @@ public:
     std::string query(const std::string& database, const std::string& sql) const;
 
 private:
-    std::string folder_;
-    std::string dataFolder_;
+    TempDirectory scratch_;
+    std::string folder_ = scratch_.path().string();
+    std::string dataFolder_ = folder_ + "/data";
     int port_ = 0;
     bool started_ = false;
 };

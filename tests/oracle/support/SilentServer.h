@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoopbackSocket.h"
+
 namespace zeltorav::testsupport {
 
 // A port on 127.0.0.1 that takes connections and never answers: it listens but never accepts, so a
@@ -7,15 +9,11 @@ namespace zeltorav::testsupport {
 class SilentServer {
 public:
     SilentServer();
-    ~SilentServer();
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return socket_.port(); }
 
 private:
-    int socket_ = -1;
-    int port_ = 0;
+    LoopbackSocket socket_;
 };
 
 }  // namespace zeltorav::testsupport
