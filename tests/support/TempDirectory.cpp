@@ -18,7 +18,7 @@ TempDirectory::TempDirectory()
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data()))
-        throw std::runtime_error("mkdtemp failed");
+        throw std::runtime_error("cannot create a folder from " + pattern + ": " + std::strerror(errno));
     path_ = name.data();
 }
 
