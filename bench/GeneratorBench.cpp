@@ -1,6 +1,6 @@
-#include "BlockTemplate.h"
-#include "BuildScript.h"
-#include "MaskMatch.h"
+#include "generator/BlockTemplate.h"
+#include "generator/BuildScript.h"
+#include "generator/MaskMatch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // the process ends: timed from outside, it is the window's counterpart of a batch run. Exits with 1 when
 // the run shows any message box (it is answered, so the run cannot hang) or does not end with "Done.".
 
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QCheckBox>

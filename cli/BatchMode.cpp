@@ -1,16 +1,16 @@
-#include "BatchMode.h"
+#include "cli/BatchMode.h"
 
-#include "AutoExecution.h"
-#include "BatchLogon.h"
-#include "BatchOptions.h"
-#include "BuildScript.h"
-#include "CommandLineSecrets.h"
-#include "Interruption.h"
-#include "ScriptRunner.h"
-#include "Session.h"
-#include "StreamRunLog.h"
-#include "TemplateFiles.h"
-#include "TerminalProgress.h"
+#include "oracle/AutoExecution.h"
+#include "oracle/logon/BatchLogon.h"
+#include "cli/BatchOptions.h"
+#include "generator/BuildScript.h"
+#include "oracle/secrets/CommandLineSecrets.h"
+#include "cli/Interruption.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
+#include "cli/StreamRunLog.h"
+#include "templates/TemplateFiles.h"
+#include "cli/TerminalProgress.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "BatchOptions.h"
+#include "cli/BatchOptions.h"
 
-#include "LogonString.h"
+#include "oracle/secrets/LogonString.h"
 
 #include <array>
 #include <utility>

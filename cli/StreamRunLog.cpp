@@ -1,4 +1,4 @@
-#include "StreamRunLog.h"
+#include "cli/StreamRunLog.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BuildScript.h"
+#include "generator/BuildScript.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
-#include "BlockTemplate.h"
+#include "generator/BlockTemplate.h"
 
-#include "AsciiCase.h"
-#include "QQuoteDelimiter.h"
+#include "common/AsciiCase.h"
+#include "common/QQuoteDelimiter.h"
 
 #include <array>
 

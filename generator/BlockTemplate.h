@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NameParts.h"
-#include "TemplateBlock.h"
+#include "generator/NameParts.h"
+#include "generator/TemplateBlock.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "BuildScript.h"
+#include "generator/BuildScript.h"
 
-#include "BlockTemplate.h"
-#include "DirectoryListing.h"
-#include "EntryBlocks.h"
-#include "MaskMatch.h"
-#include "PathNames.h"
-#include "ScriptFileWriter.h"
+#include "generator/BlockTemplate.h"
+#include "generator/DirectoryListing.h"
+#include "generator/EntryBlocks.h"
+#include "generator/MaskMatch.h"
+#include "common/PathNames.h"
+#include "generator/ScriptFileWriter.h"
 
 #include <sys/stat.h>
 

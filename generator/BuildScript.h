@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GenerationJob.h"
-#include "RunLog.h"
+#include "generator/GenerationJob.h"
+#include "common/RunLog.h"
 
 #include <cstdint>
 #include <functional>

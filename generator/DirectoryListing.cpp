@@ -1,8 +1,8 @@
-#include "DirectoryListing.h"
+#include "generator/DirectoryListing.h"
 
-#include "FileDescriptor.h"
-#include "SystemError.h"
-#include "WorkerThreads.h"
+#include "common/FileDescriptor.h"
+#include "common/SystemError.h"
+#include "generator/WorkerThreads.h"
 
 #include <algorithm>
 #include <cerrno>

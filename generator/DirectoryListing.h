@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BuildScript.h"
-#include "EntryOrder.h"
-#include "MaskMatch.h"
+#include "generator/BuildScript.h"
+#include "generator/EntryOrder.h"
+#include "generator/MaskMatch.h"
 
 #include <cstddef>
 #include <deque>

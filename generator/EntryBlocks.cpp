@@ -1,6 +1,6 @@
-#include "EntryBlocks.h"
+#include "generator/EntryBlocks.h"
 
-#include "WorkerThreads.h"
+#include "generator/WorkerThreads.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BlockTemplate.h"
-#include "BuildScript.h"
-#include "DirectoryListing.h"
-#include "RunLog.h"
-#include "ScriptFileWriter.h"
+#include "generator/BlockTemplate.h"
+#include "generator/BuildScript.h"
+#include "generator/DirectoryListing.h"
+#include "common/RunLog.h"
+#include "generator/ScriptFileWriter.h"
 
 #include <cstdint>
 

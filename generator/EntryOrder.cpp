@@ -1,6 +1,6 @@
-#include "EntryOrder.h"
+#include "generator/EntryOrder.h"
 
-#include "AsciiCase.h"
+#include "common/AsciiCase.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "MaskMatch.h"
+#include "generator/MaskMatch.h"
 
-#include "AsciiCase.h"
-#include "PathNames.h"
+#include "common/AsciiCase.h"
+#include "common/PathNames.h"
 
 namespace zeltorav {
 

@@ -1,4 +1,4 @@
-#include "NameParts.h"
+#include "generator/NameParts.h"
 
 namespace zeltorav {
 

@@ -1,7 +1,7 @@
-#include "ScriptFileWriter.h"
+#include "generator/ScriptFileWriter.h"
 
-#include "PathNames.h"
-#include "SystemError.h"
+#include "common/PathNames.h"
+#include "common/SystemError.h"
 
 #include <cerrno>
 #include <climits>

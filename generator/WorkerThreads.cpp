@@ -1,4 +1,4 @@
-#include "WorkerThreads.h"
+#include "generator/WorkerThreads.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "AutoExecution.h"
+#include "oracle/AutoExecution.h"
 
-#include "Logon.h"
-#include "ScriptRunner.h"
-#include "Session.h"
+#include "oracle/logon/LogonPrompt.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
 
 namespace zeltorav::oracle {
 

@@ -1,6 +1,6 @@
-#include "TemplateFiles.h"
+#include "templates/TemplateFiles.h"
 
-#include "TextFile.h"
+#include "common/TextFile.h"
 
 #include <array>
 #include <stdexcept>

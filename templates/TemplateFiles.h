@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateBlock.h"
+#include "generator/TemplateBlock.h"
 
 #include <filesystem>
 #include <string_view>

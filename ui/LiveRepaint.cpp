@@ -1,4 +1,4 @@
-#include "LiveRepaint.h"
+#include "ui/LiveRepaint.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TemplateBlock.h"
-#include "TemplateFiles.h"
+#include "generator/TemplateBlock.h"
+#include "templates/TemplateFiles.h"
 
 class QPlainTextEdit;
 

@@ -1,6 +1,6 @@
-#include "MemoRunLog.h"
+#include "ui/MemoRunLog.h"
 
-#include "LiveRepaint.h"
+#include "ui/LiveRepaint.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunLog.h"
+#include "common/RunLog.h"
 
 #include <QMetaObject>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include "ui_Unit1.h"
 
-#include "AutoExecution.h"
-#include "BuildScript.h"
-#include "Logon.h"
-#include "MemoLines.h"
-#include "ScriptRunner.h"
-#include "Session.h"
-#include "TemplateFiles.h"
+#include "oracle/AutoExecution.h"
+#include "generator/BuildScript.h"
+#include "oracle/logon/Logon.h"
+#include "ui/MemoLines.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
+#include "templates/TemplateFiles.h"
 
 #include <QMessageBox>
 #include <QScreen>

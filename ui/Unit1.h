@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GenerationJob.h"
-#include "LiveRepaint.h"
-#include "MemoRunLog.h"
+#include "generator/GenerationJob.h"
+#include "ui/LiveRepaint.h"
+#include "ui/MemoRunLog.h"
 
 #include <QWidget>
 

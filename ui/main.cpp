@@ -1,6 +1,6 @@
-#include "BatchMode.h"
-#include "CommandLineSecrets.h"
-#include "Unit1.h"
+#include "cli/BatchMode.h"
+#include "oracle/secrets/CommandLineSecrets.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 #include "FuzzCheck.h"
-#include "MaskMatch.h"
+#include "generator/MaskMatch.h"
 
 #include <cstddef>
 #include <cstdint>

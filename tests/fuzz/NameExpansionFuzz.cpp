@@ -1,6 +1,6 @@
-#include "BlockTemplate.h"
+#include "generator/BlockTemplate.h"
 #include "FuzzCheck.h"
-#include "NameParts.h"
+#include "generator/NameParts.h"
 
 #include <cstddef>
 #include <cstdint>

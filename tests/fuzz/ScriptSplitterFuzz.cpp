@@ -1,7 +1,7 @@
 #include "FuzzCheck.h"
-#include "ScriptSplitter.h"
-#include "SqlLexer.h"
-#include "SqlText.h"
+#include "oracle/language/ScriptSplitter.h"
+#include "oracle/language/SqlLexer.h"
+#include "oracle/language/SqlText.h"
 
 #include <algorithm>
 #include <cstddef>

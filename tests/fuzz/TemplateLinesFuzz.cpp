@@ -1,5 +1,5 @@
 #include "FuzzCheck.h"
-#include "TemplateFiles.h"
+#include "templates/TemplateFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "BuildScript.h"
+#include "generator/BuildScript.h"
 
 #include "RecordingRunLog.h"
 #include "TempDirectory.h"

@@ -1,4 +1,4 @@
-#include "MaskMatch.h"
+#include "generator/MaskMatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BlockTemplate.h"
-#include "NameParts.h"
+#include "generator/BlockTemplate.h"
+#include "generator/NameParts.h"
 
 #include <gtest/gtest.h>
 

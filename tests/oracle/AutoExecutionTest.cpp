@@ -1,11 +1,11 @@
-#include "AutoExecution.h"
-#include "Logon.h"
+#include "oracle/AutoExecution.h"
+#include "oracle/logon/Logon.h"
 #include "LogonDialogDriver.h"
 #include "QtFiles.h"
 #include "RecordingRunLog.h"
-#include "RunLog.h"
-#include "ScriptRunner.h"
-#include "Session.h"
+#include "common/RunLog.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
 
 #include <QFile>
 #include <QSettings>

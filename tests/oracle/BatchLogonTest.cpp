@@ -1,5 +1,5 @@
-#include "BatchLogon.h"
-#include "Session.h"
+#include "oracle/logon/BatchLogon.h"
+#include "oracle/session/Session.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,10 @@
-#include "CommandEncoding.h"
+#include "oracle/language/CommandEncoding.h"
 #include "HostileNames.h"
 #include "ScratchDatabases.h"
 #include "QtPrinting.h"
 #include "RecordingRunLog.h"
-#include "ScriptRunner.h"
-#include "Session.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
 
 #include <QSqlQuery>
 

@@ -1,5 +1,5 @@
-#include "CommandLineSecrets.h"
-#include "LogonString.h"
+#include "oracle/secrets/CommandLineSecrets.h"
+#include "oracle/secrets/LogonString.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "PostgresServer.h"
 #include "RecordingRunLog.h"
 #include "ScratchDatabases.h"
-#include "ScriptRunner.h"
-#include "Session.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
 #include "SilentServer.h"
 #include "SleepInterrupter.h"
 

@@ -1,4 +1,4 @@
-#include "DatabaseList.h"
+#include "oracle/logon/DatabaseList.h"
 #include "QtFiles.h"
 #include "QtPrinting.h"
 

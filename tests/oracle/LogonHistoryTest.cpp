@@ -1,6 +1,6 @@
-#include "LogonHistory.h"
+#include "oracle/logon/LogonHistory.h"
 
-#include "ConnectionSecrets.h"
+#include "oracle/secrets/ConnectionSecrets.h"
 #include "QtFiles.h"
 #include "QtPrinting.h"
 

@@ -1,10 +1,10 @@
-#include "DatabaseList.h"
-#include "Logon.h"
+#include "oracle/logon/DatabaseList.h"
+#include "oracle/logon/Logon.h"
 #include "LogonDialogDriver.h"
-#include "LogonHistory.h"
+#include "oracle/logon/LogonHistory.h"
 #include "QtFiles.h"
 #include "QtPrinting.h"
-#include "Session.h"
+#include "oracle/session/Session.h"
 
 #include <QDir>
 #include <QSettings>

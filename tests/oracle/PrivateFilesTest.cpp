@@ -1,5 +1,5 @@
-#include "DatabaseList.h"
-#include "LogonHistory.h"
+#include "oracle/logon/DatabaseList.h"
+#include "oracle/logon/LogonHistory.h"
 
 #include <QSettings>
 #include <QStandardPaths>

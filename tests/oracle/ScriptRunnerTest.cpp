@@ -3,9 +3,9 @@
 #include "QtFiles.h"
 #include "QtPrinting.h"
 #include "RecordingRunLog.h"
-#include "RunLog.h"
-#include "ScriptRunner.h"
-#include "Session.h"
+#include "common/RunLog.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
 
 #include <QDir>
 #include <QSqlQuery>

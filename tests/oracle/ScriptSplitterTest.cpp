@@ -1,5 +1,5 @@
-#include "ScriptSplitter.h"
-#include "StatementKind.h"
+#include "oracle/language/ScriptSplitter.h"
+#include "oracle/language/StatementKind.h"
 
 #include <gtest/gtest.h>
 

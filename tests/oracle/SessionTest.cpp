@@ -1,11 +1,11 @@
-#include "ConnectionSecrets.h"
-#include "DatabaseTarget.h"
-#include "LogonString.h"
+#include "oracle/secrets/ConnectionSecrets.h"
+#include "oracle/session/DatabaseTarget.h"
+#include "oracle/secrets/LogonString.h"
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
 #include "QtPrinting.h"
 #include "ScratchDatabases.h"
-#include "Session.h"
+#include "oracle/session/Session.h"
 
 #include <QGuiApplication>
 #include <QSqlField>

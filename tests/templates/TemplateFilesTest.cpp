@@ -1,4 +1,4 @@
-#include "TemplateFiles.h"
+#include "templates/TemplateFiles.h"
 
 #include "TempDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "MemoLines.h"
+#include "ui/MemoLines.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
-#include "LiveRepaint.h"
-#include "MemoLines.h"
-#include "MemoRunLog.h"
+#include "ui/LiveRepaint.h"
+#include "ui/MemoLines.h"
+#include "ui/MemoRunLog.h"
 
 #include <QEventLoop>
 #include <QPlainTextEdit>

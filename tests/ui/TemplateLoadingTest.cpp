@@ -1,7 +1,7 @@
 #include "MessageBoxAnswerer.h"
 #include "WindowFixture.h"
 
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QDir>
 #include <QPlainTextEdit>

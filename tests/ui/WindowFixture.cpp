@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "MemoLines.h"
+#include "ui/MemoLines.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

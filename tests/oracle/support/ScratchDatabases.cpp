@@ -2,7 +2,7 @@
 
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
-#include "Session.h"
+#include "oracle/session/Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>

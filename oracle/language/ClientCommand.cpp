@@ -1,0 +1,109 @@
+#include "oracle/language/ClientCommand.h"
+
+#include "oracle/language/SqlText.h"
+
+#include <algorithm>
+
+namespace zeltorav::oracle {
+
+namespace {
+
+using sqltext::isBlank;
+using sqltext::trim;
+using sqltext::trimLeft;
+using sqltext::trimRight;
+using sqltext::upperCase;
+
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// SQL*Plus accepts a command word cut down to its first minimumLength letters or longer.
+bool abbreviates(const std::string& word, std::string_view command, std::size_t minimumLength)
+{
+    return word.size() >= minimumLength && word.size() <= command.size() && command.starts_with(word);
+}
+
+std::string firstWordOf(std::string_view text)
+{
+    text = trimLeft(text);
+    std::size_t end = 0;
+    while (end < text.size() && !isBlank(text[end]) && text[end] != ';')
+        ++end;
+    return upperCase(text.substr(0, end));
+}
+
+// Arguments of SET, START and EXIT may end in ';', as SQL*Plus allows.
+std::string argumentOf(std::string_view rest)
+{
+    rest = trim(rest);
+    if (rest.ends_with(';'))
+        rest = trimRight(rest.substr(0, rest.size() - 1));
+    return std::string(rest);
+}
+
+bool isServerSet(std::string_view arguments, Dialect dialect)
+{
+    const std::string setting = firstWordOf(arguments);
+    switch (dialect) {
+    case Dialect::SqlPlus:
+        return setting == "TRANSACTION" || setting == "ROLE" || setting == "CONSTRAINT" || setting == "CONSTRAINTS";
+    case Dialect::Psql: {
+        static constexpr std::string_view serverForms[] = {"SESSION", "LOCAL", "TIME", "ROLE", "CONSTRAINTS",
+                                                           "TRANSACTION", "SCHEMA", "NAMES"};
+        if (std::find(std::begin(serverForms), std::end(serverForms), setting) != std::end(serverForms))
+            return true;
+        // SET name TO value, SET name = value
+        std::string_view afterName = trimLeft(arguments);
+        afterName.remove_prefix(std::min(afterName.size(), setting.size()));
+        return afterName.find('=') != std::string_view::npos || firstWordOf(afterName) == "TO";
+    }
+    case Dialect::Sqlite: return false;
+    }
+    return false;
+}
+
+ScriptCommand clientCommand(std::string_view line, ScriptCommand::ClientKind kind, std::string argument)
+{
+    ScriptCommand command;
+    command.kind = ScriptCommand::Kind::Client;
+    command.client = kind;
+    command.echoText = std::string(trimRight(line));
+    command.sendText = std::move(argument);
+    return command;
+}
+
+}  // namespace
+
+std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dialect)
+{
+    using Client = ScriptCommand::ClientKind;
+    const std::string_view text = trimLeft(line);
+    if (text.starts_with("@@"))
+        return clientCommand(line, Client::StartRelative, argumentOf(text.substr(2)));
+    if (text.starts_with("@"))
+        return clientCommand(line, Client::Start, argumentOf(text.substr(1)));
+
+    std::size_t wordLength = 0;
+    while (wordLength < text.size() && isLetter(text[wordLength]))
+        ++wordLength;
+    const std::string_view rest = text.substr(wordLength);
+    if (wordLength == 0 || (!rest.empty() && !isBlank(rest.front()) && rest.front() != ';'))
+        return std::nullopt;
+    const std::string word = upperCase(text.substr(0, wordLength));
+
+    if (abbreviates(word, "REMARK", 3))
+        return clientCommand(line, Client::Remark, std::string(trim(rest)));
+    if (abbreviates(word, "PROMPT", 3))
+        return clientCommand(line, Client::Prompt, std::string(trim(rest)));
+    if (word == "SET" && !isServerSet(rest, dialect))
+        return clientCommand(line, Client::Set, argumentOf(rest));
+    if (abbreviates(word, "START", 3) && !(dialect == Dialect::Psql && firstWordOf(rest) == "TRANSACTION"))
+        return clientCommand(line, Client::Start, argumentOf(rest));
+    if (word == "EXIT" || word == "QUIT")
+        return clientCommand(line, Client::Exit, argumentOf(rest));
+    return std::nullopt;
+}
+
+}  // namespace zeltorav::oracle

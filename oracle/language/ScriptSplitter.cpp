@@ -1,0 +1,165 @@
+#include "oracle/language/ScriptSplitter.h"
+
+#include "oracle/language/ClientCommand.h"
+#include "oracle/language/SqlLexer.h"
+#include "oracle/language/SqlText.h"
+#include "oracle/language/StatementRules.h"
+#include "common/TextFile.h"
+
+namespace zeltorav::oracle {
+
+namespace {
+
+using sqltext::trim;
+using sqltext::trimRight;
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+ScriptSplitter::ScriptSplitter(Dialect dialect)
+    : dialect_(dialect), lexer_(std::make_unique<SqlLexer>(dialect)), rules_(makeStatementRules(dialect))
+{
+}
+
+ScriptSplitter::~ScriptSplitter() = default;
+ScriptSplitter::ScriptSplitter(ScriptSplitter&&) noexcept = default;
+ScriptSplitter& ScriptSplitter::operator=(ScriptSplitter&&) noexcept = default;
+
+void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& completed)
+{
+    ++lineNumber_;
+    if (lineNumber_ == 1 && line.starts_with(byteOrderMark))
+        line.remove_prefix(byteOrderMark.size());
+
+    if (!lexer_->insideLiteralOrComment()) {
+        const std::string_view trimmed = trim(line);
+        if (trimmed == "/") {
+            // After a command that ';' has already ended there is nothing left to run.
+            if (hasContent_)
+                completed.push_back(takeWholeCommand());
+            return;
+        }
+        if (trimmed == "." && dialect_ == Dialect::SqlPlus) {
+            startNextCommand();
+            return;
+        }
+        if (!hasContent_) {
+            if (trimmed.empty())
+                return;
+            if (auto client = clientCommandOf(line, dialect_)) {
+                client->firstLine = lineNumber_;
+                completed.push_back(std::move(*client));
+                return;
+            }
+        }
+    }
+    scanLine(line, completed);
+}
+
+void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>& completed)
+{
+    std::size_t segmentStart = 0;  // where the open command's part of this line begins
+    std::size_t endedCommand = completed.size();
+    std::size_t endedAt = 0;
+    lexer_->startText(line);
+    while (const auto token = lexer_->next()) {
+        if (token->kind == SqlTokenKind::Semicolon) {
+            if (!hasContent_) {
+                // An empty statement: the comment lines before it go with it, not with the next command.
+                pendingLines_.clear();
+                segmentStart = token->end;
+                continue;
+            }
+            if (rules_->semicolonEnds()) {
+                const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
+                completed.push_back(takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
+                endedCommand = completed.size() - 1;
+                endedAt = token->end;
+                segmentStart = token->end;
+                while (segmentStart < line.size() && sqltext::isBlank(line[segmentStart]))
+                    ++segmentStart;
+                continue;
+            }
+        }
+        if (!hasContent_) {
+            hasContent_ = true;
+            contentStart_ = pendingLines_.size() + token->begin - segmentStart;
+            contentLine_ = lineNumber_;
+        }
+        rules_->token(token->kind, line.substr(token->begin, token->end - token->begin));
+    }
+
+    const std::string_view rest = line.substr(segmentStart);
+    if (!hasContent_) {
+        // Only blanks and comments follow the last statement ended on this line: they belong to its text,
+        // unless a comment stays open past the line end: that comment leads the next command.
+        if (endedCommand < completed.size() && !lexer_->insideLiteralOrComment()) {
+            std::string& echo = completed[endedCommand].echoText;
+            echo.append(line.substr(endedAt));
+            echo.resize(trimRight(echo).size());
+        }
+        if (!lexer_->insideLiteralOrComment()) {
+            pendingLines_.clear();
+            return;
+        }
+    }
+    pendingLines_.append(rest);
+    pendingLines_.push_back('\n');
+}
+
+ScriptCommand ScriptSplitter::takeStatement(std::string_view linePart, std::size_t sendEnd)
+{
+    std::string text = std::move(pendingLines_);
+    text.append(linePart);
+    ScriptCommand command;
+    command.kind = rules_->isPlSqlBlock() ? ScriptCommand::Kind::PlSql : ScriptCommand::Kind::Sql;
+    command.sendText = std::string(trimRight(std::string_view(text).substr(contentStart_, sendEnd - contentStart_)));
+    text.resize(trimRight(text).size());
+    command.echoText = std::move(text);
+    command.firstLine = contentLine_;
+    startNextCommand();
+    return command;
+}
+
+ScriptCommand ScriptSplitter::takeWholeCommand()
+{
+    const std::size_t length = pendingLines_.size();
+    return takeStatement({}, length);
+}
+
+void ScriptSplitter::startNextCommand()
+{
+    pendingLines_.clear();
+    hasContent_ = false;
+    contentStart_ = 0;
+    contentLine_ = 0;
+    rules_->reset();
+}
+
+void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
+{
+    if (hasContent_)
+        completed.push_back(takeWholeCommand());
+    startNextCommand();
+    lexer_ = std::make_unique<SqlLexer>(dialect_);
+}
+
+std::vector<ScriptCommand> splitScript(Dialect dialect, const std::vector<std::string>& lines)
+{
+    std::vector<ScriptCommand> commands;
+    ScriptSplitter splitter(dialect);
+    for (const std::string& line : lines)
+        splitter.addLine(line, commands);
+    splitter.finish(commands);
+    return commands;
+}
+
+std::vector<std::string> splitScriptLines(std::string_view fileText)
+{
+    if (fileText.starts_with(byteOrderMark))
+        fileText.remove_prefix(byteOrderMark.size());
+    return splitLines(fileText);
+}
+
+}  // namespace zeltorav::oracle

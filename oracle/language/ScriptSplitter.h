@@ -1,0 +1,72 @@
+#pragma once
+
+#include "oracle/language/ScriptDialect.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeltorav::oracle {
+
+class SqlLexer;
+class StatementRules;
+
+struct ScriptCommand {
+    enum class Kind { Sql, PlSql, Client };
+    enum class ClientKind { None, Remark, Prompt, Set, Start, StartRelative, Exit };
+
+    Kind kind = Kind::Sql;
+    ClientKind client = ClientKind::None;
+    // The command as written in the script, its lines joined with "\n", without a "/" line after it.
+    std::string echoText;
+    // What goes to the database: a statement without the ';' that ended it, a PL/SQL block with its final
+    // "END;". For a client command its argument: the prompt text, the file name, the SET arguments, the
+    // EXIT arguments.
+    std::string sendText;
+    // The script line (from 1) on which the command's text starts.
+    int firstLine = 0;
+
+    bool operator==(const ScriptCommand&) const = default;
+};
+
+// Cuts a script into commands line by line, by the rules of one dialect. Client commands (REM[ARK],
+// PRO[MPT], SET, @, @@, STA[RT], EXIT, QUIT) are recognised on every dialect, alone on a line at the
+// start of a command; so is a "/" line, which ends the command being written.
+class ScriptSplitter {
+public:
+    explicit ScriptSplitter(Dialect dialect);
+    ~ScriptSplitter();
+    ScriptSplitter(ScriptSplitter&&) noexcept;
+    ScriptSplitter& operator=(ScriptSplitter&&) noexcept;
+
+    // One script line without its line end. Appends the commands that this line completes.
+    void addLine(std::string_view line, std::vector<ScriptCommand>& completed);
+    // The end of the script: a command left without its terminator still runs.
+    void finish(std::vector<ScriptCommand>& completed);
+
+private:
+    void scanLine(std::string_view line, std::vector<ScriptCommand>& completed);
+    ScriptCommand takeStatement(std::string_view linePart, std::size_t sendEnd);
+    ScriptCommand takeWholeCommand();
+    void startNextCommand();
+
+    Dialect dialect_;
+    std::unique_ptr<SqlLexer> lexer_;
+    std::unique_ptr<StatementRules> rules_;
+    int lineNumber_ = 0;
+    // The earlier lines of the open command, each followed by "\n".
+    std::string pendingLines_;
+    bool hasContent_ = false;
+    std::size_t contentStart_ = 0;  // offset in pendingLines_ (plus the current line) of the first token
+    int contentLine_ = 0;
+};
+
+// All commands of a script given as lines.
+std::vector<ScriptCommand> splitScript(Dialect dialect, const std::vector<std::string>& lines);
+
+// The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR
+// and LF all end a line; a line break at the very end adds no empty line.
+std::vector<std::string> splitScriptLines(std::string_view fileText);
+
+}  // namespace zeltorav::oracle

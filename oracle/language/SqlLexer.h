@@ -1,0 +1,59 @@
+#pragma once
+
+#include "oracle/language/ScriptDialect.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zeltorav::oracle {
+
+enum class SqlTokenKind { Word, Semicolon, OpenParenthesis, CloseParenthesis, Literal, Other };
+
+// Offsets into the text given to SqlLexer::startText.
+struct SqlToken {
+    SqlTokenKind kind = SqlTokenKind::Other;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Finds the tokens of SQL text outside comments, in the quoting rules of one dialect. Literals, quoted
+// identifiers and block comments may go on over several texts (lines): the state carries over from one
+// startText to the next. A literal is reported once, where it starts.
+class SqlLexer {
+public:
+    explicit SqlLexer(Dialect dialect);
+
+    void startText(std::string_view text);
+    std::optional<SqlToken> next();
+
+    // True while a literal, quoted identifier or block comment is still open at the current position.
+    bool insideLiteralOrComment() const { return state_ != State::Code; }
+
+private:
+    enum class State { Code, BlockComment, Quoted, DollarQuoted, QQuoted };
+
+    void continueOpenConstruct();
+    void continueBlockComment();
+    void continueQuoted();
+    void continueQQuoted();
+    void continueDollarQuoted();
+    // Where the word or number that goes on at position at ends.
+    std::size_t endOfWord(std::size_t at) const;
+    std::optional<SqlToken> wordOrPrefixedLiteral();
+    std::optional<SqlToken> dollarQuoteOrParameter();
+    SqlToken literalFrom(std::size_t begin);
+
+    Dialect dialect_;
+    const unsigned char* characterClasses_;  // the dialect's classes of each byte
+    State state_ = State::Code;
+    char closing_ = 0;              // the quote that ends a Quoted state, the delimiter before ' in QQuoted
+    bool backslashEscapes_ = false; // PostgreSQL's E'...' strings
+    int commentDepth_ = 0;          // psql nests block comments
+    std::string dollarTag_;         // "$tag$" that ends a dollar-quoted literal
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace zeltorav::oracle

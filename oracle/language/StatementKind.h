@@ -1,0 +1,39 @@
+#pragma once
+
+#include "oracle/language/ScriptDialect.h"
+
+#include <string>
+#include <string_view>
+
+namespace zeltorav::oracle {
+
+enum class SqlVerb {
+    Insert, Update, Delete, Merge, Select,
+    Create, Alter, Drop, Truncate, Grant, Revoke, Rename, Comment,
+    Commit, Rollback, Savepoint, Release, Begin, PlSqlBlock, Other
+};
+
+// What a statement does, as far as SQL*Plus's feedback line tells it.
+struct SqlKind {
+    SqlVerb verb = SqlVerb::Other;
+    // The object words of CREATE, ALTER, DROP, TRUNCATE and RENAME in upper case: "TABLE", "PACKAGE BODY",
+    // "MATERIALIZED VIEW". Empty for the other verbs.
+    std::string object;
+    // ROLLBACK TO [SAVEPOINT] name: undoes part of the transaction and leaves it open.
+    bool toSavepoint = false;
+
+    bool operator==(const SqlKind&) const = default;
+};
+
+// The kind of the text sent for one command, after leading blanks, comments and opening parentheses. On
+// PostgreSQL and SQLite BEGIN (and PostgreSQL's START TRANSACTION) opens a transaction, END commits and
+// RELEASE [SAVEPOINT] lets a savepoint go; on Oracle BEGIN and DECLARE open a PL/SQL block.
+SqlKind sqlKindOf(std::string_view sendText, Dialect dialect = Dialect::SqlPlus);
+
+// SQL*Plus's feedback line after a successful command: "Table created.", "3 rows updated.",
+// "no rows selected", "Commit complete.", ... rowCount is the count of rows the command changed or a
+// query returned; it is used only by INSERT, UPDATE, DELETE, MERGE and queries, and a negative count
+// (the driver could not tell) gives "Statement processed." there too.
+std::string feedbackText(const SqlKind& kind, long long rowCount);
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,266 @@
+#include "oracle/runner/ScriptRunner.h"
+
+#include "oracle/language/CommandEncoding.h"
+#include "oracle/runner/QueryPrinter.h"
+#include "oracle/session/Session.h"
+#include "oracle/language/SqlText.h"
+#include "oracle/language/StatementKind.h"
+#include "common/TextFile.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace zeltorav::oracle {
+namespace {
+
+// As deep as SQL*Plus lets script files call each other.
+constexpr int maximumIncludeDepth = 20;
+
+std::vector<std::string> readScriptLines(const std::string& path)
+{
+    return splitScriptLines(readFileBytes(path, "Cannot open the script file", "Cannot read the script file"));
+}
+
+// The first word of a client command's argument, or the text in double quotes that starts it: the file of
+// @, @@ and START, the action of EXIT.
+std::string firstArgument(std::string_view argument)
+{
+    argument = sqltext::trim(argument);
+    if (argument.starts_with('"')) {
+        const std::size_t closing = argument.find('"', 1);
+        return std::string(argument.substr(1, closing == std::string_view::npos ? std::string_view::npos : closing - 1));
+    }
+    std::size_t end = 0;
+    while (end < argument.size() && !sqltext::isBlank(argument[end]))
+        ++end;
+    return std::string(argument.substr(0, end));
+}
+
+// The last word of EXIT's argument: COMMIT or ROLLBACK follow the exit code, as in EXIT SUCCESS COMMIT.
+std::string lastWord(std::string_view argument)
+{
+    argument = sqltext::trimRight(argument);
+    std::size_t begin = argument.size();
+    while (begin > 0 && !sqltext::isBlank(argument[begin - 1]))
+        --begin;
+    return std::string(argument.substr(begin));
+}
+
+std::string includedPath(const ScriptCommand& command, const std::string& callerPath)
+{
+    std::filesystem::path file = firstArgument(command.sendText);
+    if (!file.has_extension())
+        file += ".sql";
+    if (command.client == ScriptCommand::ClientKind::StartRelative && file.is_relative())
+        file = std::filesystem::path(callerPath).parent_path() / file;
+    return file.string();
+}
+
+bool changesRows(SqlVerb verb)
+{
+    return verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete || verb == SqlVerb::Merge;
+}
+
+}  // namespace
+
+TOracleScript::TOracleScript(TOracleSession* session, QObject* parent) : QObject(parent), session_(session) {}
+
+void TOracleScript::loadLinesFromFile(const std::string& path)
+{
+    Lines.clear();
+    FileName = path;
+    Lines = readScriptLines(path);
+}
+
+void TOracleScript::setOutput(zeltorav::RunLog* output)
+{
+    output_ = output;
+}
+
+void TOracleScript::Execute()
+{
+    failedCommands_ = 0;
+    stopped_ = false;
+    dialect_ = session_->dialect();
+    runLines(Lines, FileName, 0);
+}
+
+int TOracleScript::failedCommands() const
+{
+    return failedCommands_;
+}
+
+void TOracleScript::runLines(const std::vector<std::string>& lines, const std::string& path, int depth)
+{
+    ScriptSplitter splitter(dialect_);
+    std::vector<ScriptCommand> completed;
+    const auto runCompleted = [&] {
+        for (const ScriptCommand& command : completed) {
+            runCommand(command, path, depth);
+            if (stopped_)
+                return;
+        }
+        completed.clear();
+    };
+    // Each command runs as soon as its last line is read, so output follows the script as it goes.
+    for (const std::string& line : lines) {
+        splitter.addLine(line, completed);
+        runCompleted();
+        if (stopped_)
+            return;
+    }
+    splitter.finish(completed);
+    runCompleted();
+}
+
+void TOracleScript::runCommand(const ScriptCommand& command, const std::string& path, int depth)
+{
+    const bool client = command.kind == ScriptCommand::Kind::Client;
+    if (client ? OutputOptions.ooNonSQL : OutputOptions.ooSQL)
+        write(command.echoText);
+    if (client)
+        runClient(command, path, depth);
+    else
+        runSql(command, path);
+}
+
+void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
+{
+    // Decoding would put replacement characters in place of such bytes: the database would get another text.
+    if (const std::optional<std::string> undecodable = undecodableCommandMessage(command)) {
+        reportFailure(command, path, QString::fromStdString(*undecodable));
+        return;
+    }
+    const SqlKind kind = sqlKindOf(command.sendText, dialect_);
+    try {
+        QSqlQuery query = session_->execute(command.sendText, kind);
+        long long rowCount = -1;
+        SqlKind feedbackKind = kind;
+        if (query.isSelect()) {
+            QueryPrinter printer(session_->TrimStringFields, [this](const QString& line) { write(line); });
+            rowCount = printer.print(query, OutputOptions.ooData);
+            if (!changesRows(kind.verb))
+                feedbackKind = SqlKind{SqlVerb::Select, {}, false};
+        } else if (changesRows(kind.verb)) {
+            // Only DML has a count: QSQLITE keeps the count of the last DML after DDL.
+            rowCount = query.numRowsAffected();
+        }
+        session_->finishCommand(query);
+        if (AutoCommit)
+            session_->commit();
+        if (OutputOptions.ooFeedback)
+            write(feedbackText(feedbackKind, rowCount));
+    } catch (const CommandError& error) {
+        session_->endIfConnectionLost(QString::fromUtf8(error.what()));
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+    }
+}
+
+void TOracleScript::runClient(const ScriptCommand& command, const std::string& path, int depth)
+{
+    using Client = ScriptCommand::ClientKind;
+    switch (command.client) {
+    case Client::Prompt: write(command.sendText); return;
+    case Client::Set:
+        if (OutputOptions.ooFeedback)
+            write("SET " + command.sendText + ": has no effect here.");
+        return;
+    case Client::Start:
+    case Client::StartRelative: runInclude(command, path, depth); return;
+    case Client::Exit: exitRun(command, path); return;
+    case Client::Remark:
+    case Client::None: return;
+    }
+}
+
+void TOracleScript::runInclude(const ScriptCommand& command, const std::string& path, int depth)
+{
+    const std::string file = includedPath(command, path);
+    if (depth + 1 > maximumIncludeDepth) {
+        reportFailure(command, path,
+                      QStringLiteral("Script files may call each other at most %1 deep; %2 was not run.")
+                          .arg(maximumIncludeDepth)
+                          .arg(QString::fromStdString(file)));
+        return;
+    }
+    std::vector<std::string> lines;
+    try {
+        lines = readScriptLines(file);
+    } catch (const std::runtime_error& error) {
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+        return;
+    }
+    runLines(lines, file, depth + 1);
+}
+
+void TOracleScript::exitRun(const ScriptCommand& command, const std::string& path)
+{
+    // EXIT ends the run and leaves the open work to the logoff, unless it says itself to commit or roll back.
+    const std::string action = sqltext::upperCase(lastWord(command.sendText));
+    try {
+        if (action == "COMMIT")
+            session_->commit();
+        else if (action == "ROLLBACK")
+            session_->rollback();
+    } catch (const CommandError& error) {
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+    }
+    stopped_ = true;
+}
+
+void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)
+{
+    ++failedCommands_;
+    if (OutputOptions.ooError) {
+        write(path.empty() ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
+                           : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
+        write(message);
+    }
+    if (ExitOnError)
+        stopped_ = true;
+}
+
+void TOracleScript::write(const QString& text)
+{
+    if (output_)
+        write(text.toStdString());
+}
+
+void TOracleScript::write(std::string_view text)
+{
+    if (!output_)
+        return;
+    unsigned char allBits = 0;
+    for (const char c : text)
+        allBits |= static_cast<unsigned char>(c);
+    const bool ascii = allBits < 0x80;
+    // Text that is not plain ASCII goes through Qt's UTF-8 decoder, so that bytes that are no UTF-8 reach
+    // the log as the replacement character, whatever log it is.
+    std::string decoded;
+    if (!ascii) {
+        decoded = QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString();
+        text = decoded;
+    }
+    std::string blanked;
+    if (session_->containsPassword(text)) {
+        blanked = session_->withoutPassword(text);
+        text = blanked;
+    }
+    // The run log holds lines; a value or message over several lines gives several.
+    for (;;) {
+        const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+        if (end == text.end())
+            break;
+        const std::size_t at = std::size_t(end - text.begin());
+        line_.assign(text.substr(0, at));
+        output_->append(line_);
+        text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
+    }
+    line_.assign(text);
+    output_->append(line_);
+}
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/RunLog.h"
+#include "oracle/language/ScriptSplitter.h"
+#include "oracle/session/ComponentSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeltorav::oracle {
+
+class TOracleSession;
+
+// Runs a script on a session command by command, split by the rules of the session's database, and writes
+// what SQL*Plus would: each command as written, query rows under headings, a feedback line after each
+// successful command, and for a failed one where it starts followed by the database's message.
+class TOracleScript : public QObject, public ScriptSettings {
+    Q_OBJECT
+
+public:
+    explicit TOracleScript(TOracleSession* session, QObject* parent = nullptr);
+
+    // The script, one line (UTF-8 bytes, no line end) per entry.
+    std::vector<std::string> Lines;
+    // The name error lines give the script by, and the folder "@@" names are found in; set by
+    // loadLinesFromFile.
+    std::string FileName;
+
+    // Replaces Lines with the lines of the file. Throws std::runtime_error naming the path and the reason.
+    void loadLinesFromFile(const std::string& path);
+    // Every output line is appended the moment it is produced; nullptr detaches.
+    void setOutput(zeltorav::RunLog* output);
+    // Runs all commands; a command the database refuses is an output line, not an exception. Throws when
+    // the session is not logged on.
+    void Execute();
+    // The commands of the last Execute that failed, missing include files among them.
+    int failedCommands() const;
+
+private:
+    void runLines(const std::vector<std::string>& lines, const std::string& path, int depth);
+    void runCommand(const ScriptCommand& command, const std::string& path, int depth);
+    void runSql(const ScriptCommand& command, const std::string& path);
+    void runClient(const ScriptCommand& command, const std::string& path, int depth);
+    void runInclude(const ScriptCommand& command, const std::string& path, int depth);
+    void exitRun(const ScriptCommand& command, const std::string& path);
+    void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
+    void write(const QString& text);
+    void write(std::string_view text);
+
+    TOracleSession* session_;
+    Dialect dialect_ = Dialect::SqlPlus;  // the session's, for the run under way
+    std::string line_;                    // the line being handed to the output, kept for its buffer
+    zeltorav::RunLog* output_ = nullptr;
+    int failedCommands_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace zeltorav::oracle
