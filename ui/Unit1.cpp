@@ -10,6 +10,7 @@
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
@@ -81,6 +82,13 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    // The session says when it waits for the database: a logon, a command.
+    connect(OracleSession1, &oracle::TOracleSession::busyChanged, this, [](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // Enter in an edit box runs the action, as a default button would in a dialog.
     for (QLineEdit* edit : {ui_->edtDirPath, ui_->edtFilesMask, ui_->edtScriptPath})

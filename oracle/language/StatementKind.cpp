@@ -213,4 +213,15 @@ std::string feedbackText(const SqlKind& kind, long long rowCount)
     return processed;
 }
 
+TransactionRole transactionRoleOf(const SqlKind& kind)
+{
+    switch (kind.verb) {
+    case SqlVerb::Commit: return TransactionRole::Commit;
+    case SqlVerb::Rollback: return kind.toSavepoint ? TransactionRole::Savepoint : TransactionRole::Rollback;
+    case SqlVerb::Savepoint:
+    case SqlVerb::Release: return TransactionRole::Savepoint;
+    default: return TransactionRole::Work;
+    }
+}
+
 }  // namespace zeltorav::oracle

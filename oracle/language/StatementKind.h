@@ -30,6 +30,11 @@ struct SqlKind {
 // RELEASE [SAVEPOINT] lets a savepoint go; on Oracle BEGIN and DECLARE open a PL/SQL block.
 SqlKind sqlKindOf(std::string_view sendText, Dialect dialect = Dialect::SqlPlus);
 
+// What a statement does to the transaction it runs in: work within it, end it, or set or return to a
+// savepoint inside it (SAVEPOINT, RELEASE, ROLLBACK TO).
+enum class TransactionRole { Work, Commit, Rollback, Savepoint };
+TransactionRole transactionRoleOf(const SqlKind& kind);
+
 // SQL*Plus's feedback line after a successful command: "Table created.", "3 rows updated.",
 // "no rows selected", "Commit complete.", ... rowCount is the count of rows the command changed or a
 // query returned; it is used only by INSERT, UPDATE, DELETE, MERGE and queries, and a negative count

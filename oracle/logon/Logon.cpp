@@ -27,9 +27,24 @@ namespace {
 
 const QString dialogCaption = QStringLiteral("Oracle Logon");
 
+// The dialog's properties. Options [ldAuto, ldDatabase, ldDatabaseList, ldLogonHistory]: a "UserId="
+// argument is tried without the dialog on the first logon, the database is asked for and offered in a list
+// and a history button, and no role is ever offered. The history keeps no password (HistoryWithPassword
+// False).
+constexpr int retries = 2;  // further offers of the dialog after a failed logon
+constexpr int aliasDropDownCount = 8;
+constexpr int historySize = 6;
+const QString historyOrganization = QStringLiteral("Zeltorav");
+const QString historySection = QStringLiteral("oraLogonHistory");
+
+LogonHistory logonHistory()
+{
+    return LogonHistory(historyOrganization, historySection, historySize);
+}
+
 class LogonDialog : public QDialog {
 public:
-    LogonDialog(const LogonSettings& settings, const LogonHistory& history, const QString& username,
+    LogonDialog(const LogonHistory& history, const QString& username,
                 const QString& database, QWidget* parent)
         : QDialog(parent)
     {
@@ -45,7 +60,7 @@ public:
         database_->setObjectName(QStringLiteral("cbxDatabase"));
         database_->setEditable(true);
         database_->setInsertPolicy(QComboBox::NoInsert);
-        database_->setMaxVisibleItems(settings.aliasDropDownCount);
+        database_->setMaxVisibleItems(aliasDropDownCount);
         database_->addItems(databaseChoices(history.databases()));
         database_->setEditText(database);
 
@@ -125,7 +140,7 @@ void TOracleLogon::setCommandLine(const QStringList& arguments)
 
 bool TOracleLogon::Execute()
 {
-    if (std::exchange(firstLogon_, false) && settings.autoLogon) {
+    if (std::exchange(firstLogon_, false)) {
         if (const std::optional<QString> logonText = userIdArgument(commandLine_)) {
             const LogonString logon = LogonString::parse(*logonText);
             session_->setLogon(logon.username, logon.password, logon.database);
@@ -133,15 +148,15 @@ bool TOracleLogon::Execute()
                 return true;
         }
     }
-    const LogonHistory history(settings.historyOrganization, settings.historySection, settings.historySize);
-    for (int attempt = 0; attempt <= settings.retries; ++attempt) {
+    const LogonHistory history = logonHistory();
+    for (int attempt = 0; attempt <= retries; ++attempt) {
         QString username = session_->username();
         QString database = session_->database();
         if (username.isEmpty() && database.isEmpty() && !history.entries().isEmpty()) {
             username = history.entries().first().username;
             database = history.entries().first().database;
         }
-        LogonDialog dialog(settings, history, username, database, dialogParent());
+        LogonDialog dialog(history, username, database, dialogParent());
         if (dialog.exec() != QDialog::Accepted)
             return false;
         session_->setLogon(dialog.username(), dialog.password(), dialog.database());
@@ -159,8 +174,7 @@ bool TOracleLogon::tryLogOn()
         QMessageBox::critical(dialogParent(), dialogCaption, QString::fromUtf8(error.what()));
         return false;
     }
-    LogonHistory(settings.historyOrganization, settings.historySection, settings.historySize)
-        .remember(session_->username(), session_->database());
+    logonHistory().remember(session_->username(), session_->database());
     return true;
 }
 

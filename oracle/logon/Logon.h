@@ -1,7 +1,6 @@
 #pragma once
 
 #include "oracle/logon/LogonPrompt.h"
-#include "oracle/session/ComponentSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -25,8 +24,6 @@ class TOracleLogon : public QObject, public LogonPrompt {
 
 public:
     explicit TOracleLogon(TOracleSession* session, QObject* parent = nullptr);
-
-    LogonSettings settings;
 
     // The arguments searched for "UserId="; the application's own unless set.
     void setCommandLine(const QStringList& arguments);

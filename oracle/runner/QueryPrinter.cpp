@@ -65,7 +65,7 @@ QueryPrinter::QueryPrinter(bool trimStringFields, Output output)
 {
 }
 
-long long QueryPrinter::print(QSqlQuery& query, bool showRows)
+long long QueryPrinter::print(QSqlQuery& query)
 {
     const QSqlRecord record = query.record();
     std::vector<Column> columns;
@@ -84,8 +84,6 @@ long long QueryPrinter::print(QSqlQuery& query, bool showRows)
     };
     while (query.next()) {
         ++rowCount;
-        if (!showRows)
-            continue;
         QStringList row;
         for (int i = 0; i < record.count(); ++i)
             row.append(valueText(query.value(i)));

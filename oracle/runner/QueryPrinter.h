@@ -17,8 +17,8 @@ public:
     // trimStringFields: trailing blanks of string values are left out.
     QueryPrinter(bool trimStringFields, Output output);
 
-    // Reads all rows of the query; writes them when showRows is set. Returns how many rows it read.
-    long long print(QSqlQuery& query, bool showRows);
+    // Reads and writes all rows of the query. Returns how many rows it read.
+    long long print(QSqlQuery& query);
 
 private:
     static constexpr int rowsPerPage = 50;

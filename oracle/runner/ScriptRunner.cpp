@@ -66,7 +66,10 @@ bool changesRows(SqlVerb verb)
 
 }  // namespace
 
-TOracleScript::TOracleScript(TOracleSession* session, QObject* parent) : QObject(parent), session_(session) {}
+TOracleScript::TOracleScript(TOracleSession* session, QObject* parent)
+    : QObject(parent), session_(session), output_(session->passwordMask())
+{
+}
 
 void TOracleScript::loadLinesFromFile(const std::string& path)
 {
@@ -77,7 +80,7 @@ void TOracleScript::loadLinesFromFile(const std::string& path)
 
 void TOracleScript::setOutput(zeltorav::RunLog* output)
 {
-    output_ = output;
+    output_.attach(output);
 }
 
 void TOracleScript::Execute()
@@ -118,10 +121,8 @@ void TOracleScript::runLines(const std::vector<std::string>& lines, const std::s
 
 void TOracleScript::runCommand(const ScriptCommand& command, const std::string& path, int depth)
 {
-    const bool client = command.kind == ScriptCommand::Kind::Client;
-    if (client ? OutputOptions.ooNonSQL : OutputOptions.ooSQL)
-        write(command.echoText);
-    if (client)
+    write(command.echoText);
+    if (command.kind == ScriptCommand::Kind::Client)
         runClient(command, path, depth);
     else
         runSql(command, path);
@@ -141,7 +142,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         SqlKind feedbackKind = kind;
         if (query.isSelect()) {
             QueryPrinter printer(session_->TrimStringFields, [this](const QString& line) { write(line); });
-            rowCount = printer.print(query, OutputOptions.ooData);
+            rowCount = printer.print(query);
             if (!changesRows(kind.verb))
                 feedbackKind = SqlKind{SqlVerb::Select, {}, false};
         } else if (changesRows(kind.verb)) {
@@ -151,8 +152,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         session_->finishCommand(query);
         if (AutoCommit)
             session_->commit();
-        if (OutputOptions.ooFeedback)
-            write(feedbackText(feedbackKind, rowCount));
+        write(feedbackText(feedbackKind, rowCount));
     } catch (const CommandError& error) {
         session_->endIfConnectionLost(QString::fromUtf8(error.what()));
         reportFailure(command, path, QString::fromUtf8(error.what()));
@@ -165,8 +165,7 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     switch (command.client) {
     case Client::Prompt: write(command.sendText); return;
     case Client::Set:
-        if (OutputOptions.ooFeedback)
-            write("SET " + command.sendText + ": has no effect here.");
+        write("SET " + command.sendText + ": has no effect here.");
         return;
     case Client::Start:
     case Client::StartRelative: runInclude(command, path, depth); return;
@@ -214,53 +213,11 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
 void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)
 {
     ++failedCommands_;
-    if (OutputOptions.ooError) {
-        write(path.empty() ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
-                           : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
-        write(message);
-    }
+    write(path.empty() ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
+                       : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
+    write(message);
     if (ExitOnError)
         stopped_ = true;
-}
-
-void TOracleScript::write(const QString& text)
-{
-    if (output_)
-        write(text.toStdString());
-}
-
-void TOracleScript::write(std::string_view text)
-{
-    if (!output_)
-        return;
-    unsigned char allBits = 0;
-    for (const char c : text)
-        allBits |= static_cast<unsigned char>(c);
-    const bool ascii = allBits < 0x80;
-    // Text that is not plain ASCII goes through Qt's UTF-8 decoder, so that bytes that are no UTF-8 reach
-    // the log as the replacement character, whatever log it is.
-    std::string decoded;
-    if (!ascii) {
-        decoded = QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString();
-        text = decoded;
-    }
-    std::string blanked;
-    if (session_->containsPassword(text)) {
-        blanked = session_->withoutPassword(text);
-        text = blanked;
-    }
-    // The run log holds lines; a value or message over several lines gives several.
-    for (;;) {
-        const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
-        if (end == text.end())
-            break;
-        const std::size_t at = std::size_t(end - text.begin());
-        line_.assign(text.substr(0, at));
-        output_->append(line_);
-        text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
-    }
-    line_.assign(text);
-    output_->append(line_);
 }
 
 }  // namespace zeltorav::oracle

@@ -2,7 +2,8 @@
 
 #include "common/RunLog.h"
 #include "oracle/language/ScriptSplitter.h"
-#include "oracle/session/ComponentSettings.h"
+#include "oracle/runner/OutputSink.h"
+#include "oracle/runner/ScriptSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -48,13 +49,12 @@ private:
     void runInclude(const ScriptCommand& command, const std::string& path, int depth);
     void exitRun(const ScriptCommand& command, const std::string& path);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
-    void write(const QString& text);
-    void write(std::string_view text);
+    template <class Text>
+    void write(const Text& text) { output_.write(text); }
 
     TOracleSession* session_;
     Dialect dialect_ = Dialect::SqlPlus;  // the session's, for the run under way
-    std::string line_;                    // the line being handed to the output, kept for its buffer
-    zeltorav::RunLog* output_ = nullptr;
+    OutputSink output_;
     int failedCommands_ = 0;
     bool stopped_ = false;
 };

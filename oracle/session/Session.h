@@ -1,9 +1,10 @@
 #pragma once
 
-#include "oracle/session/DatabaseTarget.h"
 #include "oracle/language/ScriptDialect.h"
-#include "oracle/session/ComponentSettings.h"
 #include "oracle/language/StatementKind.h"
+#include "oracle/secrets/PasswordMask.h"
+#include "oracle/session/CommandError.h"
+#include "oracle/session/SessionSettings.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -11,24 +12,14 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
-
-struct pg_conn;
-struct sqlite3;
 
 namespace zeltorav::oracle {
 
-class SqliteStatements;
+class DatabaseBackend;
+struct BackendType;
 
-// The database refused one command; the message is the database's own.
-class CommandError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// One database session over a Qt SQL connection. The database text picks the driver:
+// One database session over a Qt SQL connection. The database text picks the backend:
 //   "odbc:<data source name or connection string>"   QODBC
 //   "postgresql://host[:port]/dbname"                 QPSQL
 //   "sqlite:<file path>"                              QSQLITE (no user name needed)
@@ -74,58 +65,29 @@ public:
     void commit();
     void rollback();
 
-    // The text with the session's password blanked out, for anything shown to the user.
-    QString withoutPassword(QString text) const;
-    std::string withoutPassword(std::string_view utf8) const;
-    bool containsPassword(std::string_view utf8) const;
+    // Blanks the session's password out of anything shown to the user.
+    const PasswordMask& passwordMask() const;
+
+signals:
+    // The session starts or stops waiting for the database (a logon, a command).
+    void busyChanged(bool busy);
 
 private:
-    enum class TransactionRole { Work, Commit, Rollback, Savepoint };
-
-    // The open connection and its driver's handles, looked up once per logon.
-    struct OpenConnection {
-        QSqlDatabase database;
-        sqlite3* sqlite = nullptr;
-        pg_conn* postgres = nullptr;
-        std::shared_ptr<SqliteStatements> sqliteStatements;
-    };
-    // A PostgreSQL command whose results are still being read.
-    struct PendingCommand {
-        TransactionRole role = TransactionRole::Work;
-        bool savepointSent = false;  // the savepoint bookkeeping went in the command's own round trip
-    };
+    class BusyScope;
 
     // The database text as messages show it: without its passwords, blanks around it left out.
     QString shownDatabase() const;
-    // The database's message, the password blanked out.
-    CommandError commandError(const QString& message) const;
-    static TransactionRole roleOf(const SqlKind& kind);
-    static const QString& savepointAfter(TransactionRole role);
-    OpenConnection& openConnection();
-    QSqlQuery runDirect(const QString& text);
-    QSqlQuery runOnSqlite(const std::string& text);
-    QSqlQuery runInSavepoint(const std::string& text, TransactionRole role);
-    void settleCommand();
-    void keepCommand(const PendingCommand& command, QString failure);
-    void prepareCommandSavepoint();
-    void undoFailedCommand();
-    void endTransaction(TransactionRole role);
-    bool inTransaction() const;
-    void openTransaction();
-    void runInternal(const QString& statement);
+    DatabaseBackend& backend();
     void releaseConnection();
 
     QString connectionName_;
     QString username_;
     QString password_;
-    std::string passwordUtf8_;
     QString database_;
-    DatabaseTarget connected_;  // what the open connection reaches; the database text may change meanwhile
-    bool transactionOpen_ = false;
-    std::optional<OpenConnection> open_;
-    // PostgreSQL: the command savepoint is the newest one and marks the work of every command so far.
-    bool commandSavepointHeld_ = false;
-    std::optional<PendingCommand> pending_;
+    PasswordMask mask_;
+    // What the open connection reaches; the database text may change meanwhile.
+    const BackendType* connectedType_ = nullptr;
+    std::unique_ptr<DatabaseBackend> backend_;
 };
 
 }  // namespace zeltorav::oracle

@@ -1,13 +1,12 @@
-#include "oracle/secrets/ConnectionSecrets.h"
-#include "oracle/session/DatabaseTarget.h"
-#include "oracle/secrets/LogonString.h"
+#include "oracle/secrets/DatabaseText.h"
+#include "oracle/session/BackendType.h"
 #include "OdbcDataSource.h"
 #include "PostgresServer.h"
 #include "QtPrinting.h"
 #include "ScratchDatabases.h"
 #include "oracle/session/Session.h"
 
-#include <QGuiApplication>
+#include <QSignalSpy>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -51,38 +50,7 @@ QVariant singleValue(TOracleSession& session, const std::string& sql)
     return query.next() ? query.value(0) : QVariant();
 }
 
-struct LogonStringCase {
-    const char* text;
-    const char* username;
-    const char* password;
-    bool hasPassword;
-    const char* database;
-};
-
-TEST(LogonStringTest, SplitsUserPasswordAndDatabase)
-{
-    const LogonStringCase cases[] = {
-        {"scott/tiger@orcl", "scott", "tiger", true, "orcl"},
-        {"scott@orcl", "scott", "", false, "orcl"},
-        {"scott/@orcl", "scott", "", true, "orcl"},
-        {"@sqlite:demo.db", "", "", false, "sqlite:demo.db"},
-        {"scott/tiger", "scott", "tiger", true, ""},
-        {"app/\"p@ss/word\"@postgresql://db:5432/app", "app", "p@ss/word", true, "postgresql://db:5432/app"},
-        {"\"Mixed User\"/x@//host:1521/service", "Mixed User", "x", true, "//host:1521/service"},
-        {" scott / tiger @ orcl ", "scott", "tiger", true, "orcl"},
-        {"u/p@odbc:DSN=x;Database=a@b", "u", "p", true, "odbc:DSN=x;Database=a@b"},
-    };
-    for (const LogonStringCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        const LogonString logon = LogonString::parse(QString::fromUtf8(c.text));
-        EXPECT_EQ(logon.username, QString::fromUtf8(c.username));
-        EXPECT_EQ(logon.password, QString::fromUtf8(c.password));
-        EXPECT_EQ(logon.hasPassword, c.hasPassword);
-        EXPECT_EQ(logon.database, QString::fromUtf8(c.database));
-    }
-}
-
-TEST(DatabaseTargetTest, PrefixPicksDriverAndDialect)
+TEST(SessionBackendTest, PrefixPicksDriverAddressAndDialect)
 {
     struct Case {
         const char* database;
@@ -101,26 +69,15 @@ TEST(DatabaseTargetTest, PrefixPicksDriverAndDialect)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.database);
-        const DatabaseTarget target = databaseTargetOf(QString::fromUtf8(c.database));
-        EXPECT_EQ(target.driverName, QString::fromUtf8(c.driver));
-        EXPECT_EQ(target.dialect(), c.dialect);
-        EXPECT_EQ(target.address, QString::fromUtf8(c.address));
+        const QString database = QString::fromUtf8(c.database);
+        const DatabaseForm& form = databaseFormOf(database);
+        EXPECT_EQ(form.driverName, QString::fromUtf8(c.driver));
+        EXPECT_EQ(backendTypeOf(form.kind).dialect, c.dialect);
+        EXPECT_EQ(databaseAddressOf(database), QString::fromUtf8(c.address));
+        TOracleSession session;
+        session.setLogon(QString(), QString(), database);
+        EXPECT_EQ(session.dialect(), c.dialect);
     }
-}
-
-TEST(DatabaseTargetTest, ConnectionStringPasswordsAreBlankedForDisplay)
-{
-    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("odbc:DRIVER={PG};UID=a;PWD=s3cret;Port=1")),
-              QStringLiteral("odbc:DRIVER={PG};UID=a;PWD=***;Port=1"));
-    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("odbc:DSN=x;password = {a;b}}c};X=1")),
-              QStringLiteral("odbc:DSN=x;password = ***;X=1"));
-    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://app:s3c@ret@db.example:5433/app")),
-              QStringLiteral("postgresql://app:***@db.example:5433/app"));
-    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example/app?password=s3cret&sslmode=disable")),
-              QStringLiteral("postgresql://db.example/app?password=***&sslmode=disable"));
-    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example:5433/app")),
-              QStringLiteral("postgresql://db.example:5433/app"));
-    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("sqlite:/tmp/pwd.db")), QStringLiteral("sqlite:/tmp/pwd.db"));
 }
 
 TEST(SessionLogOnTest, OracleWithoutItsQtDriverSaysHowToReachOracle)
@@ -205,18 +162,23 @@ TEST_F(SqliteSessionTest, EachSessionHasItsOwnConnection)
     EXPECT_TRUE(second.Connected());
 }
 
-TEST_F(SqliteSessionTest, FailedLogOnLeavesNoConnectionAndNoWaitCursor)
+// The window shows the wait cursor between the two signals: they must pair up whichever way a logon ends.
+TEST_F(SqliteSessionTest, FailedLogOnLeavesNoConnectionAndTheSessionNotBusy)
 {
     TOracleSession session;
+    QSignalSpy busy(&session, &TOracleSession::busyChanged);
     session.setLogon(QString(), QString(), QStringLiteral("sqlite:") + folder_.filePath("missing/folder/x.db"));
     EXPECT_THAT(logOnError(session), HasSubstr("missing/folder/x.db"));
     EXPECT_FALSE(session.Connected());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(busy.count(), 2);
+    EXPECT_TRUE(busy.at(0).at(0).toBool());
+    EXPECT_FALSE(busy.at(1).at(0).toBool());
 
     session.setLogon(QString(), QString(), database());
     session.LogOn();
     EXPECT_TRUE(session.Connected());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(busy.count(), 4);
+    EXPECT_FALSE(busy.at(3).at(0).toBool());
 }
 
 TEST_F(SqliteSessionTest, DestroyingTheSessionLogsOffAndKeepsNoUncommittedWork)

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "oracle/language/StatementKind.h"
+#include "oracle/session/CommandError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <string>
+
+class QSqlError;
+
+namespace zeltorav::oracle {
+
+class PasswordMask;
+
+// What one kind of database does behind the session: its transaction model, how it runs a command and
+// what its errors say. Work runs as on Oracle with AutoCommit off: nothing is committed until a command
+// commits it, and a failed command undoes only itself. Lives from the logon to the logoff, on a
+// connection that is open.
+class DatabaseBackend {
+public:
+    // shownDatabase names the database in messages, without its secrets.
+    DatabaseBackend(QSqlDatabase connection, const PasswordMask& mask, QString shownDatabase);
+    virtual ~DatabaseBackend();
+    DatabaseBackend(const DatabaseBackend&) = delete;
+    DatabaseBackend& operator=(const DatabaseBackend&) = delete;
+
+    // What to do when the driver is missing; a backend with advice of its own hides this one.
+    static QString missingDriverAdvice() { return {}; }
+    // What the error says: the database's text, else the driver's.
+    static QString messageOf(const QSqlError& error);
+
+    // Whether the server is still there; may ask it.
+    virtual bool alive() = 0;
+    // Runs one command (its line ends already LF) in the session's transaction and hands back the executed
+    // query, forward only. Throws CommandError when the command fails; it has then undone only itself.
+    virtual QSqlQuery execute(const std::string& text, const SqlKind& kind) = 0;
+    // Ends the command once its rows have been read; throws CommandError, the command undone, when it
+    // failed meanwhile.
+    virtual void finishCommand(QSqlQuery& query);
+    virtual void commit();
+    virtual void rollback();
+    // Called before the connection closes while it is alive; the session sends no rollback of its own,
+    // so what becomes of open work is the database's decision unless the driver cannot leave it so.
+    virtual void prepareLogOff() {}
+
+protected:
+    virtual bool inTransaction() const { return transactionOpen_; }
+    // Through the driver, which knows how its database opens and ends a transaction.
+    void openTransaction();
+    void endTransaction(TransactionRole role);
+    // A forward-only query that runs the text as it is, or throws CommandError.
+    QSqlQuery runDirect(const QString& text);
+    QSqlQuery forwardOnlyQuery() const;
+    // The database's message with the password blanked out.
+    CommandError commandError(const QString& message) const;
+    QSqlDatabase connection_;
+
+private:
+    const PasswordMask& mask_;
+    QString shownDatabase_;
+    bool transactionOpen_ = false;
+};
+
+}  // namespace zeltorav::oracle

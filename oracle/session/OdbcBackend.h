@@ -1,0 +1,23 @@
+#pragma once
+
+#include "oracle/session/BackendType.h"
+#include "oracle/session/DatabaseBackend.h"
+
+namespace zeltorav::oracle {
+
+// A data source of an ODBC driver (QODBC), in manual-commit mode.
+class OdbcBackend : public DatabaseBackend {
+public:
+    static constexpr Dialect dialect = Dialect::SqlPlus;
+    // The logon gives up after SQL_ATTR_LOGIN_TIMEOUT.
+    static void configure(QSqlDatabase& connection, const ConnectionRequest& request);
+
+    using DatabaseBackend::DatabaseBackend;
+
+    bool alive() override;
+    QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
+    // ODBC drivers refuse to disconnect in the middle of a transaction, and the connection would leak.
+    void prepareLogOff() override;
+};
+
+}  // namespace zeltorav::oracle

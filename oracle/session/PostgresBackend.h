@@ -1,0 +1,55 @@
+#pragma once
+
+#include "oracle/session/BackendType.h"
+#include "oracle/session/DatabaseBackend.h"
+
+#include <optional>
+
+struct pg_conn;
+
+namespace zeltorav::oracle {
+
+// A PostgreSQL server through Qt's driver (QPSQL), with libpq's connection for what Qt does not tell.
+// PostgreSQL undoes nothing of a failed command by itself: the whole transaction fails with it. So the
+// backend keeps a savepoint that marks the work of every command so far, renews it right after each
+// command in the command's own round trip, and returns to it only after a failure.
+class PostgresBackend : public DatabaseBackend {
+public:
+    static constexpr Dialect dialect = Dialect::Psql;
+    // The logon gives up after libpq's connect_timeout (2 seconds at the least).
+    static void configure(QSqlDatabase& connection, const ConnectionRequest& request);
+
+    // Throws std::runtime_error when the driver gives no handle of its connection.
+    PostgresBackend(QSqlDatabase connection, const PasswordMask& mask, const QString& shownDatabase);
+
+    bool alive() override;
+    QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
+    void finishCommand(QSqlQuery& query) override;
+    void commit() override;
+    void rollback() override;
+
+protected:
+    bool inTransaction() const override;
+
+private:
+    // A command whose results are still being read.
+    struct PendingCommand {
+        TransactionRole role = TransactionRole::Work;
+        bool savepointSent = false;  // the savepoint bookkeeping went in the command's own round trip
+    };
+
+    void settleCommand();
+    void keepCommand(const PendingCommand& command, QString failure);
+    void prepareCommandSavepoint();
+    void undoFailedCommand();
+    void endWork(TransactionRole role);
+    void runInternal(const QString& statement);
+    void discardResults();
+
+    pg_conn* handle_;
+    // The command savepoint is the newest one and marks the work of every command so far.
+    bool commandSavepointHeld_ = false;
+    std::optional<PendingCommand> pending_;
+};
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,57 @@
+#include "oracle/secrets/ConnectionSecrets.h"
+#include "oracle/secrets/LogonString.h"
+#include "QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+namespace zeltorav::oracle {
+namespace {
+
+struct LogonStringCase {
+    const char* text;
+    const char* username;
+    const char* password;
+    bool hasPassword;
+    const char* database;
+};
+
+TEST(LogonStringTest, SplitsUserPasswordAndDatabase)
+{
+    const LogonStringCase cases[] = {
+        {"scott/tiger@orcl", "scott", "tiger", true, "orcl"},
+        {"scott@orcl", "scott", "", false, "orcl"},
+        {"scott/@orcl", "scott", "", true, "orcl"},
+        {"@sqlite:demo.db", "", "", false, "sqlite:demo.db"},
+        {"scott/tiger", "scott", "tiger", true, ""},
+        {"app/\"p@ss/word\"@postgresql://db:5432/app", "app", "p@ss/word", true, "postgresql://db:5432/app"},
+        {"\"Mixed User\"/x@//host:1521/service", "Mixed User", "x", true, "//host:1521/service"},
+        {" scott / tiger @ orcl ", "scott", "tiger", true, "orcl"},
+        {"u/p@odbc:DSN=x;Database=a@b", "u", "p", true, "odbc:DSN=x;Database=a@b"},
+    };
+    for (const LogonStringCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LogonString logon = LogonString::parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(logon.username, QString::fromUtf8(c.username));
+        EXPECT_EQ(logon.password, QString::fromUtf8(c.password));
+        EXPECT_EQ(logon.hasPassword, c.hasPassword);
+        EXPECT_EQ(logon.database, QString::fromUtf8(c.database));
+    }
+}
+
+TEST(ConnectionSecretsTest, ConnectionStringPasswordsAreBlankedForDisplay)
+{
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("odbc:DRIVER={PG};UID=a;PWD=s3cret;Port=1")),
+              QStringLiteral("odbc:DRIVER={PG};UID=a;PWD=***;Port=1"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("odbc:DSN=x;password = {a;b}}c};X=1")),
+              QStringLiteral("odbc:DSN=x;password = ***;X=1"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://app:s3c@ret@db.example:5433/app")),
+              QStringLiteral("postgresql://app:***@db.example:5433/app"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example/app?password=s3cret&sslmode=disable")),
+              QStringLiteral("postgresql://db.example/app?password=***&sslmode=disable"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example:5433/app")),
+              QStringLiteral("postgresql://db.example:5433/app"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("sqlite:/tmp/pwd.db")), QStringLiteral("sqlite:/tmp/pwd.db"));
+}
+
+}  // namespace
+}  // namespace zeltorav::oracle
