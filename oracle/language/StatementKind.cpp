@@ -107,21 +107,6 @@ std::optional<SqlVerb> dataVerb(std::string_view word)
     return std::nullopt;
 }
 
-std::string sentenceCase(std::string_view upperCaseWords)
-{
-    std::string text(upperCaseWords);
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] >= 'A' && text[i] <= 'Z')
-            text[i] = static_cast<char>(text[i] - 'A' + 'a');
-    }
-    return text;
-}
-
-std::string rowsText(long long rowCount, std::string_view done)
-{
-    return std::to_string(rowCount) + (rowCount == 1 ? " row " : " rows ") + std::string(done) + '.';
-}
-
 }  // namespace
 
 SqlKind sqlKindOf(std::string_view sendText, Dialect dialect)
@@ -176,41 +161,6 @@ SqlKind sqlKindOf(std::string_view sendText, Dialect dialect)
     if (!oracle && (verb == "BEGIN" || (dialect == Dialect::Psql && verb == "START" && words.next() == "TRANSACTION")))
         return {SqlVerb::Begin, {}, false};
     return {};
-}
-
-std::string feedbackText(const SqlKind& kind, long long rowCount)
-{
-    static const std::string processed = "Statement processed.";
-    const auto rows = [&](std::string_view done) { return rowCount < 0 ? processed : rowsText(rowCount, done); };
-    const auto objectDone = [&](std::string_view done) {
-        return kind.object.empty() ? processed : sentenceCase(kind.object) + ' ' + std::string(done) + '.';
-    };
-    switch (kind.verb) {
-    case SqlVerb::Insert: return rows("created");
-    case SqlVerb::Update: return rows("updated");
-    case SqlVerb::Delete: return rows("deleted");
-    case SqlVerb::Merge: return rows("merged");
-    case SqlVerb::Select:
-        if (rowCount == 0)
-            return "no rows selected";
-        return rows("selected");
-    case SqlVerb::Create: return objectDone("created");
-    case SqlVerb::Alter: return objectDone("altered");
-    case SqlVerb::Drop: return objectDone("dropped");
-    case SqlVerb::Truncate: return objectDone("truncated");
-    case SqlVerb::Rename: return objectDone("renamed");
-    case SqlVerb::Grant: return "Grant succeeded.";
-    case SqlVerb::Revoke: return "Revoke succeeded.";
-    case SqlVerb::Comment: return "Comment created.";
-    case SqlVerb::Commit: return "Commit complete.";
-    case SqlVerb::Rollback: return "Rollback complete.";
-    case SqlVerb::Savepoint: return "Savepoint created.";
-    case SqlVerb::PlSqlBlock: return "PL/SQL procedure successfully completed.";
-    case SqlVerb::Release:
-    case SqlVerb::Begin:
-    case SqlVerb::Other: break;
-    }
-    return processed;
 }
 
 TransactionRole transactionRoleOf(const SqlKind& kind)

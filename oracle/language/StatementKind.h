@@ -35,10 +35,4 @@ SqlKind sqlKindOf(std::string_view sendText, Dialect dialect = Dialect::SqlPlus)
 enum class TransactionRole { Work, Commit, Rollback, Savepoint };
 TransactionRole transactionRoleOf(const SqlKind& kind);
 
-// SQL*Plus's feedback line after a successful command: "Table created.", "3 rows updated.",
-// "no rows selected", "Commit complete.", ... rowCount is the count of rows the command changed or a
-// query returned; it is used only by INSERT, UPDATE, DELETE, MERGE and queries, and a negative count
-// (the driver could not tell) gives "Statement processed." there too.
-std::string feedbackText(const SqlKind& kind, long long rowCount);
-
 }  // namespace zeltorav::oracle

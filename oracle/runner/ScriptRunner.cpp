@@ -1,6 +1,7 @@
 #include "oracle/runner/ScriptRunner.h"
 
 #include "oracle/language/CommandEncoding.h"
+#include "oracle/runner/FeedbackText.h"
 #include "oracle/runner/QueryPrinter.h"
 #include "oracle/session/Session.h"
 #include "oracle/language/SqlText.h"

@@ -1,4 +1,5 @@
 #include "oracle/language/ScriptSplitter.h"
+#include "oracle/runner/FeedbackText.h"
 #include "oracle/language/StatementKind.h"
 
 #include <gtest/gtest.h>
