@@ -4,6 +4,7 @@
 
 #include "oracle/AutoExecution.h"
 #include "generator/BuildScript.h"
+#include "generator/JobDefaults.h"
 #include "oracle/logon/Logon.h"
 #include "ui/MemoLines.h"
 #include "oracle/runner/ScriptRunner.h"
@@ -16,6 +17,7 @@
 
 #include <exception>
 #include <iterator>
+#include <string_view>
 
 namespace zeltorav::ui {
 
@@ -27,6 +29,11 @@ std::unique_ptr<Ui::TForm1> setUpForm(QWidget& form)
     auto ui = std::make_unique<Ui::TForm1>();
     ui->setupUi(&form);
     return ui;
+}
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString boxText(const std::string& text)
@@ -65,6 +72,10 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     QPalette facePalette = palette();
     facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
     setPalette(facePalette);
+
+    ui_->edtDirPath->setText(fromUtf8(jobDefaults::dirPath));
+    ui_->edtFilesMask->setText(fromUtf8(jobDefaults::filesMask));
+    ui_->edtScriptPath->setText(fromUtf8(jobDefaults::outputPath));
 
     // The opening and closing editors start small; the per-file editor takes what is left.
     ui_->Splitter1->setStretchFactor(0, 0);
