@@ -17,6 +17,8 @@
 
 #include <exception>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zeltorav::ui {
@@ -104,17 +106,23 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(const std::optional<std::filesystem::path>& templateFolder)
 {
-    MemoBlockHolder opening(*ui_->memBegin);
-    MemoBlockHolder perFile(*ui_->memOnFile);
-    MemoBlockHolder closing(*ui_->memEnd);
+    TemplateBlocks templates;
+    std::optional<std::string> failure;
     try {
-        if (templateFolder)
-            loadTemplates(opening, perFile, closing, *templateFolder);
-        else
-            loadTemplates(opening, perFile, closing);
+        loadTemplates(templates, templateFolder ? *templateFolder : programFolder());
     } catch (const std::exception& error) {
-        showError(error.what());
+        failure = error.what();
     }
+    // What was read before a failure still goes into its editor; a missing file leaves its editor as it was.
+    const auto fill = [](QPlainTextEdit& memo, const std::optional<TemplateBlock>& block) {
+        if (block)
+            setMemoLines(memo, *block);
+    };
+    fill(*ui_->memBegin, templates.opening);
+    fill(*ui_->memOnFile, templates.perFile);
+    fill(*ui_->memEnd, templates.closing);
+    if (failure)
+        showError(*failure);
 }
 
 void TForm1::Button1Click()
