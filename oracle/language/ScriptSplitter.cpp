@@ -143,16 +143,6 @@ void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
     lexer_ = std::make_unique<SqlLexer>(dialect_);
 }
 
-std::vector<ScriptCommand> splitScript(Dialect dialect, const std::vector<std::string>& lines)
-{
-    std::vector<ScriptCommand> commands;
-    ScriptSplitter splitter(dialect);
-    for (const std::string& line : lines)
-        splitter.addLine(line, commands);
-    splitter.finish(commands);
-    return commands;
-}
-
 std::vector<std::string> splitScriptLines(std::string_view fileText)
 {
     return splitLines(withoutByteOrderMark(fileText));

@@ -1,5 +1,6 @@
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/StatementKind.h"
+#include "tests/oracle/SplitScript.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ std::string caseName(const testing::TestParamInfo<SplitCase>& info)
 
 std::vector<ScriptCommand> split(Dialect dialect, const std::string& script)
 {
-    return splitScript(dialect, splitScriptLines(script));
+    return testsupport::splitScript(dialect, splitScriptLines(script));
 }
 
 class SqlPlusScripts : public testing::TestWithParam<SplitCase> {};
