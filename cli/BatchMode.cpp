@@ -17,20 +17,22 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace zeltorav::cli {
 
 namespace {
 
-class BlockHolder : public TemplateBlockHolder {
-public:
-    explicit BlockHolder(TemplateBlock& block) : block_(block) {}
-    void setLines(const TemplateBlock& lines) override { block_ = lines; }
-
-private:
-    TemplateBlock& block_;
-};
+// The --begin, --on-file and --end files stand in for the program's templates, which are still read.
+TemplateBlock blockFrom(const std::optional<std::string>& file, std::optional<TemplateBlock>& programTemplate)
+{
+    if (file)
+        return readTemplateFile(*file);
+    return std::move(programTemplate).value_or(TemplateBlock{});
+}
 
 GenerationJob jobFrom(const BatchOptions& options)
 {
@@ -38,16 +40,11 @@ GenerationJob jobFrom(const BatchOptions& options)
     job.dirPath = options.dirPath;
     job.filesMask = options.filesMask;
     job.outputPath = options.outputPath;
-    BlockHolder opening(job.opening);
-    BlockHolder perFile(job.perFile);
-    BlockHolder closing(job.closing);
-    loadTemplates(opening, perFile, closing);
-    if (options.beginFile)
-        job.opening = readTemplateFile(*options.beginFile);
-    if (options.onFileFile)
-        job.perFile = readTemplateFile(*options.onFileFile);
-    if (options.endFile)
-        job.closing = readTemplateFile(*options.endFile);
+    TemplateBlocks templates;
+    loadTemplates(templates, programFolder());
+    job.opening = blockFrom(options.beginFile, templates.opening);
+    job.perFile = blockFrom(options.onFileFile, templates.perFile);
+    job.closing = blockFrom(options.endFile, templates.closing);
     return job;
 }
 

@@ -102,7 +102,7 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
 
 std::string usageText()
 {
-    return "Usage: zeltorav [--batch [--dir PATH] [--mask MASK] [--out PATH]\n"
+    return std::string("Usage: zeltorav [--batch [--dir PATH] [--mask MASK] [--out PATH]\n"
            "                        [--begin FILE] [--on-file FILE] [--end FILE]\n"
            "                        [--execute [--logon STRING]]]\n"
            "       zeltorav --help | --version\n"
@@ -110,9 +110,10 @@ std::string usageText()
            "Without --batch, the window opens.\n"
            "\n"
            "  --batch          write the script without opening the window\n"
-           "  --dir PATH       directory to list, ending in '/' (default ./files/)\n"
-           "  --mask MASK      files mask, with * and ? (default *.*)\n"
-           "  --out PATH       script file to write (default ./script.sql)\n"
+           "  --dir PATH       directory to list, ending in '/' (default ")
+           + std::string(jobDefaults::dirPath) + ")\n"
+           + "  --mask MASK      files mask, with * and ? (default " + std::string(jobDefaults::filesMask) + ")\n"
+           + "  --out PATH       script file to write (default " + std::string(jobDefaults::outputPath) + ")\n"
            "  --begin FILE     opening block (default Zeltorav.1.sql beside the program)\n"
            "  --on-file FILE   block written for every entry (default Zeltorav.2.sql)\n"
            "  --end FILE       closing block (default Zeltorav.3.sql)\n"

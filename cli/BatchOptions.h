@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/JobDefaults.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,9 +13,9 @@ namespace zeltorav::cli {
 struct BatchOptions {
     enum class Request { Run, Help, Version };
     Request request = Request::Run;
-    std::string dirPath = "./files/";
-    std::string filesMask = "*.*";
-    std::string outputPath = "./script.sql";
+    std::string dirPath{jobDefaults::dirPath};
+    std::string filesMask{jobDefaults::filesMask};
+    std::string outputPath{jobDefaults::outputPath};
     std::optional<std::string> beginFile;
     std::optional<std::string> onFileFile;
     std::optional<std::string> endFile;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/BuildScript.h"
+#include "generator/RunProgress.h"
 
 #include <chrono>
 

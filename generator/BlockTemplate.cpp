@@ -183,13 +183,4 @@ void BlockTemplate::expandInto(const NameParts& parts, std::string& out, std::si
         spill();
 }
 
-std::string expandLine(std::string_view line, const NameParts& parts)
-{
-    BlockTemplate block;
-    block.appendLine(line, {});
-    std::string out;
-    block.expandInto(parts, out);
-    return out;
-}
-
 }  // namespace zeltorav

@@ -44,7 +44,4 @@ private:
     std::vector<Piece> pieces_;
 };
 
-// One template line expanded for one entry, without a terminator.
-std::string expandLine(std::string_view line, const NameParts& parts);
-
 }  // namespace zeltorav

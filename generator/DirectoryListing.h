@@ -1,8 +1,8 @@
 #pragma once
 
-#include "generator/BuildScript.h"
 #include "generator/EntryOrder.h"
 #include "generator/MaskMatch.h"
+#include "generator/RunProgress.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "generator/BlockTemplate.h"
-#include "generator/BuildScript.h"
 #include "generator/DirectoryListing.h"
+#include "generator/RunProgress.h"
 #include "common/RunLog.h"
 #include "generator/ScriptFileWriter.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generator/JobDefaults.h"
 #include "generator/TemplateBlock.h"
 
 #include <string>
@@ -8,9 +9,9 @@ namespace zeltorav {
 
 // The inputs of one script build run, as the user gave them.
 struct GenerationJob {
-    std::string dirPath = "./files/";
-    std::string filesMask = "*.*";
-    std::string outputPath = "./script.sql";
+    std::string dirPath{jobDefaults::dirPath};
+    std::string filesMask{jobDefaults::filesMask};
+    std::string outputPath{jobDefaults::outputPath};
     TemplateBlock opening;
     TemplateBlock perFile;
     TemplateBlock closing;

@@ -2,6 +2,9 @@
 
 #include "common/AsciiCase.h"
 #include "common/PathNames.h"
+#include "common/Utf8.h"
+
+#include <algorithm>
 
 namespace zeltorav {
 
@@ -10,15 +13,7 @@ namespace {
 // Length of the UTF-8 sequence starting at text[at]; a stray byte counts as one character.
 std::size_t characterLength(std::string_view text, std::size_t at)
 {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
-    if (at + length > text.size())
-        return 1;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-            return 1;
-    }
-    return length;
+    return std::max<std::size_t>(utf8::sequenceLength(text, at), 1);
 }
 
 // Name and mask are compared character by character, never byte by byte: a mask byte that is

@@ -17,33 +17,22 @@ std::filesystem::path programFolder()
     return executable.parent_path();
 }
 
-TemplateBlock splitTemplateText(std::string_view text)
-{
-    return splitLines(text);
-}
-
 TemplateBlock readTemplateFile(const std::filesystem::path& path)
 {
     const std::string cannotRead = "Cannot read the template file";
-    return splitTemplateText(readFileBytes(path.string(), cannotRead, cannotRead));
+    return splitLines(readFileBytes(path.string(), cannotRead, cannotRead));
 }
 
-void loadTemplates(TemplateBlockHolder& opening, TemplateBlockHolder& perFile, TemplateBlockHolder& closing,
-                   const std::filesystem::path& folder)
+void loadTemplates(TemplateBlocks& blocks, const std::filesystem::path& folder)
 {
-    const std::array<TemplateBlockHolder*, 3> holders{&opening, &perFile, &closing};
-    for (std::size_t k = 0; k < holders.size(); ++k) {
+    const std::array<std::optional<TemplateBlock>*, 3> found{&blocks.opening, &blocks.perFile, &blocks.closing};
+    for (std::size_t k = 0; k < found.size(); ++k) {
         const auto path = folder / ("Zeltorav." + std::to_string(k + 1) + ".sql");
         std::error_code error;
         if (!std::filesystem::exists(path, error))
             continue;
-        holders[k]->setLines(readTemplateFile(path));
+        *found[k] = readTemplateFile(path);
     }
-}
-
-void loadTemplates(TemplateBlockHolder& opening, TemplateBlockHolder& perFile, TemplateBlockHolder& closing)
-{
-    loadTemplates(opening, perFile, closing, programFolder());
 }
 
 }  // namespace zeltorav

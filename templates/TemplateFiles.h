@@ -3,31 +3,25 @@
 #include "generator/TemplateBlock.h"
 
 #include <filesystem>
-#include <string_view>
+#include <optional>
 
 namespace zeltorav {
 
-// Something that holds one template block: an editor in the window, a plain block in batch mode.
-class TemplateBlockHolder {
-public:
-    virtual ~TemplateBlockHolder() = default;
-    virtual void setLines(const TemplateBlock& lines) = 0;
+// The blocks of the three template files, each one there only once its file was read.
+struct TemplateBlocks {
+    std::optional<TemplateBlock> opening;
+    std::optional<TemplateBlock> perFile;
+    std::optional<TemplateBlock> closing;
 };
 
 // The directory of the running executable.
 std::filesystem::path programFolder();
 
-// Splits text at CR LF, lone CR and lone LF; a final line break adds no empty line.
-TemplateBlock splitTemplateText(std::string_view text);
-
 // Reads one template file; throws std::runtime_error naming the path when it cannot be read.
 TemplateBlock readTemplateFile(const std::filesystem::path& path);
 
-// Fills the holders from "Zeltorav.1.sql", "Zeltorav.2.sql", "Zeltorav.3.sql" in folder.
-// A missing file leaves its holder as it was; a read error stops the loading at that file.
-void loadTemplates(TemplateBlockHolder& opening, TemplateBlockHolder& perFile,
-                   TemplateBlockHolder& closing, const std::filesystem::path& folder);
-void loadTemplates(TemplateBlockHolder& opening, TemplateBlockHolder& perFile,
-                   TemplateBlockHolder& closing);
+// Reads "Zeltorav.1.sql", "Zeltorav.2.sql", "Zeltorav.3.sql" in folder into blocks. A missing file leaves
+// its block as it was; a read error stops the loading at that file and throws, the blocks before it read.
+void loadTemplates(TemplateBlocks& blocks, const std::filesystem::path& folder);
 
 }  // namespace zeltorav

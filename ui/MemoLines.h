@@ -1,7 +1,6 @@
 #pragma once
 
 #include "generator/TemplateBlock.h"
-#include "templates/TemplateFiles.h"
 
 class QPlainTextEdit;
 
@@ -12,15 +11,5 @@ TemplateBlock memoLines(const QPlainTextEdit& memo);
 
 // Replaces the editor's text with every line followed by a line break.
 void setMemoLines(QPlainTextEdit& memo, const TemplateBlock& lines);
-
-// Lets the template loader fill an editor.
-class MemoBlockHolder : public TemplateBlockHolder {
-public:
-    explicit MemoBlockHolder(QPlainTextEdit& memo) : memo_(memo) {}
-    void setLines(const TemplateBlock& lines) override { setMemoLines(memo_, lines); }
-
-private:
-    QPlainTextEdit& memo_;
-};
 
 }  // namespace zeltorav::ui

@@ -4,6 +4,7 @@
 
 #include "oracle/AutoExecution.h"
 #include "generator/BuildScript.h"
+#include "generator/JobDefaults.h"
 #include "oracle/logon/Logon.h"
 #include "ui/MemoLines.h"
 #include "oracle/runner/ScriptRunner.h"
@@ -17,6 +18,9 @@
 
 #include <exception>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zeltorav::ui {
 
@@ -28,6 +32,11 @@ std::unique_ptr<Ui::TForm1> setUpForm(QWidget& form)
     auto ui = std::make_unique<Ui::TForm1>();
     ui->setupUi(&form);
     return ui;
+}
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString boxText(const std::string& text)
@@ -67,6 +76,10 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
     setPalette(facePalette);
 
+    ui_->edtDirPath->setText(fromUtf8(jobDefaults::dirPath));
+    ui_->edtFilesMask->setText(fromUtf8(jobDefaults::filesMask));
+    ui_->edtScriptPath->setText(fromUtf8(jobDefaults::outputPath));
+
     // The opening and closing editors start small; the per-file editor takes what is left.
     ui_->Splitter1->setStretchFactor(0, 0);
     ui_->Splitter1->setStretchFactor(1, 1);
@@ -101,17 +114,23 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(const std::optional<std::filesystem::path>& templateFolder)
 {
-    MemoBlockHolder opening(*ui_->memBegin);
-    MemoBlockHolder perFile(*ui_->memOnFile);
-    MemoBlockHolder closing(*ui_->memEnd);
+    TemplateBlocks templates;
+    std::optional<std::string> failure;
     try {
-        if (templateFolder)
-            loadTemplates(opening, perFile, closing, *templateFolder);
-        else
-            loadTemplates(opening, perFile, closing);
+        loadTemplates(templates, templateFolder ? *templateFolder : programFolder());
     } catch (const std::exception& error) {
-        showError(error.what());
+        failure = error.what();
     }
+    // What was read before a failure still goes into its editor; a missing file leaves its editor as it was.
+    const auto fill = [](QPlainTextEdit& memo, const std::optional<TemplateBlock>& block) {
+        if (block)
+            setMemoLines(memo, *block);
+    };
+    fill(*ui_->memBegin, templates.opening);
+    fill(*ui_->memOnFile, templates.perFile);
+    fill(*ui_->memEnd, templates.closing);
+    if (failure)
+        showError(*failure);
 }
 
 void TForm1::Button1Click()

@@ -13,8 +13,6 @@ namespace {
 using sqltext::trim;
 using sqltext::trimRight;
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
 }  // namespace
 
 ScriptSplitter::ScriptSplitter(Dialect dialect)
@@ -29,8 +27,8 @@ ScriptSplitter& ScriptSplitter::operator=(ScriptSplitter&&) noexcept = default;
 void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& completed)
 {
     ++lineNumber_;
-    if (lineNumber_ == 1 && line.starts_with(byteOrderMark))
-        line.remove_prefix(byteOrderMark.size());
+    if (lineNumber_ == 1)
+        line = withoutByteOrderMark(line);
 
     if (!lexer_->insideLiteralOrComment()) {
         const std::string_view trimmed = trim(line);
@@ -145,21 +143,9 @@ void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
     lexer_ = std::make_unique<SqlLexer>(dialect_);
 }
 
-std::vector<ScriptCommand> splitScript(Dialect dialect, const std::vector<std::string>& lines)
-{
-    std::vector<ScriptCommand> commands;
-    ScriptSplitter splitter(dialect);
-    for (const std::string& line : lines)
-        splitter.addLine(line, commands);
-    splitter.finish(commands);
-    return commands;
-}
-
 std::vector<std::string> splitScriptLines(std::string_view fileText)
 {
-    if (fileText.starts_with(byteOrderMark))
-        fileText.remove_prefix(byteOrderMark.size());
-    return splitLines(fileText);
+    return splitLines(withoutByteOrderMark(fileText));
 }
 
 }  // namespace zeltorav::oracle

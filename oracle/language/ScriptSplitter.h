@@ -62,9 +62,6 @@ private:
     int contentLine_ = 0;
 };
 
-// All commands of a script given as lines.
-std::vector<ScriptCommand> splitScript(Dialect dialect, const std::vector<std::string>& lines);
-
 // The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR
 // and LF all end a line; a line break at the very end adds no empty line.
 std::vector<std::string> splitScriptLines(std::string_view fileText);

@@ -1,6 +1,6 @@
-#include "generator/BlockTemplate.h"
 #include "FuzzCheck.h"
 #include "generator/NameParts.h"
+#include "tests/generator/LineExpansion.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(joined == name && (hasDot || parts.extension.empty()),
           visible(name) + " split into " + visible(parts.baseName) + " and " + visible(parts.extension));
 
-    const std::string expanded = zeltorav::expandLine(line, parts);
+    const std::string expanded = zeltorav::testsupport::expandLine(line, parts);
     if (!holdsPlaceholder(line))
         check(expanded == line, "the line " + visible(line) + " without a placeholder became " + visible(expanded));
     return 0;

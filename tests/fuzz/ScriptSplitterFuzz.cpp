@@ -1,4 +1,5 @@
 #include "FuzzCheck.h"
+#include "common/TextFile.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
@@ -16,8 +17,6 @@ using zeltorav::fuzz::visible;
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
 std::string nameOf(Dialect dialect)
 {
     switch (dialect) {
@@ -34,8 +33,8 @@ class ScriptText {
 public:
     explicit ScriptText(std::vector<std::string> lines) : lines_(std::move(lines))
     {
-        if (!lines_.empty() && lines_.front().starts_with(byteOrderMark))
-            lines_.front().erase(0, byteOrderMark.size());
+        if (!lines_.empty())
+            lines_.front() = std::string(zeltorav::withoutByteOrderMark(lines_.front()));
         for (const auto& line : lines_) {
             starts_.push_back(text_.size());
             text_.append(line).push_back('\n');
@@ -170,10 +169,7 @@ private:
 
 void checkScriptLines(std::string_view text, const std::vector<std::string>& lines)
 {
-    std::string_view withoutMark = text;
-    if (withoutMark.starts_with(byteOrderMark))
-        withoutMark.remove_prefix(byteOrderMark.size());
-    check(zeltorav::fuzz::joinWithCrLf(lines) == zeltorav::fuzz::withCrLfLineEnds(withoutMark),
+    check(zeltorav::fuzz::joinWithCrLf(lines) == zeltorav::fuzz::withCrLfLineEnds(zeltorav::withoutByteOrderMark(text)),
           "the script's lines do not give back its text " + visible(text));
 }
 

@@ -1,5 +1,5 @@
 #include "FuzzCheck.h"
-#include "templates/TemplateFiles.h"
+#include "common/TextFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +12,12 @@ using zeltorav::fuzz::visible;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto lines = zeltorav::splitTemplateText(text);
+    const auto lines = zeltorav::splitLines(text);
     for (const auto& line : lines)
         check(line.find_first_of("\r\n") == std::string::npos, "a line holds a line break: " + visible(line));
     const std::string joined = zeltorav::fuzz::joinWithCrLf(lines);
     check(joined == zeltorav::fuzz::withCrLfLineEnds(text),
           "lines joined with CR LF " + visible(joined) + " differ from the text " + visible(text));
-    check(zeltorav::splitTemplateText(joined) == lines, "splitting the joined lines again changes them: " + visible(text));
+    check(zeltorav::splitLines(joined) == lines, "splitting the joined lines again changes them: " + visible(text));
     return 0;
 }

@@ -1,9 +1,9 @@
-#include "generator/BlockTemplate.h"
 #include "generator/NameParts.h"
+#include "tests/generator/LineExpansion.h"
 
 #include <gtest/gtest.h>
 
-using zeltorav::expandLine;
+using zeltorav::testsupport::expandLine;
 using zeltorav::splitName;
 
 namespace {

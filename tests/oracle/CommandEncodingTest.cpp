@@ -5,6 +5,7 @@
 #include "RecordingRunLog.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
+#include "tests/oracle/SplitScript.h"
 
 #include <QSqlQuery>
 
@@ -21,6 +22,7 @@ namespace {
 
 using testsupport::everyScratchDatabase;
 using testsupport::ScratchDatabase;
+using testsupport::splitScript;
 using ::testing::Contains;
 using ::testing::UnorderedElementsAreArray;
 

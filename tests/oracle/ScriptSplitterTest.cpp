@@ -1,6 +1,7 @@
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/runner/FeedbackText.h"
 #include "oracle/language/StatementKind.h"
+#include "tests/oracle/SplitScript.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ std::string caseName(const testing::TestParamInfo<SplitCase>& info)
 
 std::vector<ScriptCommand> split(Dialect dialect, const std::string& script)
 {
-    return splitScript(dialect, splitScriptLines(script));
+    return testsupport::splitScript(dialect, splitScriptLines(script));
 }
 
 class SqlPlusScripts : public testing::TestWithParam<SplitCase> {};

@@ -5,20 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 
 using zeltorav::TemplateBlock;
 
 namespace {
 
-class RecordingHolder : public zeltorav::TemplateBlockHolder {
-public:
-    void setLines(const TemplateBlock& lines) override { this->lines = lines; }
-    std::optional<TemplateBlock> lines;
-};
-
-TEST(SplitTemplateText, LineBreakRules)
+TEST(ReadTemplateFile, LineBreakRules)
 {
     const struct {
         const char* text;
@@ -33,21 +26,23 @@ TEST(SplitTemplateText, LineBreakRules)
         {"a\r\r\n", {"a", ""}},
         {"no break", {"no break"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(zeltorav::splitTemplateText(c.text), c.lines) << testing::PrintToString(c.text);
+    TempDirectory folder;
+    for (const auto& c : cases) {
+        folder.writeFile("template.sql", c.text);
+        EXPECT_EQ(zeltorav::readTemplateFile(folder.path() / "template.sql"), c.lines) << testing::PrintToString(c.text);
+    }
 }
 
-TEST(LoadTemplates, FillsEachHolderFromItsFileAndLeavesMissingOnesAlone)
+TEST(LoadTemplates, FillsEachBlockFromItsFileAndLeavesMissingOnesAlone)
 {
     TempDirectory folder;
     folder.writeFile("Zeltorav.2.sql", "INSERT '<name>';\r\n\xc3\xa9\r\n");
-    RecordingHolder opening;
-    RecordingHolder perFile;
-    RecordingHolder closing;
-    zeltorav::loadTemplates(opening, perFile, closing, folder.path());
-    EXPECT_FALSE(opening.lines.has_value());
-    EXPECT_EQ(perFile.lines, (TemplateBlock{"INSERT '<name>';", "\xc3\xa9"}));
-    EXPECT_FALSE(closing.lines.has_value());
+    zeltorav::TemplateBlocks blocks;
+    blocks.closing = TemplateBlock{"kept"};
+    zeltorav::loadTemplates(blocks, folder.path());
+    EXPECT_FALSE(blocks.opening.has_value());
+    EXPECT_EQ(blocks.perFile, (TemplateBlock{"INSERT '<name>';", "\xc3\xa9"}));
+    EXPECT_EQ(blocks.closing, TemplateBlock{"kept"});
 }
 
 TEST(LoadTemplates, ReadErrorStopsTheLoadingAtThatFile)
@@ -56,18 +51,16 @@ TEST(LoadTemplates, ReadErrorStopsTheLoadingAtThatFile)
     folder.writeFile("Zeltorav.1.sql", "begin\n");
     std::filesystem::create_directory(folder.path() / "Zeltorav.2.sql");
     folder.writeFile("Zeltorav.3.sql", "end\n");
-    RecordingHolder opening;
-    RecordingHolder perFile;
-    RecordingHolder closing;
+    zeltorav::TemplateBlocks blocks;
     try {
-        zeltorav::loadTemplates(opening, perFile, closing, folder.path());
+        zeltorav::loadTemplates(blocks, folder.path());
         FAIL() << "expected a read error";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("Zeltorav.2.sql"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(opening.lines, TemplateBlock{"begin"});
-    EXPECT_FALSE(perFile.lines.has_value());
-    EXPECT_FALSE(closing.lines.has_value());
+    EXPECT_EQ(blocks.opening, TemplateBlock{"begin"});
+    EXPECT_FALSE(blocks.perFile.has_value());
+    EXPECT_FALSE(blocks.closing.has_value());
 }
 
 TEST(ReadTemplateFile, MissingFileIsAnErrorNamingIt)
