@@ -1,7 +1,7 @@
 // The real program in batch mode with --execute, its run log read from a pipe as it comes: the log reaches
 // the reader while the run goes on, and runs of a load far beyond any test script end complete.
-#include "PostgresServer.h"
-#include "TempDirectory.h"
+#include "support/PostgresServer.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

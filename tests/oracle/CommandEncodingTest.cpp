@@ -1,8 +1,8 @@
 #include "oracle/language/CommandEncoding.h"
-#include "HostileNames.h"
-#include "ScratchDatabases.h"
-#include "QtPrinting.h"
-#include "RecordingRunLog.h"
+#include "support/HostileNames.h"
+#include "support/ScratchDatabases.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingRunLog.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 

@@ -1,10 +1,10 @@
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/session/DatabaseTarget.h"
 #include "oracle/secrets/LogonString.h"
-#include "OdbcDataSource.h"
-#include "PostgresServer.h"
-#include "QtPrinting.h"
-#include "ScratchDatabases.h"
+#include "support/OdbcDataSource.h"
+#include "support/PostgresServer.h"
+#include "support/QtPrinting.h"
+#include "support/ScratchDatabases.h"
 #include "oracle/session/Session.h"
 
 #include <QGuiApplication>
