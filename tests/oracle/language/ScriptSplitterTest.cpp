@@ -11,13 +11,36 @@
 
 namespace zeltorav::oracle {
 
+// No default in these switches: a kind added later draws a -Wswitch warning instead of a wrong name.
+const char* nameOf(ScriptCommand::Kind kind)
+{
+    switch (kind) {
+    case ScriptCommand::Kind::Sql: return "Sql";
+    case ScriptCommand::Kind::PlSql: return "PlSql";
+    case ScriptCommand::Kind::Client: return "Client";
+    }
+    return "?";
+}
+
+const char* nameOf(ScriptCommand::ClientKind client)
+{
+    switch (client) {
+    case ScriptCommand::ClientKind::None: return "None";
+    case ScriptCommand::ClientKind::Remark: return "Remark";
+    case ScriptCommand::ClientKind::Prompt: return "Prompt";
+    case ScriptCommand::ClientKind::Set: return "Set";
+    case ScriptCommand::ClientKind::Start: return "Start";
+    case ScriptCommand::ClientKind::StartRelative: return "StartRelative";
+    case ScriptCommand::ClientKind::Exit: return "Exit";
+    }
+    return "?";
+}
+
 // Readable failures: a command prints as its kind, line and both texts.
 void PrintTo(const ScriptCommand& command, std::ostream* out)
 {
-    static const char* const kinds[] = {"Sql", "PlSql", "Client"};
-    static const char* const clients[] = {"None", "Remark", "Prompt", "Set", "Start", "StartRelative", "Exit"};
-    *out << kinds[static_cast<int>(command.kind)] << '/' << clients[static_cast<int>(command.client)] << " line "
-         << command.firstLine << " send=\"" << command.sendText << "\" echo=\"" << command.echoText << '"';
+    *out << nameOf(command.kind) << '/' << nameOf(command.client) << " line " << command.firstLine << " send=\""
+         << command.sendText << "\" echo=\"" << command.echoText << '"';
 }
 
 namespace {
