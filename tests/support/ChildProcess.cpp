@@ -69,18 +69,18 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
     return pointers;
 }
 
-void makePipe(int ends[2])
+struct Pipe {
+    Descriptor readEnd;
+    Descriptor writeEnd;
+};
+
+Pipe makePipe()
 {
     // Close-on-exec: a program started meanwhile from another thread must not hold the pipe open.
+    int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         throw std::runtime_error("Cannot make a pipe: " + std::string(std::strerror(errno)));
-}
-
-void closeIfOpen(int& descriptor)
-{
-    if (descriptor >= 0)
-        close(descriptor);
-    descriptor = -1;
+    return {Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
 }  // namespace
@@ -98,18 +98,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command, const Progra
     const std::string folder = options.workingDirectory.string();
     const std::optional<ProgramUser> user = options.user;
 
-    const int noInput = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (noInput < 0)
+    const Descriptor noInput(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (noInput.get() < 0)
         throw std::runtime_error("Cannot open /dev/null: " + std::string(std::strerror(errno)));
-    int out[2];
-    int err[2];
-    makePipe(out);
-    makePipe(err);
+    Pipe out = makePipe();
+    Pipe err = makePipe();
     pid_ = fork();
     if (pid_ == 0) {
-        dup2(noInput, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        dup2(noInput.get(), STDIN_FILENO);
+        dup2(out.writeEnd.get(), STDOUT_FILENO);
+        dup2(err.writeEnd.get(), STDERR_FILENO);
         if (user && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0))
             _exit(126);
         if (folder.empty() || chdir(folder.c_str()) == 0)
@@ -117,16 +115,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command, const Progra
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, cannotStart.data(), cannotStart.size());
         _exit(127);
     }
-    const int forkError = errno;
-    for (const int descriptor : {noInput, out[1], err[1]})
-        close(descriptor);
-    outPipe_ = out[0];
-    errPipe_ = err[0];
-    if (pid_ < 0) {
-        closeIfOpen(outPipe_);
-        closeIfOpen(errPipe_);
-        throw std::runtime_error("Cannot start " + commandLine(command) + ": " + std::strerror(forkError));
-    }
+    if (pid_ < 0)
+        throw std::runtime_error("Cannot start " + commandLine(command) + ": " + std::strerror(errno));
+    out_ = std::move(out.readEnd);
+    err_ = std::move(err.readEnd);
 }
 
 ChildProcess::~ChildProcess()
@@ -135,8 +127,6 @@ ChildProcess::~ChildProcess()
         kill(pid_, SIGKILL);
         reap(0);
     }
-    closeIfOpen(outPipe_);
-    closeIfOpen(errPipe_);
 }
 
 void ChildProcess::signal(int number)
@@ -177,7 +167,7 @@ std::optional<std::string> ChildProcess::nextLine(int waitMs)
             return line;
         }
         scannedForLine_ = out.size();
-        if (outPipe_ < 0)
+        if (!out_.open())
             return std::nullopt;
         int left = -1;
         if (waitMs >= 0) {
@@ -220,7 +210,7 @@ std::string ChildProcess::output()
 
 const ProgramResult& ChildProcess::wait()
 {
-    while (outPipe_ >= 0 || errPipe_ >= 0)
+    while (out_.open() || err_.open())
         collect(-1);
     if (!ended_)
         reap(0);
@@ -230,14 +220,14 @@ const ProgramResult& ChildProcess::wait()
 void ChildProcess::collect(int waitMs)
 {
     for (;;) {
-        pollfd pipes[2] = {{outPipe_, POLLIN, 0}, {errPipe_, POLLIN, 0}};
+        pollfd pipes[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
         const int ready = poll(pipes, 2, waitMs);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return;
         std::string* texts[2] = {&result_.out, &result_.err};
-        int* descriptors[2] = {&outPipe_, &errPipe_};
+        Descriptor* descriptors[2] = {&out_, &err_};
         for (int i = 0; i < 2; ++i) {
             if (pipes[i].fd < 0 || pipes[i].revents == 0)
                 continue;
@@ -246,7 +236,7 @@ void ChildProcess::collect(int waitMs)
             if (count > 0)
                 texts[i]->append(chunk, static_cast<std::size_t>(count));
             else if (count == 0 || errno != EINTR)
-                closeIfOpen(*descriptors[i]);
+                descriptors[i]->close();
         }
         if (waitMs != 0)
             return;

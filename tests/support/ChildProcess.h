@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Descriptor.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -66,8 +68,8 @@ private:
     void reap(int options);
 
     pid_t pid_ = -1;
-    int outPipe_ = -1;
-    int errPipe_ = -1;
+    Descriptor out_;
+    Descriptor err_;
     bool ended_ = false;
     std::size_t scannedForLine_ = 0;
     ProgramResult result_;
