@@ -1,8 +1,9 @@
-#include "PostgresServer.h"
-#include "ProgramRun.h"
-#include "SilentServer.h"
-#include "SleepInterrupter.h"
-#include "TempDirectory.h"
+#include "support/PostgresServer.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/SilentServer.h"
+#include "support/SleepInterrupter.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 namespace {
 
 using zeltorav::testsupport::PostgresServer;
+using zeltorav::testsupport::ProgramResult;
 using zeltorav::testsupport::SilentServer;
 using zeltorav::testsupport::SleepInterrupter;
+using zeltorav::testsupport::runProgram;
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -35,9 +38,9 @@ protected:
     ProgramResult run(const std::string& begin, const std::string& logon)
     {
         work.writeFile("begin.sql", begin);
-        return runProgram({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql",
-                           "--execute", "--logon", logon},
-                          work.path());
+        return runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                           "end.sql", "--execute", "--logon", logon}),
+                          {work.path()});
     }
 
     TempDirectory work;

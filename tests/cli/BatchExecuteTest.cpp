@@ -1,5 +1,6 @@
-#include "ProgramRun.h"
-#include "TempDirectory.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <vector>
 
 namespace {
+
+using zeltorav::testsupport::linesOf;
+using zeltorav::testsupport::runProgram;
 
 class BatchExecuteTest : public testing::Test {
 protected:
@@ -47,7 +51,7 @@ TEST_F(BatchExecuteTest, RunsTheWrittenScriptWithTheWindowsLogLines)
         std::vector<std::string> arguments{"--batch", "--execute"};
         arguments.insert(arguments.end(), logon.begin(), logon.end());
 
-        const auto result = runProgram(arguments, work.path());
+        const auto result = runProgram(zeltoravCommand(arguments), {work.path()});
 
         ASSERT_EQ(result.exitStatus, 0) << logon.back() << ": " << result.err << result.out;
         const auto lines = linesOf(result.out);
@@ -69,9 +73,9 @@ TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
     work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\nINSERT INTO missing VALUES ('<nameExt>');\n");
     work.writeFile("end.sql", "COMMIT;\n");
 
-    const auto result = runProgram({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql",
-                                    "--execute", "--logon", "@sqlite:run.db"},
-                                   work.path());
+    const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                                    "end.sql", "--execute", "--logon", "@sqlite:run.db"}),
+                                   {work.path()});
 
     EXPECT_EQ(result.exitStatus, 3) << result.err << result.out;
     const auto lines = linesOf(result.out);
@@ -94,7 +98,7 @@ TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
         {{"--batch", "--execute", "--logon", "scott/tiger@sqlite:no/such/folder/run.db"}, 1, "zeltorav: "},
     };
     for (const auto& c : cases) {
-        const auto result = runProgram(c.arguments, work.path());
+        const auto result = runProgram(zeltoravCommand(c.arguments), {work.path()});
         EXPECT_EQ(result.exitStatus, c.status) << c.arguments.back() << ": " << result.err;
         EXPECT_NE(result.err.find(c.printedOnError), std::string::npos) << c.arguments.back() << ": " << result.err;
         EXPECT_EQ((result.out + result.err).find("tiger"), std::string::npos) << "the password was shown";

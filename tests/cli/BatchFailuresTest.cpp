@@ -1,5 +1,6 @@
-#include "ProgramRun.h"
-#include "TempDirectory.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@
 #include <unistd.h>
 
 namespace {
+
+using zeltorav::testsupport::ProgramResult;
+using zeltorav::testsupport::ProgramUser;
+using zeltorav::testsupport::runProgram;
 
 std::size_t entriesIn(const std::filesystem::path& folder)
 {
@@ -64,7 +69,7 @@ TEST_F(BatchFailuresTest, EachFailureNamesThePathAndTheSystemsReason)
         SCOPED_TRACE(c.message);
         std::vector<std::string> arguments{"--batch"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        expectFailure(runProgram(arguments, work.path()), c.message);
+        expectFailure(runProgram(zeltoravCommand(arguments), {work.path()}), c.message);
     }
 }
 
@@ -81,10 +86,11 @@ TEST_F(BatchFailuresTest, UnreadableTemplateFile)
             GTEST_SKIP() << "running as root and there is no user nobody to run the program as";
         user = ProgramUser{nobody->pw_uid, nobody->pw_gid};
         std::filesystem::permissions(work.path(), std::filesystem::perms::all);
-        if (runProgramAs(user, {"--version"}, work.path()).exitStatus != 0)
+        if (runProgram(zeltoravCommand({"--version"}), {.workingDirectory = work.path(), .user = user}).exitStatus != 0)
             GTEST_SKIP() << "the user nobody cannot run the program from " ZELTORAV_PROGRAM;
     }
-    expectFailure(runProgramAs(user, {"--batch", "--on-file", "each.sql"}, work.path()),
+    expectFailure(runProgram(zeltoravCommand({"--batch", "--on-file", "each.sql"}),
+                             {.workingDirectory = work.path(), .user = user}),
                   "Cannot read the template file each.sql: Permission denied");
 }
 
@@ -126,7 +132,8 @@ TEST(BatchDiskFull, FullDiskInTheMiddleKeepsTheEarlierScriptAndLeavesNoTemporary
         GTEST_SKIP() << *reason;
     work.writeFile("small/script.sql", "earlier");
 
-    const auto result = runProgram({"--batch", "--on-file", "each.sql", "--out", "small/script.sql"}, work.path());
+    const auto result =
+        runProgram(zeltoravCommand({"--batch", "--on-file", "each.sql", "--out", "small/script.sql"}), {work.path()});
 
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_TRUE(result.err.ends_with("zeltorav: Cannot write the script file small/script.sql: "

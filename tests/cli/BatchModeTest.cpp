@@ -1,5 +1,6 @@
-#include "ProgramRun.h"
-#include "TempDirectory.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace {
 
+using zeltorav::testsupport::runProgram;
+
 class BatchModeTest : public testing::Test {
 protected:
     TempDirectory work;
@@ -20,7 +23,7 @@ TEST_F(BatchModeTest, DefaultsUseTheTemplatesBesideTheProgramFromAnyWorkingDirec
 {
     work.writeFile("files/b.csv");
     work.writeFile("files/a.txt");
-    const auto result = runProgram({"--batch"}, work.path());
+    const auto result = runProgram(zeltoravCommand({"--batch"}), {work.path()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "Files processed: 2\nSQL script was saved in file ./script.sql\n");
     const std::string script = work.readFile("script.sql");
@@ -36,9 +39,9 @@ TEST_F(BatchModeTest, OptionsInBothFormsOverrideTheDefaults)
     work.writeFile("begin.sql", "-- start\n");
     work.writeFile("each.sql", "<name>\r\n");
     work.writeFile("end.sql", "");
-    const auto result = runProgram({"--batch", "--dir=in/", "--mask", "*.LOG", "--out", "out.sql",
-                                    "--begin=begin.sql", "--on-file", "each.sql", "--end", "end.sql"},
-                                   work.path());
+    const auto result = runProgram(zeltoravCommand({"--batch", "--dir=in/", "--mask", "*.LOG", "--out", "out.sql",
+                                                    "--begin=begin.sql", "--on-file", "each.sql", "--end", "end.sql"}),
+                                   {work.path()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(work.readFile("out.sql"), "-- start\r\nx\r\n");
 }
@@ -46,7 +49,7 @@ TEST_F(BatchModeTest, OptionsInBothFormsOverrideTheDefaults)
 TEST_F(BatchModeTest, WarningGoesToStandardErrorAndTheRunGoesOn)
 {
     work.writeFile("script.sql", "old");
-    const auto result = runProgram({"--batch", "--on-file", "/dev/null"}, work.path());
+    const auto result = runProgram(zeltoravCommand({"--batch", "--on-file", "/dev/null"}), {work.path()});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.err.find(" Warning"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("Deleting file ./script.sql..."), std::string::npos) << result.err;
@@ -76,7 +79,7 @@ TEST_F(BatchModeTest, ExitStatuses)
         {{"--batch", "--out", "no/such/dir/x.sql"}, 1, "Cannot create the script file no/such/dir/x.sql"},
     };
     for (const auto& c : cases) {
-        const auto result = runProgram(c.arguments, work.path());
+        const auto result = runProgram(zeltoravCommand(c.arguments), {work.path()});
         EXPECT_EQ(result.exitStatus, c.status) << c.arguments.back();
         const std::string& printed = c.status == 0 ? result.out : result.err;
         EXPECT_NE(printed.find(c.printed), std::string::npos) << c.arguments.back() << ": " << printed;

@@ -1,6 +1,7 @@
-#include "HostileNames.h"
-#include "ProgramRun.h"
-#include "TempDirectory.h"
+#include "support/HostileNames.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+using zeltorav::testsupport::linesOf;
+using zeltorav::testsupport::runProgram;
 
 using Row = std::tuple<std::string, std::string, std::string>;
 
@@ -59,7 +63,8 @@ TEST(HostileNamesTest, BundledTemplatesStoreEveryNameByteForByteAndRefuseWhatDoe
     std::filesystem::create_directory(work.path() / "files");
     createHostileEntries(work.path() / "files");
 
-    const auto result = runProgram({"--batch", "--execute", "--logon", "@sqlite:run.db"}, work.path());
+    const auto result =
+        runProgram(zeltoravCommand({"--batch", "--execute", "--logon", "@sqlite:run.db"}), {work.path()});
 
     EXPECT_EQ(result.exitStatus, 3) << "the undecodable names' commands failed: " << result.err;
     std::multiset<Row> expected;

@@ -1,4 +1,6 @@
-#include "TempDirectory.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +10,9 @@
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
+
+using zeltorav::testsupport::ChildProcess;
 
 bool hasTemporaryScript(const std::filesystem::path& folder)
 {
@@ -33,31 +32,18 @@ TEST(Interruption, CtrlCDuringARunLeavesNoTemporaryFileAndNoScript)
         work.createEmptyFile("files/" + std::to_string(i));
     work.writeFile("script.sql", "earlier");
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string folder = work.path().string();
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::string program = ZELTORAV_PROGRAM;
-    std::string batch = "--batch";
-    char* argv[] = {program.data(), batch.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    int status = 0;
-    while (!hasTemporaryScript(work.path()) && waitpid(child, &status, WNOHANG) == 0)
+    ChildProcess program(zeltoravCommand({"--batch"}), {work.path()});
+    while (!hasTemporaryScript(work.path()) && program.running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(child, SIGINT);
-    waitpid(child, &status, 0);
+    program.signal(SIGINT);
+    const int status = program.wait().exitStatus;
 
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(status, -1) << "the program must end by exiting, not by the signal";
     EXPECT_FALSE(hasTemporaryScript(work.path()));
-    if (WEXITSTATUS(status) == 128 + SIGINT) {
+    if (status == 128 + SIGINT) {
         EXPECT_EQ(work.readFile("script.sql"), "earlier");
     } else {
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the run finished before the signal";
+        EXPECT_EQ(status, 0) << "the run finished before the signal";
     }
 }
 

@@ -1,5 +1,6 @@
-#include "ProgramRun.h"
-#include "TempDirectory.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 // when it is still a copy of this test: nothing large is held here while it runs.
 
 namespace {
+
+using zeltorav::testsupport::ProgramResult;
+using zeltorav::testsupport::runProgram;
 
 constexpr int millionEntries = 1'000'000;
 
@@ -39,9 +43,9 @@ TEST(Load, AMillionEntries)
     work.writeFile("each.sql", "<nameExt>|<name>|<ext>\n");
 
     const auto result =
-        runProgram({"--batch", "--dir", "files/", "--begin", "/dev/null", "--on-file", "each.sql", "--end", "/dev/null",
-                    "--out", "script.sql"},
-                   work.path());
+        runProgram(zeltoravCommand({"--batch", "--dir", "files/", "--begin", "/dev/null", "--on-file", "each.sql",
+                                    "--end", "/dev/null", "--out", "script.sql"}),
+                   {work.path()});
 
     report("million_entries", result);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -84,7 +88,8 @@ TEST(Load, AMillionLineOpeningBlock)
     work.writeFile("each.sql", "-- <nameExt>\n");
 
     const auto result =
-        runProgram({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "/dev/null"}, work.path());
+        runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "/dev/null"}),
+                   {work.path()});
 
     report("million_line_opening_block", result);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -102,9 +107,9 @@ TEST(Load, AMillionLinePerFileBlock)
         work.writeFile(std::string("five/") + name);
 
     const auto runOn = [&work](const std::string& folder) {
-        return runProgram({"--batch", "--dir", folder + "/", "--begin", "/dev/null", "--on-file", "each.sql", "--end",
-                           "/dev/null", "--out", folder + ".sql"},
-                          work.path());
+        return runProgram(zeltoravCommand({"--batch", "--dir", folder + "/", "--begin", "/dev/null", "--on-file",
+                                           "each.sql", "--end", "/dev/null", "--out", folder + ".sql"}),
+                          {work.path()});
     };
     const auto once = runOn("one");
     const auto fiveTimes = runOn("five");

@@ -1,8 +1,8 @@
-#include "OdbcDataSource.h"
-#include "PostgresServer.h"
-#include "ProgramRun.h"
-#include "RunningProgram.h"
-#include "TempDirectory.h"
+#include "support/OdbcDataSource.h"
+#include "support/PostgresServer.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zeltorav::testsupport::ChildProcess;
 using zeltorav::testsupport::OdbcDataSource;
 using zeltorav::testsupport::PostgresServer;
+using zeltorav::testsupport::runProgram;
 
 const std::string password = "Pw-4711";
 
@@ -60,7 +62,7 @@ TEST_F(PasswordOnTheCommandLine, BatchBlanksItInTheProcessListAsSoonAsTheArgumen
         fs::remove(work.path() / "run.db");
         std::vector<std::string> arguments{"--batch", "--end", "wait.sql", "--execute"};
         arguments.insert(arguments.end(), c.logon.begin(), c.logon.end());
-        RunningProgram program(ZELTORAV_PROGRAM, arguments, work.path());
+        ChildProcess program(zeltoravCommand(arguments), {work.path()});
 
         // The program reads the closing block from the pipe after its arguments, before any other work.
         program.feedPipe(work.path() / "wait.sql", "COMMIT;\n");
@@ -68,7 +70,7 @@ TEST_F(PasswordOnTheCommandLine, BatchBlanksItInTheProcessListAsSoonAsTheArgumen
         expected.insert(expected.end(), c.shown.begin(), c.shown.end());
         EXPECT_EQ(program.processListArguments(), expected);
 
-        EXPECT_EQ(program.wait(), c.status) << program.output();
+        EXPECT_EQ(program.wait().exitStatus, c.status) << program.output();
         EXPECT_EQ(program.output().find(password), std::string::npos) << program.output();
     }
     EXPECT_EQ(filesHolding(work, password), std::vector<fs::path>{});
@@ -83,8 +85,8 @@ TEST_F(PasswordOnTheCommandLine, WindowBlanksItInTheProcessListBeforeItStarts)
     for (const char* name : {"Zeltorav.2.sql", "Zeltorav.3.sql"})
         fs::copy_file(fs::path(ZELTORAV_PROGRAM).parent_path() / name, folder / name);
     ASSERT_EQ(mkfifo((folder / "Zeltorav.1.sql").c_str(), 0600), 0);
-    RunningProgram program(folder / "zeltorav", {"UserId=scott/Pw-4711@sqlite:run.db", "-platform", "offscreen"},
-                           work.path(), {"XDG_CONFIG_HOME=" + (work.path() / "config").string()});
+    ChildProcess program({folder / "zeltorav", "UserId=scott/Pw-4711@sqlite:run.db", "-platform", "offscreen"},
+                         {work.path(), {"XDG_CONFIG_HOME=" + (work.path() / "config").string()}});
 
     program.feedPipe(folder / "Zeltorav.1.sql", "CREATE TABLE files (name_ext VARCHAR(255));\n");
     EXPECT_EQ(program.processListArguments(),
@@ -125,7 +127,7 @@ TEST_F(FailedLogon, NoPasswordReachesStandardOutputStandardErrorOrAnyFile)
     };
     work.writeFile("files/a.txt");
     for (const auto& c : cases) {
-        const auto result = runProgram({"--batch", "--execute", "--logon", c.logon}, work.path());
+        const auto result = runProgram(zeltoravCommand({"--batch", "--execute", "--logon", c.logon}), {work.path()});
 
         EXPECT_EQ(result.exitStatus, c.status) << c.logon << "\n" << result.out << result.err;
         if (c.status != 0) {

@@ -1,7 +1,7 @@
 #include "generator/BuildScript.h"
 
-#include "RecordingRunLog.h"
-#include "TempDirectory.h"
+#include "support/RecordingRunLog.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "oracle/secrets/DatabaseText.h"
 #include "oracle/session/BackendType.h"
-#include "OdbcDataSource.h"
-#include "PostgresServer.h"
-#include "QtPrinting.h"
-#include "ScratchDatabases.h"
+#include "support/OdbcDataSource.h"
+#include "support/PostgresServer.h"
+#include "support/QtPrinting.h"
+#include "support/ScratchDatabases.h"
 #include "oracle/session/Session.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "HostileNames.h"
+#include "support/HostileNames.h"
 
 #include <fstream>
 #include <stdexcept>

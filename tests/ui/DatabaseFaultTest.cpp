@@ -1,7 +1,7 @@
-#include "LogonDialogDriver.h"
-#include "PostgresServer.h"
-#include "SilentServer.h"
-#include "SleepInterrupter.h"
+#include "support/LogonDialogDriver.h"
+#include "support/PostgresServer.h"
+#include "support/SilentServer.h"
+#include "support/SleepInterrupter.h"
 #include "WindowFixture.h"
 
 #include <QPlainTextEdit>

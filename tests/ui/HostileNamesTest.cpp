@@ -1,5 +1,5 @@
-#include "HostileNames.h"
-#include "LogonDialogDriver.h"
+#include "support/HostileNames.h"
+#include "support/LogonDialogDriver.h"
 #include "WindowFixture.h"
 
 #include <QSqlDatabase>

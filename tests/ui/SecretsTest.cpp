@@ -1,5 +1,5 @@
-#include "LogonDialogDriver.h"
-#include "PostgresServer.h"
+#include "support/LogonDialogDriver.h"
+#include "support/PostgresServer.h"
 #include "WindowFixture.h"
 
 #include <cstdio>

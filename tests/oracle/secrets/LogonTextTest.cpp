@@ -1,6 +1,6 @@
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/secrets/LogonString.h"
-#include "QtPrinting.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LogonDialogDriver.h"
+#include "support/LogonDialogDriver.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "ScratchDatabases.h"
+#include "support/ScratchDatabases.h"
 
-#include "OdbcDataSource.h"
-#include "PostgresServer.h"
+#include "support/OdbcDataSource.h"
+#include "support/PostgresServer.h"
 #include "oracle/session/Session.h"
 
 #include <QFile>

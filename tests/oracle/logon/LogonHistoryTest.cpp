@@ -1,8 +1,8 @@
 #include "oracle/logon/LogonHistory.h"
 
 #include "oracle/secrets/ConnectionSecrets.h"
-#include "QtFiles.h"
-#include "QtPrinting.h"
+#include "support/QtFiles.h"
+#include "support/QtPrinting.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "SilentServer.h"
+#include "support/SilentServer.h"
 
 #include <cerrno>
 #include <cstring>

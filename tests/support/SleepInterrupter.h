@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PostgresServer.h"
+#include "support/PostgresServer.h"
 
 #include <exception>
 #include <thread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoopbackSocket.h"
+#include "support/LoopbackSocket.h"
 
 namespace zeltorav::testsupport {
 

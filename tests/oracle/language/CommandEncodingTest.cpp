@@ -1,11 +1,11 @@
 #include "oracle/language/CommandEncoding.h"
-#include "HostileNames.h"
-#include "ScratchDatabases.h"
-#include "QtPrinting.h"
-#include "RecordingRunLog.h"
+#include "support/HostileNames.h"
+#include "support/ScratchDatabases.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingRunLog.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "tests/oracle/SplitScript.h"
+#include "tests/oracle/language/SplitScript.h"
 
 #include <QSqlQuery>
 

@@ -1,4 +1,4 @@
-#include "SleepInterrupter.h"
+#include "support/SleepInterrupter.h"
 
 #include <chrono>
 #include <string>

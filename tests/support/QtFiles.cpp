@@ -1,4 +1,4 @@
-#include "QtFiles.h"
+#include "support/QtFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "OdbcDataSource.h"
-#include "PostgresServer.h"
-#include "RecordingRunLog.h"
-#include "ScratchDatabases.h"
+#include "support/OdbcDataSource.h"
+#include "support/PostgresServer.h"
+#include "support/RecordingRunLog.h"
+#include "support/ScratchDatabases.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "SilentServer.h"
-#include "SleepInterrupter.h"
+#include "support/SilentServer.h"
+#include "support/SleepInterrupter.h"
 
 #include <QSqlQuery>
 

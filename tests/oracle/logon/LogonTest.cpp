@@ -1,9 +1,9 @@
 #include "oracle/logon/DatabaseList.h"
 #include "oracle/logon/Logon.h"
-#include "LogonDialogDriver.h"
+#include "support/LogonDialogDriver.h"
 #include "oracle/logon/LogonHistory.h"
-#include "QtFiles.h"
-#include "QtPrinting.h"
+#include "support/QtFiles.h"
+#include "support/QtPrinting.h"
 #include "oracle/session/Session.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "OdbcDataSource.h"
+#include "support/OdbcDataSource.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -12,8 +12,7 @@
 
 namespace zeltorav::testsupport {
 
-// A TCP socket bound to a free port of 127.0.0.1, closed by the destructor. All in this header: the test
-// programs that build the servers name their source files one by one.
+// A TCP socket bound to a free port of 127.0.0.1, closed by the destructor.
 class LoopbackSocket {
 public:
     LoopbackSocket() : handle_(socket(AF_INET, SOCK_STREAM, 0))

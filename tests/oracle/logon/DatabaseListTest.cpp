@@ -1,6 +1,6 @@
 #include "oracle/logon/DatabaseList.h"
-#include "QtFiles.h"
-#include "QtPrinting.h"
+#include "support/QtFiles.h"
+#include "support/QtPrinting.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

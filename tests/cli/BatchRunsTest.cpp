@@ -1,27 +1,24 @@
 // The real program in batch mode with --execute, its run log read from a pipe as it comes: the log reaches
 // the reader while the run goes on, and runs of a load far beyond any test script end complete.
-#include "PostgresServer.h"
-#include "TempDirectory.h"
+#include "ProgramCommand.h"
+#include "support/ChildProcess.h"
+#include "support/PostgresServer.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
+using zeltorav::testsupport::ChildProcess;
 using zeltorav::testsupport::PostgresServer;
+using zeltorav::testsupport::ProgramResult;
 
 // AddressSanitizer holds freed memory back, so the resident set says nothing about what a run keeps.
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,96 +26,6 @@ constexpr bool underAddressSanitizer = true;
 #else
 constexpr bool underAddressSanitizer = false;
 #endif
-
-// The program as a child whose standard output is read line by line; standard error goes to a file.
-class BatchRun {
-public:
-    BatchRun(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory)
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            throw std::runtime_error("pipe failed");
-        const std::string errors = (workingDirectory / "stderr.txt").string();
-        child_ = fork();
-        if (child_ == 0) {
-            dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(out[1], 1);
-            dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            close(out[0]);
-            if (chdir(workingDirectory.c_str()) != 0)
-                _exit(127);
-            std::string program = ZELTORAV_PROGRAM;
-            std::vector<std::string> copies = arguments;
-            std::vector<char*> argv{program.data()};
-            for (std::string& argument : copies)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        output_ = out[0];
-    }
-
-    ~BatchRun()
-    {
-        if (child_ > 0 && !ended_) {
-            kill(child_, SIGKILL);
-            wait();
-        }
-        close(output_);
-    }
-
-    BatchRun(const BatchRun&) = delete;
-    BatchRun& operator=(const BatchRun&) = delete;
-
-    // The next line of the log; nullopt at its end, or when none came within waitMs.
-    std::optional<std::string> nextLine(int waitMs = -1)
-    {
-        for (;;) {
-            const std::size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            pollfd ready{output_, POLLIN, 0};
-            if (poll(&ready, 1, waitMs) <= 0)
-                return std::nullopt;
-            char chunk[65536];
-            const ssize_t count = read(output_, chunk, sizeof chunk);
-            if (count <= 0)
-                return std::nullopt;
-            buffer_.append(chunk, std::size_t(count));
-        }
-    }
-
-    bool running()
-    {
-        int status = 0;
-        return !ended_ && waitpid(child_, &status, WNOHANG) == 0;
-    }
-
-    struct Ending {
-        int exitStatus = -1;
-        long maximumResidentKilobytes = 0;
-    };
-
-    Ending wait()
-    {
-        int status = 0;
-        rusage usage{};
-        wait4(child_, &status, 0, &usage);
-        ended_ = true;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
-    }
-
-private:
-    pid_t child_ = -1;
-    int output_ = -1;
-    bool ended_ = false;
-    std::string buffer_;
-};
 
 // What a load run's log holds, counted as it is read: nothing of it is kept but the last line.
 struct LogSummary {
@@ -130,7 +37,7 @@ struct LogSummary {
     std::string selected;     // the last "... rows selected." line
 };
 
-LogSummary readLog(BatchRun& run)
+LogSummary readLog(ChildProcess& run)
 {
     LogSummary summary;
     while (const std::optional<std::string> line = run.nextLine()) {
@@ -164,8 +71,8 @@ class BatchRunTest : public testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(work_.path() / "files"); }
 
-    // --batch --execute on the script made of the three blocks, for each of count files.
-    std::vector<std::string> arguments(const std::string& opening, const std::string& perFile, const std::string& closing,
+    // The program with --batch --execute on the script made of the three blocks, for each of count files.
+    std::vector<std::string> command(const std::string& opening, const std::string& perFile, const std::string& closing,
                                        int count, const std::string& logon = "@sqlite:run.db")
     {
         for (int i = 0; i < count; ++i)
@@ -173,13 +80,14 @@ protected:
         work_.writeFile("begin.sql", opening);
         work_.writeFile("each.sql", perFile);
         work_.writeFile("end.sql", closing);
-        return {"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql", "--execute", "--logon", logon};
+        return zeltoravCommand(
+            {"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql", "--execute", "--logon", logon});
     }
 
-    static void report(const char* run, const BatchRun::Ending& ending)
+    static void report(const char* run, const ProgramResult& ending)
     {
-        testing::Test::RecordProperty(std::string(run) + "_max_rss_kb", std::to_string(ending.maximumResidentKilobytes));
-        std::printf("%s: maximum resident set %ld KB\n", run, ending.maximumResidentKilobytes);
+        testing::Test::RecordProperty(std::string(run) + "_max_rss_kb", std::to_string(ending.maxResidentKilobytes));
+        std::printf("%s: maximum resident set %ld KB\n", run, ending.maxResidentKilobytes);
     }
 
     TempDirectory work_;
@@ -189,7 +97,8 @@ TEST_F(BatchRunTest, TheLogReachesAPipeWhileACommandStillRuns)
 {
     const std::string endless =
         "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c);";
-    BatchRun run(arguments(std::string("CREATE TABLE t (x INTEGER);\n").append(endless).append("\n"), "", "", 1), work_.path());
+    ChildProcess run(command(std::string("CREATE TABLE t (x INTEGER);\n").append(endless).append("\n"), "", "", 1),
+                     {work_.path()});
     std::vector<std::string> seen;
     // The wait only ends a test that would otherwise hang; the line comes at once or never.
     while (const std::optional<std::string> line = run.nextLine(60000)) {
@@ -207,9 +116,9 @@ TEST_F(BatchRunTest, LoadTwoHundredThousandStatements)
     std::string perFile;
     for (int i = 0; i < 10; ++i)
         perFile.append("INSERT INTO t VALUES ('<nameExt>', ").append(std::to_string(i)).append(");\n");
-    BatchRun run(arguments("CREATE TABLE t (name TEXT, n INTEGER);\n", perFile, "COMMIT;\n", 20000), work_.path());
+    ChildProcess run(command("CREATE TABLE t (name TEXT, n INTEGER);\n", perFile, "COMMIT;\n", 20000), {work_.path()});
     const LogSummary log = readLog(run);
-    const BatchRun::Ending ending = run.wait();
+    const ProgramResult& ending = run.wait();
     report("statements", ending);
     EXPECT_EQ(ending.exitStatus, 0);
     EXPECT_EQ(log.created, 200000);
@@ -227,9 +136,9 @@ TEST_F(BatchRunTest, LoadTenMegabyteStatementsOnOneLineAndOverManyLines)
     opening.append("INSERT INTO big VALUES ('").append(oneLine).append("');\n");
     opening.append("INSERT INTO big VALUES ('").append(manyLines).append("');\n");
     opening.append("SELECT length(v) AS n FROM big ORDER BY rowid;\nCOMMIT;\n");
-    BatchRun run(arguments(opening, "", "", 1), work_.path());
+    ChildProcess run(command(opening, "", "", 1), {work_.path()});
     const LogSummary log = readLog(run);
-    const BatchRun::Ending ending = run.wait();
+    const ProgramResult& ending = run.wait();
     report("ten_megabytes", ending);
     EXPECT_EQ(ending.exitStatus, 0);
     EXPECT_EQ(log.created, 2);
@@ -259,9 +168,9 @@ TEST_F(BatchRunTest, LoadMillionRowQueries)
             server.recreateDatabase("batch_load");
             logon = PostgresServer::superuser() + "/" + PostgresServer::superuserPassword() + "@" + server.databaseUrl("batch_load");
         }
-        BatchRun run(arguments(std::string(c.query) + "\n", "", "", 1, logon), work_.path());
+        ChildProcess run(command(std::string(c.query) + "\n", "", "", 1, logon), {work_.path()});
         const LogSummary log = readLog(run);
-        const BatchRun::Ending ending = run.wait();
+        const ProgramResult& ending = run.wait();
         report(c.run, ending);
         EXPECT_EQ(ending.exitStatus, 0);
         EXPECT_EQ(log.dataLines, 1000000);
@@ -269,7 +178,7 @@ TEST_F(BatchRunTest, LoadMillionRowQueries)
         EXPECT_EQ(log.last, "Done.");
         // Rows are passed on as they are read: the run stays well below what keeping them would take.
         if (!underAddressSanitizer) {
-            EXPECT_LT(ending.maximumResidentKilobytes, 64 * 1024);
+            EXPECT_LT(ending.maxResidentKilobytes, 64 * 1024);
         }
     }
 }

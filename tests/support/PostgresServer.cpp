@@ -1,7 +1,7 @@
-#include "PostgresServer.h"
+#include "support/PostgresServer.h"
 
-#include "ChildProcess.h"
-#include "LoopbackSocket.h"
+#include "support/ChildProcess.h"
+#include "support/LoopbackSocket.h"
 
 #include <cerrno>
 #include <cstring>
