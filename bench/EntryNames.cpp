@@ -8,10 +8,10 @@ namespace zeltorav::bench {
 namespace {
 
 // No stem holds a digit, so the index in a name can always be found again.
-constexpr std::array<std::string_view, 10> stems = {"Report", "IMG", "invoice", "Scan", "photo",
-                                                    "Backup", "meeting-Notes", "DATA", "readme", "Budget Q"};
+constexpr std::array<std::string_view, 10> stems = {"Report", "IMG",           "invoice", "Scan",   "photo",
+                                                    "Backup", "meeting-Notes", "DATA",    "readme", "Budget Q"};
 constexpr std::array<std::string_view, 3> separators = {"-", "_", " "};
-constexpr std::array<std::string_view, 11> extensions = {".txt", ".CSV",  ".tar.gz", ".Jpg",  ".pdf",          ".sql",
+constexpr std::array<std::string_view, 11> extensions = {".txt", ".CSV",  ".tar.gz", ".Jpg",   ".pdf",          ".sql",
                                                          "",     ".docx", ".json",   ".log.1", ".v2.final.xlsx"};
 
 }  // namespace

@@ -24,11 +24,7 @@ TEST(Median, IsTheMiddleOfTheSortedValues)
         std::vector<double> values;
         double expected;
     } cases[] = {
-        {{7}, 7},
-        {{3, 1, 2}, 2},
-        {{4, 1, 3, 2}, 2.5},
-        {{9, 5, 1, 5}, 5},
-        {{0.2, 10, 0.1, 0.3, 100}, 0.3},
+        {{7}, 7}, {{3, 1, 2}, 2}, {{4, 1, 3, 2}, 2.5}, {{9, 5, 1, 5}, 5}, {{0.2, 10, 0.1, 0.3, 100}, 0.3},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(median(c.values), c.expected) << ::testing::PrintToString(c.values);

@@ -6,7 +6,7 @@ namespace zeltorav::bench {
 
 struct Usage {
     double wallSeconds = 0;
-    double cpuSeconds = 0;    // user + system, of the shell and everything it waited for
+    double cpuSeconds = 0;      // user + system, of the shell and everything it waited for
     long peakRssKilobytes = 0;  // of the biggest single process among them
 };
 

@@ -1,16 +1,16 @@
 #include "cli/BatchMode.h"
 
+#include "cli/BatchOptions.h"
+#include "cli/Interruption.h"
+#include "cli/StreamRunLog.h"
+#include "cli/TerminalProgress.h"
+#include "generator/BuildScript.h"
 #include "oracle/AutoExecution.h"
 #include "oracle/logon/BatchLogon.h"
-#include "cli/BatchOptions.h"
-#include "generator/BuildScript.h"
-#include "oracle/secrets/CommandLineSecrets.h"
-#include "cli/Interruption.h"
 #include "oracle/runner/ScriptRunner.h"
+#include "oracle/secrets/CommandLineSecrets.h"
 #include "oracle/session/Session.h"
-#include "cli/StreamRunLog.h"
 #include "templates/TemplateFiles.h"
-#include "cli/TerminalProgress.h"
 
 #include <QCoreApplication>
 
@@ -89,14 +89,9 @@ int runBatch(int argc, char** argv)
     for (const auto& [argument, offset] : options.logonTexts)
         oracle::blankLogonPasswords(argv[1 + argument] + offset);
     switch (options.request) {
-    case BatchOptions::Request::Help:
-        std::cout << usageText();
-        return 0;
-    case BatchOptions::Request::Version:
-        std::cout << "zeltorav " << ZELTORAV_VERSION << "\n";
-        return 0;
-    case BatchOptions::Request::Run:
-        break;
+    case BatchOptions::Request::Help: std::cout << usageText(); return 0;
+    case BatchOptions::Request::Version: std::cout << "zeltorav " << ZELTORAV_VERSION << "\n"; return 0;
+    case BatchOptions::Request::Run: break;
     }
     try {
         const GenerationJob job = jobFrom(options);

@@ -19,8 +19,8 @@ struct BatchOptions {
     std::optional<std::string> beginFile;
     std::optional<std::string> onFileFile;
     std::optional<std::string> endFile;
-    bool execute = false;             // run the script on the database after writing it
-    std::optional<std::string> logon; // from --logon, else from a "UserId=" argument
+    bool execute = false;              // run the script on the database after writing it
+    std::optional<std::string> logon;  // from --logon, else from a "UserId=" argument
     // Where each logon string stands among the arguments: the argument's index and the text's offset in it.
     std::vector<std::pair<std::size_t, std::size_t>> logonTexts;
 };

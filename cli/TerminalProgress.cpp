@@ -6,10 +6,7 @@
 
 namespace zeltorav::cli {
 
-TerminalProgress::TerminalProgress()
-    : enabled_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now())
-{
-}
+TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
 
 TerminalProgress::~TerminalProgress()
 {

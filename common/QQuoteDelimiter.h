@@ -32,8 +32,8 @@ constexpr bool canDelimitQQuote(char opening)
 constexpr bool continuesOracleWord(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-           || byte == '_' || byte == '$' || byte == '#' || byte >= 0x80;
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_'
+           || byte == '$' || byte == '#' || byte >= 0x80;
 }
 
 }  // namespace zeltorav

@@ -16,7 +16,12 @@ unsigned char byteAt(std::string_view text, std::size_t at)
 std::size_t sequenceLength(std::string_view text, std::size_t at)
 {
     const unsigned char lead = byteAt(text, at);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC0 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF8 ? 4
+                                             : 0;
     if (length == 0 || text.size() - at < length)
         return 0;
     for (std::size_t i = 1; i < length; ++i) {
@@ -46,8 +51,8 @@ std::size_t wellFormedSequenceLength(std::string_view text, std::size_t at)
 
 std::size_t characterCount(std::string_view text)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(static_cast<unsigned char>(c)); }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return !isContinuationByte(static_cast<unsigned char>(c)); }));
 }
 
 }  // namespace zeltorav::utf8

@@ -130,8 +130,7 @@ void BlockTemplate::appendLine(std::string_view line, std::string_view terminato
                 consumed = 2;
             }
             break;
-        case Context::LineComment:
-            break;
+        case Context::LineComment: break;
         case Context::BlockComment:
             if (c == '*' && next == '/') {
                 context = Context::Code;

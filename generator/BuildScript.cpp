@@ -1,10 +1,10 @@
 #include "generator/BuildScript.h"
 
+#include "common/PathNames.h"
 #include "generator/BlockTemplate.h"
 #include "generator/DirectoryListing.h"
 #include "generator/EntryBlocks.h"
 #include "generator/MaskMatch.h"
-#include "common/PathNames.h"
 #include "generator/ScriptFileWriter.h"
 
 #include <sys/stat.h>
@@ -17,8 +17,7 @@ bool sameDirectory(const std::string& left, const std::string& right)
 {
     struct stat l {};
     struct stat r {};
-    return stat(left.c_str(), &l) == 0 && stat(right.c_str(), &r) == 0 && l.st_dev == r.st_dev
-           && l.st_ino == r.st_ino;
+    return stat(left.c_str(), &l) == 0 && stat(right.c_str(), &r) == 0 && l.st_dev == r.st_dev && l.st_ino == r.st_ino;
 }
 
 // The script being written, and the file it replaces, lie in the searched directory when the

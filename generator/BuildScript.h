@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/RunLog.h"
 #include "generator/GenerationJob.h"
 #include "generator/RunProgress.h"
-#include "common/RunLog.h"
 
 #include <functional>
 #include <string>
@@ -14,7 +14,6 @@ using Warn = std::function<void(const std::string& text, const std::string& capt
 
 // Writes the script of one job and appends the summary lines to the log.
 // Throws std::runtime_error naming the path and the system's reason when a file operation fails.
-void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn,
-                 const ProgressReport& progress = {});
+void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const ProgressReport& progress = {});
 
 }  // namespace zeltorav

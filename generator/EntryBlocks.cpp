@@ -62,9 +62,8 @@ std::vector<OrderedName> namesOfSlice(const ListedNames& listed, const std::vect
     for (const auto& run : listed.runs) {
         const auto first = slice == 0 ? run.names.begin()
                                       : std::lower_bound(run.names.begin(), run.names.end(), boundaries[slice - 1]);
-        const auto last = slice == boundaries.size()
-                              ? run.names.end()
-                              : std::lower_bound(first, run.names.end(), boundaries[slice]);
+        const auto last = slice == boundaries.size() ? run.names.end()
+                                                     : std::lower_bound(first, run.names.end(), boundaries[slice]);
         names.insert(names.end(), first, last);
     }
     std::sort(names.begin(), names.end());

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/RunLog.h"
 #include "generator/BlockTemplate.h"
 #include "generator/DirectoryListing.h"
 #include "generator/RunProgress.h"
-#include "common/RunLog.h"
 #include "generator/ScriptFileWriter.h"
 
 #include <cstdint>

@@ -13,8 +13,8 @@ bool entryNameLess(std::string_view left, std::string_view right);
 // A listed name with the start of its upper-cased form packed into integers, so that most
 // comparisons never touch the name's bytes.
 struct OrderedName {
-    std::uint64_t key[2];           // upper-cased bytes 0-15, big-endian, zero past the end
-    const unsigned char* stored;    // see store()
+    std::uint64_t key[2];         // upper-cased bytes 0-15, big-endian, zero past the end
+    const unsigned char* stored;  // see store()
 
     // Copies name to destination as two length bytes and the name's bytes; returns the bytes used.
     // Names longer than 255 bytes occur: NTFS allows 255 UTF-16 units.

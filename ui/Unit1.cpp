@@ -2,14 +2,14 @@
 
 #include "ui_Unit1.h"
 
-#include "oracle/AutoExecution.h"
 #include "generator/BuildScript.h"
 #include "generator/JobDefaults.h"
+#include "oracle/AutoExecution.h"
 #include "oracle/logon/Logon.h"
-#include "ui/MemoLines.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
+#include "ui/MemoLines.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -88,10 +88,9 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
 
     // Set here, not in the form: the chain must name the page control's tab bar, which takes its
     // focus, right after the page control, or Qt's focus chain falls apart into two rings.
-    QWidget* const order[] = {ui_->Button1,   ui_->cbxAutoExecute, ui_->PageControl1, ui_->PageControl1->tabBar(),
-                              ui_->memBegin,  ui_->memOnFile,      ui_->edtDirPath,
-                              ui_->edtFilesMask, ui_->edtScriptPath, ui_->memEnd,
-                              ui_->memInfo};
+    QWidget* const order[] = {ui_->Button1,       ui_->cbxAutoExecute, ui_->PageControl1, ui_->PageControl1->tabBar(),
+                              ui_->memBegin,      ui_->memOnFile,      ui_->edtDirPath,   ui_->edtFilesMask,
+                              ui_->edtScriptPath, ui_->memEnd,         ui_->memInfo};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -138,9 +137,9 @@ void TForm1::Button1Click()
     try {
         showOutputPage();
         const ProgressReport keepPainted = [this](const RunProgress&) { repaint_.ifDue(); };
-        buildScript(generationJob(), runLog_,
-                    [this](const std::string& text, const std::string& caption) { warn(text, caption); },
-                    keepPainted);
+        buildScript(
+            generationJob(), runLog_,
+            [this](const std::string& text, const std::string& caption) { warn(text, caption); }, keepPainted);
         if (ui_->cbxAutoExecute->isChecked())
             autoExecuteScript(ui_->edtScriptPath->text().toStdString());
         runLog_.moveCaretToEnd();

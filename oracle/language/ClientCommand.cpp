@@ -50,8 +50,8 @@ bool isServerSet(std::string_view arguments, Dialect dialect)
     case Dialect::SqlPlus:
         return setting == "TRANSACTION" || setting == "ROLE" || setting == "CONSTRAINT" || setting == "CONSTRAINTS";
     case Dialect::Psql: {
-        static constexpr std::string_view serverForms[] = {"SESSION", "LOCAL", "TIME", "ROLE", "CONSTRAINTS",
-                                                           "TRANSACTION", "SCHEMA", "NAMES"};
+        static constexpr std::string_view serverForms[] = {"SESSION",     "LOCAL",       "TIME",   "ROLE",
+                                                           "CONSTRAINTS", "TRANSACTION", "SCHEMA", "NAMES"};
         if (std::find(std::begin(serverForms), std::end(serverForms), setting) != std::end(serverForms))
             return true;
         // SET name TO value, SET name = value

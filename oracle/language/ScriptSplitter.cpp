@@ -1,10 +1,10 @@
 #include "oracle/language/ScriptSplitter.h"
 
+#include "common/TextFile.h"
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementRules.h"
-#include "common/TextFile.h"
 
 namespace zeltorav::oracle {
 
@@ -71,7 +71,8 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
             }
             if (rules_->semicolonEnds()) {
                 const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
-                completed.push_back(takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
+                completed.push_back(
+                    takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
                 endedCommand = completed.size() - 1;
                 endedAt = token->end;
                 segmentStart = token->end;

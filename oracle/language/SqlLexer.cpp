@@ -16,7 +16,7 @@ enum CharacterClass : unsigned char {
     wordStart = 2,  // letters, '_' and the bytes of UTF-8 sequences, which count as letters in all of these databases
     digit = 4,
     tagCharacter = wordStart | digit,
-    wordPart = 8,   // what may follow the start of a word: also digits and '$', and '#' on Oracle
+    wordPart = 8,  // what may follow the start of a word: also digits and '$', and '#' on Oracle
 };
 
 struct CharacterClasses {
@@ -234,8 +234,9 @@ std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
     pos_ = endOfWord(pos_ + 1);
     const std::string_view word = text_.substr(begin, pos_ - begin);
     const bool quoteFollows = pos_ < text_.size() && text_[pos_] == '\'';
-    if (quoteFollows && dialect_ == Dialect::SqlPlus && (sqltext::equalsWord(word, "Q") || sqltext::equalsWord(word, "NQ"))
-        && pos_ + 1 < text_.size() && canDelimitQQuote(text_[pos_ + 1])) {
+    if (quoteFollows && dialect_ == Dialect::SqlPlus
+        && (sqltext::equalsWord(word, "Q") || sqltext::equalsWord(word, "NQ")) && pos_ + 1 < text_.size()
+        && canDelimitQQuote(text_[pos_ + 1])) {
         closing_ = qQuoteClosingDelimiter(text_[pos_ + 1]);
         state_ = State::QQuoted;
         pos_ += 2;

@@ -48,10 +48,10 @@ private:
     Dialect dialect_;
     const unsigned char* characterClasses_;  // the dialect's classes of each byte
     State state_ = State::Code;
-    char closing_ = 0;              // the quote that ends a Quoted state, the delimiter before ' in QQuoted
-    bool backslashEscapes_ = false; // PostgreSQL's E'...' strings
-    int commentDepth_ = 0;          // psql nests block comments
-    std::string dollarTag_;         // "$tag$" that ends a dollar-quoted literal
+    char closing_ = 0;               // the quote that ends a Quoted state, the delimiter before ' in QQuoted
+    bool backslashEscapes_ = false;  // PostgreSQL's E'...' strings
+    int commentDepth_ = 0;           // psql nests block comments
+    std::string dollarTag_;          // "$tag$" that ends a dollar-quoted literal
     std::string_view text_;
     std::size_t pos_ = 0;
 };

@@ -67,10 +67,10 @@ private:
 // Words between CREATE/ALTER/DROP and the kind of object that change nothing in the feedback line.
 bool isObjectModifier(std::string_view word)
 {
-    return equalsOneOf(word, {"OR", "REPLACE", "AND", "COMPILE", "RESOLVE", "EDITIONABLE", "NONEDITIONABLE",
-                              "EDITIONING", "FORCE", "NOFORCE", "UNIQUE", "BITMAP", "MULTIVALUE", "GLOBAL",
-                              "PRIVATE", "TEMPORARY", "TEMP", "PUBLIC", "SHARED", "UNLOGGED", "VIRTUAL",
-                              "RECURSIVE", "CONSTRAINT"});
+    return equalsOneOf(
+        word, {"OR",    "REPLACE", "AND",    "COMPILE",  "RESOLVE",    "EDITIONABLE", "NONEDITIONABLE", "EDITIONING",
+               "FORCE", "NOFORCE", "UNIQUE", "BITMAP",   "MULTIVALUE", "GLOBAL",      "PRIVATE",        "TEMPORARY",
+               "TEMP",  "PUBLIC",  "SHARED", "UNLOGGED", "VIRTUAL",    "RECURSIVE",   "CONSTRAINT"});
 }
 
 std::string objectWords(StatementWords& words)
@@ -82,7 +82,8 @@ std::string objectWords(StatementWords& words)
         return object;
     const std::string second = words.next();
     const bool twoWords = ((object == "PACKAGE" || object == "TYPE") && second == "BODY")
-        || (object == "MATERIALIZED" && second == "VIEW") || (object == "DATABASE" && second == "LINK");
+                          || (object == "MATERIALIZED" && second == "VIEW")
+                          || (object == "DATABASE" && second == "LINK");
     if (!twoWords)
         return object;
     object += ' ';

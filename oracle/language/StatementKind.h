@@ -8,9 +8,26 @@
 namespace zeltorav::oracle {
 
 enum class SqlVerb {
-    Insert, Update, Delete, Merge, Select,
-    Create, Alter, Drop, Truncate, Grant, Revoke, Rename, Comment,
-    Commit, Rollback, Savepoint, Release, Begin, PlSqlBlock, Other
+    Insert,
+    Update,
+    Delete,
+    Merge,
+    Select,
+    Create,
+    Alter,
+    Drop,
+    Truncate,
+    Grant,
+    Revoke,
+    Rename,
+    Comment,
+    Commit,
+    Rollback,
+    Savepoint,
+    Release,
+    Begin,
+    PlSqlBlock,
+    Other
 };
 
 // What a statement does, as far as SQL*Plus's feedback line tells it.

@@ -51,8 +51,8 @@ private:
             if (equalsOneOf(word, {"EDITIONABLE", "NONEDITIONABLE", "NOFORCE"}))
                 return State::AfterCreate;
             return equalsOneOf(word, {"FUNCTION", "PROCEDURE", "PACKAGE", "TRIGGER", "TYPE", "LIBRARY", "JAVA"})
-                ? State::Block
-                : State::Plain;
+                       ? State::Block
+                       : State::Plain;
         case State::AfterCreateOr: return equalsWord(word, "REPLACE") ? State::AfterCreate : State::Plain;
         case State::AfterCreateAnd:
             return equalsOneOf(word, {"COMPILE", "RESOLVE"}) ? State::AfterCreate : State::Plain;
@@ -89,10 +89,7 @@ public:
         }
     }
 
-    bool semicolonEnds() const override
-    {
-        return parenthesisDepth_ == 0 && beginDepth_ == 0;
-    }
+    bool semicolonEnds() const override { return parenthesisDepth_ == 0 && beginDepth_ == 0; }
 
 private:
     void word(std::string_view word)
@@ -137,10 +134,7 @@ public:
 
     void token(SqlTokenKind kind, std::string_view text) override { state_ = next(state_, tokenOf(kind, text)); }
 
-    bool semicolonEnds() const override
-    {
-        return next(state_, Token::Semicolon) == State::Start;
-    }
+    bool semicolonEnds() const override { return next(state_, Token::Semicolon) == State::Start; }
 
 private:
     enum class State { Start, Normal, Explain, Create, Trigger, Semicolon, End };
@@ -169,6 +163,7 @@ private:
     {
         using S = State;
         // One row per state, one column per token, in the order of the enumerations.
+        // clang-format off
         static constexpr S table[7][7] = {
             //            ;             other       EXPLAIN     CREATE      TEMP        TRIGGER     END
             /* Start   */ {S::Start,     S::Normal,  S::Explain, S::Create,  S::Normal,  S::Normal,  S::Normal},
@@ -179,6 +174,7 @@ private:
             /* ;       */ {S::Semicolon, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::End},
             /* END     */ {S::Start,     S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger, S::Trigger},
         };
+        // clang-format on
         return table[static_cast<int>(state)][static_cast<int>(token)];
     }
 

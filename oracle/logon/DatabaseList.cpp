@@ -83,8 +83,9 @@ QString tnsnamesFile()
 {
     const std::array<QString, 2> folders{
         qEnvironmentVariable("TNS_ADMIN"),
-        qEnvironmentVariableIsEmpty("ORACLE_HOME") ? QString()
-                                                   : qEnvironmentVariable("ORACLE_HOME") + QStringLiteral("/network/admin"),
+        qEnvironmentVariableIsEmpty("ORACLE_HOME")
+            ? QString()
+            : qEnvironmentVariable("ORACLE_HOME") + QStringLiteral("/network/admin"),
     };
     for (const QString& folder : folders) {
         if (folder.isEmpty())

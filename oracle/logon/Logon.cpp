@@ -44,8 +44,7 @@ LogonHistory logonHistory()
 
 class LogonDialog : public QDialog {
 public:
-    LogonDialog(const LogonHistory& history, const QString& username,
-                const QString& database, QWidget* parent)
+    LogonDialog(const LogonHistory& history, const QString& username, const QString& database, QWidget* parent)
         : QDialog(parent)
     {
         setObjectName(QStringLiteral("OracleLogonDialog"));

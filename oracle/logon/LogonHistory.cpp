@@ -33,8 +33,8 @@ QList<LogonHistoryEntry> LogonHistory::entries() const
     const int count = settings.beginReadArray(arrayKey);
     for (int i = 0; i < count && entries.size() < size_; ++i) {
         settings.setArrayIndex(i);
-        entries.append({settings.value(usernameKey).toString(),
-                        databaseWithoutPassword(settings.value(databaseKey).toString())});
+        entries.append(
+            {settings.value(usernameKey).toString(), databaseWithoutPassword(settings.value(databaseKey).toString())});
     }
     settings.endArray();
     return entries;

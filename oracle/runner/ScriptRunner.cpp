@@ -1,12 +1,12 @@
 #include "oracle/runner/ScriptRunner.h"
 
+#include "common/TextFile.h"
 #include "oracle/language/CommandEncoding.h"
+#include "oracle/language/SqlText.h"
+#include "oracle/language/StatementKind.h"
 #include "oracle/runner/FeedbackText.h"
 #include "oracle/runner/QueryPrinter.h"
 #include "oracle/session/Session.h"
-#include "oracle/language/SqlText.h"
-#include "oracle/language/StatementKind.h"
-#include "common/TextFile.h"
 
 #include <QSqlQuery>
 
@@ -32,7 +32,8 @@ std::string firstArgument(std::string_view argument)
     argument = sqltext::trim(argument);
     if (argument.starts_with('"')) {
         const std::size_t closing = argument.find('"', 1);
-        return std::string(argument.substr(1, closing == std::string_view::npos ? std::string_view::npos : closing - 1));
+        return std::string(
+            argument.substr(1, closing == std::string_view::npos ? std::string_view::npos : closing - 1));
     }
     std::size_t end = 0;
     while (end < argument.size() && !sqltext::isBlank(argument[end]))
@@ -165,9 +166,7 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     using Client = ScriptCommand::ClientKind;
     switch (command.client) {
     case Client::Prompt: write(command.sendText); return;
-    case Client::Set:
-        write("SET " + command.sendText + ": has no effect here.");
-        return;
+    case Client::Set: write("SET " + command.sendText + ": has no effect here."); return;
     case Client::Start:
     case Client::StartRelative: runInclude(command, path, depth); return;
     case Client::Exit: exitRun(command, path); return;
@@ -214,8 +213,9 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
 void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)
 {
     ++failedCommands_;
-    write(path.empty() ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
-                       : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
+    write(path.empty()
+              ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
+              : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
     write(message);
     if (ExitOnError)
         stopped_ = true;

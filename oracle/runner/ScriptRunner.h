@@ -50,7 +50,10 @@ private:
     void exitRun(const ScriptCommand& command, const std::string& path);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
     template <class Text>
-    void write(const Text& text) { output_.write(text); }
+    void write(const Text& text)
+    {
+        output_.write(text);
+    }
 
     TOracleSession* session_;
     Dialect dialect_ = Dialect::SqlPlus;  // the session's, for the run under way

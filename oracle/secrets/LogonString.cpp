@@ -1,7 +1,7 @@
 #include "oracle/secrets/LogonString.h"
 
-#include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/language/SqlText.h"
+#include "oracle/secrets/ConnectionSecrets.h"
 
 namespace zeltorav::oracle {
 namespace {

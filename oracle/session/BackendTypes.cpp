@@ -1,6 +1,5 @@
-#include "oracle/session/BackendType.h"
-
 #include "oracle/secrets/ConnectionSecrets.h"
+#include "oracle/session/BackendType.h"
 #include "oracle/session/OciBackend.h"
 #include "oracle/session/OdbcBackend.h"
 #include "oracle/session/PostgresBackend.h"
@@ -12,13 +11,12 @@ namespace {
 template <class Backend>
 const BackendType& typeOf()
 {
-    static const BackendType type{
-        Backend::dialect, &Backend::configure,
-        [](QSqlDatabase connection, const PasswordMask& mask,
-           const QString& shownDatabase) -> std::unique_ptr<DatabaseBackend> {
-            return std::make_unique<Backend>(std::move(connection), mask, shownDatabase);
-        },
-        Backend::missingDriverAdvice()};
+    static const BackendType type{Backend::dialect, &Backend::configure,
+                                  [](QSqlDatabase connection, const PasswordMask& mask,
+                                     const QString& shownDatabase) -> std::unique_ptr<DatabaseBackend> {
+                                      return std::make_unique<Backend>(std::move(connection), mask, shownDatabase);
+                                  },
+                                  Backend::missingDriverAdvice()};
     return type;
 }
 

@@ -11,9 +11,10 @@ void OciBackend::configure(QSqlDatabase& connection, const ConnectionRequest& re
 
 QString OciBackend::missingDriverAdvice()
 {
-    return QStringLiteral("Qt's Oracle driver (QOCI) is not installed. Install Qt's Oracle plugin (built against the "
-                          "Oracle Instant Client), or reach Oracle through Oracle's ODBC driver with a database of "
-                          "the form odbc:<data source name>.");
+    return QStringLiteral(
+        "Qt's Oracle driver (QOCI) is not installed. Install Qt's Oracle plugin (built against the "
+        "Oracle Instant Client), or reach Oracle through Oracle's ODBC driver with a database of "
+        "the form odbc:<data source name>.");
 }
 
 bool OciBackend::alive()

@@ -59,7 +59,8 @@ qsizetype errorPosition(const QSqlQuery& query)
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
     if (qstrcmp(handle.typeName(), "pg_result*") != 0)
         return 0;
-    const char* position = PQresultErrorField(*static_cast<PGresult* const*>(handle.constData()), PG_DIAG_STATEMENT_POSITION);
+    const char* position =
+        PQresultErrorField(*static_cast<PGresult* const*>(handle.constData()), PG_DIAG_STATEMENT_POSITION);
     return position ? std::atoll(position) : 0;
 }
 
@@ -225,11 +226,8 @@ void PostgresBackend::undoFailedCommand()
 {
     discardResults();
     switch (PQtransactionStatus(handle_)) {
-    case PQTRANS_INERROR:
-        break;
-    case PQTRANS_IDLE:
-        commandSavepointHeld_ = false;
-        return;
+    case PQTRANS_INERROR: break;
+    case PQTRANS_IDLE: commandSavepointHeld_ = false; return;
     default: return;
     }
     // Without the savepoint the transaction stays failed until the script ends it, as the server says

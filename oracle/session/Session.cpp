@@ -110,9 +110,11 @@ void TOracleSession::LogOn()
             const QString silence = waited.elapsed() >= logonTimeoutSeconds * 1000LL
                                         ? QStringLiteral(" (no answer within %1 seconds)").arg(logonTimeoutSeconds)
                                         : QString();
-            throw std::runtime_error(mask_.apply(QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
-                                                     .arg(shown, as, DatabaseBackend::messageOf(db.lastError()), silence))
-                                         .toStdString());
+            throw std::runtime_error(
+                mask_
+                    .apply(QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
+                               .arg(shown, as, DatabaseBackend::messageOf(db.lastError()), silence))
+                    .toStdString());
         }
         backend_ = type.open(db, mask_, shown);
         connectedType_ = &type;
@@ -134,9 +136,10 @@ void TOracleSession::endIfConnectionLost(const QString& reason)
     if (!backend_ || Connected())
         return;
     releaseConnection();
-    throw std::runtime_error(mask_.apply(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
-                                                        "stopped; what it had not committed is not kept.")
-                                             .arg(shownDatabase(), reason))
+    throw std::runtime_error(mask_
+                                 .apply(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
+                                                       "stopped; what it had not committed is not kept.")
+                                            .arg(shownDatabase(), reason))
                                  .toStdString());
 }
 

@@ -147,7 +147,8 @@ bool SqliteInsertCache::readForm(std::string_view sql)
 
 sqlite3_stmt* SqliteInsertCache::statementFor()
 {
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [this](const Entry& entry) { return entry.form == form_; });
+    const auto found =
+        std::find_if(entries_.begin(), entries_.end(), [this](const Entry& entry) { return entry.form == form_; });
     if (found != entries_.end()) {
         std::rotate(entries_.begin(), found, found + 1);
         return entries_.front().statement;
@@ -180,7 +181,8 @@ bool SqliteInsertCache::bind(sqlite3_stmt* statement)
             result = sqlite3_bind_int64(statement, parameter, number);
         } else if (value.written.find('\'') == std::string_view::npos) {
             // The text of the statement stays as it is until the step.
-            result = sqlite3_bind_text(statement, parameter, value.written.data(), int(value.written.size()), SQLITE_STATIC);
+            result =
+                sqlite3_bind_text(statement, parameter, value.written.data(), int(value.written.size()), SQLITE_STATIC);
         } else {
             std::string unquoted;
             for (std::size_t at = 0; at < value.written.size(); ++at) {

@@ -1,6 +1,6 @@
-#include "support/PostgresServer.h"
 #include "ProgramCommand.h"
 #include "support/ChildProcess.h"
+#include "support/PostgresServer.h"
 #include "support/SilentServer.h"
 #include "support/SleepInterrupter.h"
 #include "support/TempDirectory.h"
@@ -63,8 +63,8 @@ TEST_F(BatchDatabaseFaultTest, ALostConnectionEndsTheRunWithStatusOneAndTheMessa
         EXPECT_EQ(result.exitStatus, 1) << result.err;
         const std::string lost = "zeltorav: The connection to \"" + server.databaseUrl("faults") + "\" was lost: ";
         EXPECT_TRUE(contains(result.err, lost)) << result.err;
-        EXPECT_TRUE(result.out.ends_with("SELECT pg_sleep(30);\n")) << "the log keeps what the run wrote: "
-                                                                     << result.out;
+        EXPECT_TRUE(result.out.ends_with("SELECT pg_sleep(30);\n"))
+            << "the log keeps what the run wrote: " << result.out;
         EXPECT_FALSE(contains(result.out, "ERROR") || contains(result.out, "Done.")) << result.out;
         EXPECT_FALSE(contains(result.out + result.err, PostgresServer::superuserPassword()));
         if (way != SleepInterrupter::Way::TerminateBackend)

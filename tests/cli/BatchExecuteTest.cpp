@@ -44,9 +44,9 @@ protected:
 
 TEST_F(BatchExecuteTest, RunsTheWrittenScriptWithTheWindowsLogLines)
 {
-    for (const std::vector<std::string>& logon : {std::vector<std::string>{"--logon", "@sqlite:run.db"},
-                                                  std::vector<std::string>{"uSERiD=@sqlite:run.db"},
-                                                  std::vector<std::string>{"--logon=scott@sqlite:run.db"}}) {
+    for (const std::vector<std::string>& logon :
+         {std::vector<std::string>{"--logon", "@sqlite:run.db"}, std::vector<std::string>{"uSERiD=@sqlite:run.db"},
+          std::vector<std::string>{"--logon=scott@sqlite:run.db"}}) {
         std::filesystem::remove(work.path() / "run.db");
         std::vector<std::string> arguments{"--batch", "--execute"};
         arguments.insert(arguments.end(), logon.begin(), logon.end());

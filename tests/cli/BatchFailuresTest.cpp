@@ -136,8 +136,9 @@ TEST(BatchDiskFull, FullDiskInTheMiddleKeepsTheEarlierScriptAndLeavesNoTemporary
         runProgram(zeltoravCommand({"--batch", "--on-file", "each.sql", "--out", "small/script.sql"}), {work.path()});
 
     EXPECT_EQ(result.exitStatus, 1) << result.err;
-    EXPECT_TRUE(result.err.ends_with("zeltorav: Cannot write the script file small/script.sql: "
-                                     "No space left on device\n"))
+    EXPECT_TRUE(
+        result.err.ends_with("zeltorav: Cannot write the script file small/script.sql: "
+                             "No space left on device\n"))
         << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(work.readFile("small/script.sql"), "earlier");

@@ -58,7 +58,8 @@ TEST_F(BatchModeTest, WarningGoesToStandardErrorAndTheRunGoesOn)
 
 TEST_F(BatchModeTest, ALogThatCannotBeWrittenIsAFailure)
 {
-    const std::string command = "cd '" + work.path().string() + "' && " ZELTORAV_PROGRAM " --batch >/dev/full 2>/dev/null";
+    const std::string command =
+        "cd '" + work.path().string() + "' && " ZELTORAV_PROGRAM " --batch >/dev/full 2>/dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

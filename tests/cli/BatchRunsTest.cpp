@@ -34,7 +34,7 @@ struct LogSummary {
     long long dataLines = 0;  // lines that are only digits and blanks
     std::size_t longest = 0;
     std::string last;
-    std::string selected;     // the last "... rows selected." line
+    std::string selected;  // the last "... rows selected." line
 };
 
 LogSummary readLog(ChildProcess& run)
@@ -60,7 +60,8 @@ long long sqliteCount(const std::filesystem::path& database, const std::string& 
     long long count = -1;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        && sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
         count = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -73,15 +74,15 @@ protected:
 
     // The program with --batch --execute on the script made of the three blocks, for each of count files.
     std::vector<std::string> command(const std::string& opening, const std::string& perFile, const std::string& closing,
-                                       int count, const std::string& logon = "@sqlite:run.db")
+                                     int count, const std::string& logon = "@sqlite:run.db")
     {
         for (int i = 0; i < count; ++i)
             work_.writeFile("files/" + std::to_string(i) + ".txt");
         work_.writeFile("begin.sql", opening);
         work_.writeFile("each.sql", perFile);
         work_.writeFile("end.sql", closing);
-        return zeltoravCommand(
-            {"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql", "--execute", "--logon", logon});
+        return zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end", "end.sql",
+                                "--execute", "--logon", logon});
     }
 
     static void report(const char* run, const ProgramResult& ending)
@@ -156,8 +157,8 @@ TEST_F(BatchRunTest, LoadMillionRowQueries)
         bool postgres;
     };
     const Case cases[] = {
-        {"million_rows_sqlite", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) SELECT x FROM c;",
-         false},
+        {"million_rows_sqlite",
+         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) SELECT x FROM c;", false},
         {"million_rows_postgresql", "SELECT x FROM generate_series(1, 1000000) x;", true},
     };
     for (const Case& c : cases) {
@@ -166,7 +167,8 @@ TEST_F(BatchRunTest, LoadMillionRowQueries)
         if (c.postgres) {
             PostgresServer& server = PostgresServer::shared();
             server.recreateDatabase("batch_load");
-            logon = PostgresServer::superuser() + "/" + PostgresServer::superuserPassword() + "@" + server.databaseUrl("batch_load");
+            logon = PostgresServer::superuser() + "/" + PostgresServer::superuserPassword() + "@"
+                    + server.databaseUrl("batch_load");
         }
         ChildProcess run(command(std::string(c.query) + "\n", "", "", 1, logon), {work_.path()});
         const LogSummary log = readLog(run);

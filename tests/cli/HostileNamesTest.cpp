@@ -1,6 +1,6 @@
-#include "support/HostileNames.h"
 #include "ProgramCommand.h"
 #include "support/ChildProcess.h"
+#include "support/HostileNames.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -86,10 +86,13 @@ TEST(HostileNamesTest, BundledTemplatesStoreEveryNameByteForByteAndRefuseWhatDoe
         const auto& entry = *std::find_if(hostileNames().begin(), hostileNames().end(),
                                           [&](const HostileName& n) { return n.bytes == name; });
         const auto byte = std::to_string(line->find(name) + entry.firstBadByte + 1);
-        EXPECT_NE(log.find("ERROR at line " + number + " of ./script.sql:\nThe command holds bytes that are not valid "
-                           "UTF-8 (at byte " + byte + " of line " + number + "); it was not sent.\n"),
+        EXPECT_NE(log.find("ERROR at line " + number
+                           + " of ./script.sql:\nThe command holds bytes that are not valid "
+                             "UTF-8 (at byte "
+                           + byte + " of line " + number + "); it was not sent.\n"),
                   std::string::npos)
-            << name << "\n" << log;
+            << name << "\n"
+            << log;
     }
     for (const std::string& name : hostileNamesOf(HostileName::Kind::Skipped)) {
         EXPECT_EQ(script.find(name), std::string::npos) << name;

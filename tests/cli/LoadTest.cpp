@@ -42,10 +42,9 @@ TEST(Load, AMillionEntries)
         work.createEmptyFile("files/" + entryName(i));
     work.writeFile("each.sql", "<nameExt>|<name>|<ext>\n");
 
-    const auto result =
-        runProgram(zeltoravCommand({"--batch", "--dir", "files/", "--begin", "/dev/null", "--on-file", "each.sql",
-                                    "--end", "/dev/null", "--out", "script.sql"}),
-                   {work.path()});
+    const auto result = runProgram(zeltoravCommand({"--batch", "--dir", "files/", "--begin", "/dev/null", "--on-file",
+                                                    "each.sql", "--end", "/dev/null", "--out", "script.sql"}),
+                                   {work.path()});
 
     report("million_entries", result);
     ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -1,7 +1,7 @@
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
 #include "ProgramCommand.h"
 #include "support/ChildProcess.h"
+#include "support/OdbcDataSource.h"
+#include "support/PostgresServer.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,8 @@ TEST_F(PasswordOnTheCommandLine, BatchBlanksItInTheProcessListAsSoonAsTheArgumen
         {{"--logon=scott/Pw-4711@sqlite:run.db"}, {"--logon=scott/*******@sqlite:run.db"}, 0},
         {{"uSERiD=scott/Pw-4711@sqlite:run.db"}, {"uSERiD=scott/*******@sqlite:run.db"}, 0},
         {{"--logon", "app/Pw-4711@postgresql://app:Pw-4711@127.0.0.1:1/app"},
-         {"--logon", "app/*******@postgresql://app:*******@127.0.0.1:1/app"}, 1},
+         {"--logon", "app/*******@postgresql://app:*******@127.0.0.1:1/app"},
+         1},
     };
     for (const auto& c : cases) {
         fs::remove(work.path() / "run.db");
@@ -134,8 +135,8 @@ TEST_F(FailedLogon, NoPasswordReachesStandardOutputStandardErrorOrAnyFile)
             EXPECT_NE(result.err.find("zeltorav: "), std::string::npos) << "the reason is given: " << result.err;
         }
         for (const std::string& secret : {wrong, right})
-            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos)
-                << c.logon << "\n" << result.out << result.err;
+            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << c.logon << "\n"
+                                                                                 << result.out << result.err;
     }
     EXPECT_EQ(filesHolding(work, wrong), std::vector<fs::path>{});
     EXPECT_EQ(filesHolding(work, right), std::vector<fs::path>{});

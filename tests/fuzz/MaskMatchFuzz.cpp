@@ -30,7 +30,10 @@ char foldAscii(char c)
 std::size_t characterSize(std::string_view text, std::size_t at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t size = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 1;
+    const std::size_t size = lead >= 0xF0 && lead < 0xF8   ? 4
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xC0 && lead < 0xE0 ? 2
+                                                           : 1;
     if (at + size > text.size())
         return 1;
     for (std::size_t i = 1; i < size; ++i) {
@@ -70,8 +73,8 @@ bool globByTable(std::string_view name, std::string_view mask)
 bool matchesByTable(std::string_view name, std::string_view mask)
 {
     return !mask.empty()
-        && (globByTable(name, mask)
-            || (mask.size() > 2 && mask.ends_with(".*") && globByTable(name, mask.substr(0, mask.size() - 2))));
+           && (globByTable(name, mask)
+               || (mask.size() > 2 && mask.ends_with(".*") && globByTable(name, mask.substr(0, mask.size() - 2))));
 }
 
 }  // namespace

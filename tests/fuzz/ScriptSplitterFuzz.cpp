@@ -66,8 +66,10 @@ public:
     void command(const ScriptCommand& command, std::size_t linesRead)
     {
         const std::string& echo = command.echoText;
-        check(!echo.empty(), nameOf(dialect_) + ": a command with an empty echo at line " + std::to_string(command.firstLine));
-        for (auto at = script_.text().find(echo, cursor_); at != std::string::npos; at = script_.text().find(echo, at + 1)) {
+        check(!echo.empty(),
+              nameOf(dialect_) + ": a command with an empty echo at line " + std::to_string(command.firstLine));
+        for (auto at = script_.text().find(echo, cursor_); at != std::string::npos;
+             at = script_.text().find(echo, at + 1)) {
             SqlLexer lexer = lexer_;
             if (accepts(lexer, command, at, linesRead)) {
                 lexer_ = lexer;
@@ -75,8 +77,8 @@ public:
                 return;
             }
         }
-        check(false, nameOf(dialect_) + ": the command " + visible(echo) + " (line " + std::to_string(command.firstLine) + ", send "
-                         + visible(command.sendText) + ") does not follow the text before it in "
+        check(false, nameOf(dialect_) + ": the command " + visible(echo) + " (line " + std::to_string(command.firstLine)
+                         + ", send " + visible(command.sendText) + ") does not follow the text before it in "
                          + visible(script_.text().substr(cursor_)));
     }
 
@@ -97,7 +99,8 @@ private:
             return false;
         if (command.kind == ScriptCommand::Kind::Client) {
             return at == script_.lineStart(startLine) && echo == sqltext::trimRight(script_.line(startLine))
-                && command.firstLine == static_cast<int>(startLine) + 1 && echo.find(command.sendText) != std::string::npos;
+                   && command.firstLine == static_cast<int>(startLine) + 1
+                   && echo.find(command.sendText) != std::string::npos;
         }
         // The statement's tokens, as offsets into its echo.
         std::vector<SqlToken> tokens;
@@ -111,7 +114,8 @@ private:
         if (tokens.empty() || tokens.front().kind == SqlTokenKind::Semicolon)
             return false;
         const std::size_t contentAt = tokens.front().begin;
-        const auto contentLine = startLine + static_cast<std::size_t>(std::count(echo.begin(), echo.begin() + contentAt, '\n'));
+        const auto contentLine =
+            startLine + static_cast<std::size_t>(std::count(echo.begin(), echo.begin() + contentAt, '\n'));
         if (command.firstLine != static_cast<int>(contentLine) + 1)
             return false;
         // What is sent runs from the first token; after it come at most the semicolons that ended it.
@@ -120,7 +124,7 @@ private:
         const std::size_t sendEnd = contentAt + command.sendText.size();
         return std::all_of(tokens.begin(), tokens.end(), [&](const SqlToken& token) {
             return token.begin < sendEnd
-                || (token.kind == SqlTokenKind::Semicolon && command.kind == ScriptCommand::Kind::Sql);
+                   || (token.kind == SqlTokenKind::Semicolon && command.kind == ScriptCommand::Kind::Sql);
         });
     }
 
@@ -131,7 +135,7 @@ private:
         const std::string& text = script_.text();
         const std::size_t end = at + echo.size();
         return (at == 0 || sqltext::isBlank(text[at - 1]) || text[at - 1] == ';')
-            && (end == text.size() || sqltext::isBlank(text[end]) || echo.back() == ';');
+               && (end == text.size() || sqltext::isBlank(text[end]) || echo.back() == ';');
     }
 
     // Lexes [from, to) of the script line by line, carrying the lexer's state on.

@@ -1,5 +1,4 @@
 #include "generator/BuildScript.h"
-
 #include "support/RecordingRunLog.h"
 #include "support/TempDirectory.h"
 
@@ -68,8 +67,8 @@ TEST_F(BuildScriptTest, WorkedExampleGivesFourLinesAndTheSummary)
               "INSERT INTO files VALUES ('a.txt', 'a', 'txt');\r\n"
               "INSERT INTO files VALUES ('old', 'old', '');\r\n"
               "COMMIT;\r\n");
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Files processed: 2",
-                                                   "SQL script was saved in file " + job.outputPath}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"Files processed: 2", "SQL script was saved in file " + job.outputPath}));
     EXPECT_TRUE(warnings.empty());
 }
 
@@ -89,7 +88,12 @@ TEST_F(BuildScriptTest, ByteLayoutOfBlocks)
     job.closing = {""};
     job.outputPath = (out.path() / "second.sql").string();
     run(job);
-    EXPECT_EQ(out.readFile("second.sql"), "\r\nA\r\n" "\r\n\r\n" "a\r\n\r\n" "b\r\n\r\n" "\r\n")
+    EXPECT_EQ(out.readFile("second.sql"),
+              "\r\nA\r\n"
+              "\r\n\r\n"
+              "a\r\n\r\n"
+              "b\r\n\r\n"
+              "\r\n")
         << ".hidden has an empty base name";
 }
 
@@ -107,8 +111,8 @@ TEST_F(BuildScriptTest, EntriesAreSortedIgnoringCaseWithTiesInByteOrder)
 // prefixes and names that differ only in letter case past the first 16 bytes.
 TEST_F(BuildScriptTest, ManyEntriesKeepTheOrderAcrossReadsAndThreads)
 {
-    const char* stems[] = {"Quarterly_Report_2024_", "quarterly_report_2024_", "QUARTERLY_REPORT_2024", "q", "Q_", "_x",
-                           "zeta."};
+    const char* stems[] = {
+        "Quarterly_Report_2024_", "quarterly_report_2024_", "QUARTERLY_REPORT_2024", "q", "Q_", "_x", "zeta."};
     std::vector<std::string> names;
     for (int i = 0; i < 20'000; ++i) {
         names.push_back(stems[i % 7] + std::to_string(i * 7919 % 20'011) + (i % 3 == 0 ? ".TXT" : ".txt"));
@@ -164,7 +168,9 @@ TEST_F(BuildScriptTest, ThrowingFromTheProgressReportStopsTheRunAndKeepsTheEarli
             if (progress.phase == phase)
                 throw std::runtime_error("stopped");
         };
-        EXPECT_THROW(buildScript(job, log, [](const std::string&, const std::string&) {}, stopAt), std::runtime_error);
+        EXPECT_THROW(buildScript(
+                         job, log, [](const std::string&, const std::string&) {}, stopAt),
+                     std::runtime_error);
         EXPECT_EQ(script(), "earlier");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1) << "no temporary file is left";
         EXPECT_TRUE(log.lines.empty());
@@ -186,9 +192,9 @@ TEST_F(BuildScriptTest, PatternIsDirectoryPathAndMaskWithoutSeparator)
 TEST_F(BuildScriptTest, MissingDirectoryOrNoMatchIsNotAnError)
 {
     files.writeFile("a.txt");
-    for (const auto& [dir, mask] : {std::pair{files.dir() + "missing/", std::string("*.*")},
-                                    std::pair{files.dir(), std::string("*.none")},
-                                    std::pair{files.dir() + "a.txt/", std::string("*")}}) {
+    for (const auto& [dir, mask] :
+         {std::pair{files.dir() + "missing/", std::string("*.*")}, std::pair{files.dir(), std::string("*.none")},
+          std::pair{files.dir() + "a.txt/", std::string("*")}}) {
         auto job = jobFor(dir, mask);
         job.opening = {"open"};
         job.perFile = {"<name>"};
@@ -236,8 +242,7 @@ TEST_F(BuildScriptTest, OutputFileInTheSearchedDirectoryIsNotListed)
     job.perFile = {"<nameExt>"};
     run(job);
     EXPECT_EQ(files.readFile("script.sql"), "a.txt\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 2)
-        << "no temporary file is left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 2) << "no temporary file is left";
 }
 
 TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
@@ -248,9 +253,9 @@ TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
     job.perFile = {"<nameExt>"};
     run(job);
     EXPECT_EQ(script(), "good.txt\r\n");
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "Skipped entry with a control character in its name: bad?name?.txt",
-                             "Files processed: 1", "SQL script was saved in file " + job.outputPath}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"Skipped entry with a control character in its name: bad?name?.txt",
+                                        "Files processed: 1", "SQL script was saved in file " + job.outputPath}));
 }
 
 TEST_F(BuildScriptTest, HostileNamesAreQuotedInsideLiterals)

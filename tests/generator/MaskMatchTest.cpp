@@ -28,18 +28,16 @@ TEST_P(MaskMatch, FollowsTheOriginalFileSearch)
 
 INSTANTIATE_TEST_SUITE_P(
     Wildcards, MaskMatch,
-    testing::Values(MaskCase{"a.txt", "*.*", true}, MaskCase{"README", "*.*", true},
-                    MaskCase{"data", "data.*", true}, MaskCase{"data.csv", "data.*", true},
-                    MaskCase{"database", "data.*", false}, MaskCase{"a.b.c", "*.c", true},
-                    MaskCase{"a.txt", "*.TXT", true}, MaskCase{"A.TXT", "a.txt", true},
+    testing::Values(MaskCase{"a.txt", "*.*", true}, MaskCase{"README", "*.*", true}, MaskCase{"data", "data.*", true},
+                    MaskCase{"data.csv", "data.*", true}, MaskCase{"database", "data.*", false},
+                    MaskCase{"a.b.c", "*.c", true}, MaskCase{"a.txt", "*.TXT", true}, MaskCase{"A.TXT", "a.txt", true},
                     MaskCase{"a.txt", "?.txt", true}, MaskCase{"ab.txt", "?.txt", false},
                     MaskCase{".txt", "?.txt", false}, MaskCase{"\xc3\xa9.txt", "?.txt", true},
                     MaskCase{"\xc3\xa9.txt", "??.txt", false}, MaskCase{"\xc3\x89.txt", "\xc3\xa9.txt", false},
                     MaskCase{"x", "*", true}, MaskCase{"abcabcabd", "*abd", true},
                     MaskCase{"abcabcab", "*a*b*c*d", false}, MaskCase{"files.sql", "files*.*", true},
                     MaskCase{"anything", "", false}, MaskCase{"log", "*.log", false},
-                    MaskCase{"a\xe6\x9e\x9d.txt", "*\xe6\x9e\x9d*", true},
-                    MaskCase{"\xe6\x9e\x9d.txt", "\xe6*", false},
+                    MaskCase{"a\xe6\x9e\x9d.txt", "*\xe6\x9e\x9d*", true}, MaskCase{"\xe6\x9e\x9d.txt", "\xe6*", false},
                     MaskCase{"\xe6\xe6\x9e\x9e", "*\xe6*\x9e", false}));
 
 TEST(SplitPattern, ListsTheDirectoryBeforeTheLastSlash)
@@ -49,12 +47,8 @@ TEST(SplitPattern, ListsTheDirectoryBeforeTheLastSlash)
         const char* directory;
         const char* mask;
     } cases[] = {
-        {"./files/*.*", "./files/", "*.*"},
-        {"./files*.*", "./", "files*.*"},
-        {"*.sql", ".", "*.sql"},
-        {"/*", "/", "*"},
-        {"./fi*les/x?", "./fi*les/", "x?"},
-        {"./files/", "./files/", ""},
+        {"./files/*.*", "./files/", "*.*"}, {"./files*.*", "./", "files*.*"}, {"*.sql", ".", "*.sql"}, {"/*", "/", "*"},
+        {"./fi*les/x?", "./fi*les/", "x?"}, {"./files/", "./files/", ""},
     };
     for (const auto& c : cases) {
         const auto pattern = splitPattern(c.pattern);

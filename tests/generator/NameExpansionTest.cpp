@@ -32,10 +32,8 @@ TEST_P(SplitName, SplitsAtTheLastDot)
 
 INSTANTIATE_TEST_SUITE_P(Names, SplitName,
                          testing::Values(SplitCase{"report.final.txt", "report.final", "txt"},
-                                         SplitCase{"README", "README", ""},
-                                         SplitCase{".profile", "", "profile"},
-                                         SplitCase{"archive.", "archive", ""},
-                                         SplitCase{"data", "data", ""},
+                                         SplitCase{"README", "README", ""}, SplitCase{".profile", "", "profile"},
+                                         SplitCase{"archive.", "archive", ""}, SplitCase{"data", "data", ""},
                                          SplitCase{"\xc3\xa9t\xc3\xa9.\xc3\xa7sv", "\xc3\xa9t\xc3\xa9", "\xc3\xa7sv"}));
 
 struct ExpandCase {
@@ -57,19 +55,17 @@ TEST_P(ExpandLine, ReplacesPlaceholdersOfTheTemplateText)
     EXPECT_EQ(expandLine(c.line, splitName(c.entry)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placeholders, ExpandLine,
-    testing::Values(
-        ExpandCase{"a.b", "INSERT INTO f VALUES ('<Name>', '<EXT>', '<nameext>');",
-                   "INSERT INTO f VALUES ('a', 'b', 'a.b');"},
-        ExpandCase{"a.b", "<nameExt> = <name> + <ext>", "a.b = a + b"},
-        ExpandCase{"x", "<name><name>", "xx"},
-        ExpandCase{"a.b", "no placeholders here", "no placeholders here"},
-        ExpandCase{"a.b", "", ""},
-        ExpandCase{"a.b", "<nam> <name <NAMEEXT>>", "<nam> <name a.b>"},
-        // Inserted text is never searched again.
-        ExpandCase{"a<ext>.txt", "<nameExt>", "a<ext>.txt"},
-        ExpandCase{"<name>.<ext>", "'<name>' '<ext>'", "'<name>' '<ext>'"}));
+INSTANTIATE_TEST_SUITE_P(Placeholders, ExpandLine,
+                         testing::Values(ExpandCase{"a.b", "INSERT INTO f VALUES ('<Name>', '<EXT>', '<nameext>');",
+                                                    "INSERT INTO f VALUES ('a', 'b', 'a.b');"},
+                                         ExpandCase{"a.b", "<nameExt> = <name> + <ext>", "a.b = a + b"},
+                                         ExpandCase{"x", "<name><name>", "xx"},
+                                         ExpandCase{"a.b", "no placeholders here", "no placeholders here"},
+                                         ExpandCase{"a.b", "", ""},
+                                         ExpandCase{"a.b", "<nam> <name <NAMEEXT>>", "<nam> <name a.b>"},
+                                         // Inserted text is never searched again.
+                                         ExpandCase{"a<ext>.txt", "<nameExt>", "a<ext>.txt"},
+                                         ExpandCase{"<name>.<ext>", "'<name>' '<ext>'", "'<name>' '<ext>'"}));
 
 INSTANTIATE_TEST_SUITE_P(
     SqlContexts, ExpandLine,
@@ -84,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"it's.sql", "-- file '<name>'", "-- file 'it's'"},
         ExpandCase{"it's.sql", "/* '<name>' */ '<name>'", "/* 'it's' */ 'it''s'"},
         ExpandCase{"it's.sql", "'a''b' <name> 'x''<name>'", "'a''b' it's 'x''it''s'"},
-        ExpandCase{"it's.sql", "'--' '<name>'", "'--' 'it''s'"},
-        ExpandCase{"it's.sql", "seq'<name>'", "seq'it''s'"},
+        ExpandCase{"it's.sql", "'--' '<name>'", "'--' 'it''s'"}, ExpandCase{"it's.sql", "seq'<name>'", "seq'it''s'"},
         ExpandCase{"it's.sql", "q'<name>'", "q'it''s'"},
         // As in the script splitter: a letter beyond ASCII goes on a word, and a blank opens no q-quote.
         ExpandCase{"it's.sql", "SELECT \xc3\xa9q'!<name>!' FROM dual;", "SELECT \xc3\xa9q'!it''s!' FROM dual;"},

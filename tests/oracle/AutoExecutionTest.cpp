@@ -1,11 +1,11 @@
+#include "common/RunLog.h"
 #include "oracle/AutoExecution.h"
 #include "oracle/logon/Logon.h"
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
 #include "support/LogonDialogDriver.h"
 #include "support/QtFiles.h"
 #include "support/RecordingRunLog.h"
-#include "common/RunLog.h"
-#include "oracle/runner/ScriptRunner.h"
-#include "oracle/session/Session.h"
 
 #include <QFile>
 #include <QSettings>
@@ -45,7 +45,8 @@ std::size_t echoOf(const std::vector<std::string>& lines, const std::string& com
 
 bool anyLineContains(const std::vector<std::string>& lines, std::size_t from, std::size_t to, const std::string& text)
 {
-    return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to),
+    return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                       lines.begin() + static_cast<std::ptrdiff_t>(to),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
@@ -100,11 +101,12 @@ protected:
 
 TEST_F(AutoExecutionTest, LogsOnRunsEveryCommandLogsOffInTheLoggedOrder)
 {
-    scriptPath_ = writeScript("CREATE TABLE items (id INTEGER PRIMARY KEY);\r\n"
-                              "INSERT INTO items VALUES (1);\r\n"
-                              "INSERT INTO missing_table VALUES (2);\r\n"
-                              "INSERT INTO items VALUES (3);\r\n"
-                              "COMMIT;\r\n");
+    scriptPath_ = writeScript(
+        "CREATE TABLE items (id INTEGER PRIMARY KEY);\r\n"
+        "INSERT INTO items VALUES (1);\r\n"
+        "INSERT INTO missing_table VALUES (2);\r\n"
+        "INSERT INTO items VALUES (3);\r\n"
+        "COMMIT;\r\n");
     const LogonDialogDriver driver({logOn()});
 
     run();
@@ -150,7 +152,8 @@ TEST_F(AutoExecutionTest, ConnectedSessionIsUsedWithoutTheDialogAndLoggedOff)
     EXPECT_TRUE(driver.dialogs().empty());
     EXPECT_EQ(log_.lines.front(), "Executing script... ");
     EXPECT_EQ(indexOf(log_.lines, "Oracle LoggedOn."), log_.lines.size());
-    EXPECT_THAT(std::vector<std::string>(log_.lines.end() - 2, log_.lines.end()), ElementsAre("Oracle LoggedOff.", "Done."));
+    EXPECT_THAT(std::vector<std::string>(log_.lines.end() - 2, log_.lines.end()),
+                ElementsAre("Oracle LoggedOff.", "Done."));
     EXPECT_FALSE(session_.Connected());
     EXPECT_EQ(rowsIn(QStringLiteral("items")), 1);
 }
@@ -166,7 +169,8 @@ TEST_F(AutoExecutionTest, ScriptIsReadFromTheFileEachRunAndTheDialogShownEachTim
     run();
 
     EXPECT_EQ(driver.dialogs().size(), 2u);
-    EXPECT_NE(echoOf(log_.lines, "INSERT INTO items VALUES (7)"), log_.lines.size()) << ::testing::PrintToString(log_.lines);
+    EXPECT_NE(echoOf(log_.lines, "INSERT INTO items VALUES (7)"), log_.lines.size())
+        << ::testing::PrintToString(log_.lines);
     EXPECT_EQ(echoOf(log_.lines, "CREATE TABLE items (id INTEGER)"), log_.lines.size()) << "Lines were not cleared";
     EXPECT_EQ(log_.lines.back(), "Done.");
     EXPECT_FALSE(session_.Connected());
@@ -217,8 +221,8 @@ TEST_F(AutoExecutionTest, UnreadableScriptFailsBeforeAnythingIsSent)
     session_.LogOn();
     script_.Lines = {"CREATE TABLE stale (id INTEGER);"};
 
-    for (const std::string& path : {std::string(), folder_.filePath(QStringLiteral("missing.sql")).toStdString(),
-                                    folder_.path().toStdString()}) {
+    for (const std::string& path :
+         {std::string(), folder_.filePath(QStringLiteral("missing.sql")).toStdString(), folder_.path().toStdString()}) {
         log_.lines.clear();
         scriptPath_ = path;
         const LogonDialogDriver driver;

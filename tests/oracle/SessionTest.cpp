@@ -1,10 +1,10 @@
 #include "oracle/secrets/DatabaseText.h"
 #include "oracle/session/BackendType.h"
+#include "oracle/session/Session.h"
 #include "support/OdbcDataSource.h"
 #include "support/PostgresServer.h"
 #include "support/QtPrinting.h"
 #include "support/ScratchDatabases.h"
-#include "oracle/session/Session.h"
 
 #include <QSignalSpy>
 #include <QSqlField>
@@ -87,8 +87,8 @@ TEST(SessionLogOnTest, OracleWithoutItsQtDriverSaysHowToReachOracle)
     TOracleSession session;
     session.setLogon(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("orcl"));
     const std::string message = logOnError(session);
-    EXPECT_THAT(message, AllOf(HasSubstr("orcl"), HasSubstr("QOCI"), HasSubstr("Oracle plugin"),
-                               HasSubstr("odbc:"), Not(HasSubstr("tiger"))));
+    EXPECT_THAT(message, AllOf(HasSubstr("orcl"), HasSubstr("QOCI"), HasSubstr("Oracle plugin"), HasSubstr("odbc:"),
+                               Not(HasSubstr("tiger"))));
     EXPECT_FALSE(session.Connected());
 }
 
@@ -120,7 +120,10 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
 class SqliteSessionTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
-    QString database(const char* file = "session.db") const { return QStringLiteral("sqlite:") + folder_.filePath(file); }
+    QString database(const char* file = "session.db") const
+    {
+        return QStringLiteral("sqlite:") + folder_.filePath(file);
+    }
 
     QTemporaryDir folder_;
 };
@@ -213,7 +216,8 @@ std::string described(QSqlQuery& query)
         text += "\n";
         for (int i = 0; i < record.count(); ++i) {
             const QVariant value = query.value(i);
-            text += (value.isNull() ? "null " : "") + typeName(value.metaType()) + "=" + value.toString().toStdString() + " ";
+            text += (value.isNull() ? "null " : "") + typeName(value.metaType()) + "=" + value.toString().toStdString()
+                    + " ";
         }
     }
     return text;
@@ -224,9 +228,10 @@ TEST_F(SqliteSessionTest, RowsReadAsQtsSqliteDriverReadsThem)
     TOracleSession session;
     session.setLogon(QString(), QString(), database());
     session.LogOn();
-    for (const std::string sql : {"CREATE TABLE v (i INTEGER, n INT, r REAL, d NUMERIC(10,2), b BOOLEAN, s VARCHAR(5), x BLOB, u)",
-                                  "INSERT INTO v VALUES (1, 2, 2.5, 3.25, 1, 'text', x'00ff', 'any')",
-                                  "INSERT INTO v VALUES (NULL, 'two', 1, NULL, 0, 7, 'blob?', 4.5)"}) {
+    for (const std::string sql :
+         {"CREATE TABLE v (i INTEGER, n INT, r REAL, d NUMERIC(10,2), b BOOLEAN, s VARCHAR(5), x BLOB, u)",
+          "INSERT INTO v VALUES (1, 2, 2.5, 3.25, 1, 'text', x'00ff', 'any')",
+          "INSERT INTO v VALUES (NULL, 'two', 1, NULL, 0, 7, 'blob?', 4.5)"}) {
         QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
         session.finishCommand(query);
     }
@@ -293,7 +298,8 @@ TEST_F(SqliteSessionTest, InsertsKeptPreparedGiveWhatTheWrittenInsertsGive)
     sqlite3_stmt* rows = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(reference, dump.c_str(), -1, &rows, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
-    EXPECT_EQ(singleValue(session, dump).toString().toStdString(), reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+    EXPECT_EQ(singleValue(session, dump).toString().toStdString(),
+              reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
     sqlite3_finalize(rows);
     sqlite3_close(reference);
 }

@@ -171,8 +171,8 @@ std::optional<std::string> ChildProcess::nextLine(int waitMs)
             return std::nullopt;
         int left = -1;
         if (waitMs >= 0) {
-            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto remaining =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (remaining.count() <= 0)
                 return std::nullopt;
             left = static_cast<int>(remaining.count());

@@ -19,8 +19,8 @@ struct ProgramUser {
 // How a child starts. It never gets a standard input.
 struct ProgramOptions {
     // Each member has a default, so that braces naming only some of them draw no warning.
-    std::filesystem::path workingDirectory = {};    // empty: the test's own
-    std::vector<std::string> environment = {};      // "NAME=value" entries that add to or replace the test's own
+    std::filesystem::path workingDirectory = {};     // empty: the test's own
+    std::vector<std::string> environment = {};       // "NAME=value" entries that add to or replace the test's own
     std::optional<ProgramUser> user = std::nullopt;  // another user to run as; the test must be root
 };
 

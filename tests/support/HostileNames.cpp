@@ -34,30 +34,77 @@ std::vector<HostileName> makeNames()
         longMultibyte += "\xE5\x90\x8D";  // 名, three bytes: 255 in all
     // '/' cannot be part of a name, so "/*" and "*/" cannot either; the stars and dashes around them can.
     return {
-        stored("'"), stored("\""), stored("`"), stored(";"), stored("--"), stored("*-"), stored("-*"),
-        stored("&"), stored("&1"), stored("%"), stored("%s%n"), stored("_"), stored("\\"), stored("\\'"),
-        stored("*"), stored("?"), stored("<"), stored(">"), stored("|"), stored("<ext>"), stored("<NAME>"),
-        stored("<nameExt>.<Ext>"), stored("$$"), stored("$tag$ x $tag$"), stored("q'[x"), stored(":1"),
-        stored("@x"), stored("#"), stored(" "), stored("  "), stored(" lead"), stored("trail "),
-        stored("dou  bled"), stored("-dash"), stored("--help"),
-        stored(std::string(251, 'n') + ".txt"), stored(longMultibyte),
-        stored("\xC3\xA9 \xC3\xBC \xE5\x90\x8D.txt"),        // é ü 名
-        stored("e\xCC\x81"),                                 // e and a combining acute accent
-        stored("\xF0\x9F\x98\x80.png"),                      // 😀, beyond the 16-bit range
-        stored("\xEF\xBF\xBF"),                              // U+FFFF, a noncharacter
-        stored("\xEF\xBB\xBF" "bom"),                        // starts with a byte-order mark
-        stored("\xE2\x80\xA8" "sep"),                        // U+2028 LINE SEPARATOR
-        stored("\xC2\x85" "nel"),                            // U+0085 NEXT LINE
-        stored("\xE2\x80\xAE" "txt.exe"),                    // right-to-left override
-        stored("noext"), stored("a.b.c"), stored("archive."), stored(".hidden"), stored("..."), stored("..x"),
+        stored("'"),
+        stored("\""),
+        stored("`"),
+        stored(";"),
+        stored("--"),
+        stored("*-"),
+        stored("-*"),
+        stored("&"),
+        stored("&1"),
+        stored("%"),
+        stored("%s%n"),
+        stored("_"),
+        stored("\\"),
+        stored("\\'"),
+        stored("*"),
+        stored("?"),
+        stored("<"),
+        stored(">"),
+        stored("|"),
+        stored("<ext>"),
+        stored("<NAME>"),
+        stored("<nameExt>.<Ext>"),
+        stored("$$"),
+        stored("$tag$ x $tag$"),
+        stored("q'[x"),
+        stored(":1"),
+        stored("@x"),
+        stored("#"),
+        stored(" "),
+        stored("  "),
+        stored(" lead"),
+        stored("trail "),
+        stored("dou  bled"),
+        stored("-dash"),
+        stored("--help"),
+        stored(std::string(251, 'n') + ".txt"),
+        stored(longMultibyte),
+        stored("\xC3\xA9 \xC3\xBC \xE5\x90\x8D.txt"),  // é ü 名
+        stored("e\xCC\x81"),                           // e and a combining acute accent
+        stored("\xF0\x9F\x98\x80.png"),                // 😀, beyond the 16-bit range
+        stored("\xEF\xBF\xBF"),                        // U+FFFF, a noncharacter
+        stored("\xEF\xBB\xBF"
+               "bom"),  // starts with a byte-order mark
+        stored("\xE2\x80\xA8"
+               "sep"),  // U+2028 LINE SEPARATOR
+        stored("\xC2\x85"
+               "nel"),  // U+0085 NEXT LINE
+        stored("\xE2\x80\xAE"
+               "txt.exe"),  // right-to-left override
+        stored("noext"),
+        stored("a.b.c"),
+        stored("archive."),
+        stored(".hidden"),
+        stored("..."),
+        stored("..x"),
         stored("x'); DROP TABLE files; --.txt"),
-        directory("sub"), directory(".hidden dir"),
-        undecodable("caf\xE9.txt", 3),                       // Latin-1
+        directory("sub"),
+        directory(".hidden dir"),
+        undecodable("caf\xE9.txt", 3),  // Latin-1
         undecodable("bad\xFF\xFE", 3),
-        undecodable("\xC0\xAF" "overlong", 0),
-        undecodable("sur\xED\xA0\x80" "rogate", 3),
+        undecodable("\xC0\xAF"
+                    "overlong",
+                    0),
+        undecodable("sur\xED\xA0\x80"
+                    "rogate",
+                    3),
         undecodable("cut\xE2\x82", 3),
-        skipped("nl\nx"), skipped("tab\tx"), skipped("cr\rx"), skipped("del\x7F"),
+        skipped("nl\nx"),
+        skipped("tab\tx"),
+        skipped("cr\rx"),
+        skipped("del\x7F"),
     };
 }
 

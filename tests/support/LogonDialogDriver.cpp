@@ -93,9 +93,7 @@ void LogonDialogDriver::answerOpenWindow()
     const LogonAnswer answer = answers_.front();
     answers_.pop_front();
     switch (answer.kind) {
-    case LogonAnswer::Kind::Cancel:
-        buttons->button(QDialogButtonBox::Cancel)->click();
-        return;
+    case LogonAnswer::Kind::Cancel: buttons->button(QDialogButtonBox::Cancel)->click(); return;
     case LogonAnswer::Kind::Confirm:
         typeInto(username, answer.username);
         database->setEditText(answer.database);

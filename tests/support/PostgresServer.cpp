@@ -54,9 +54,9 @@ PostgresServer::PostgresServer()
     std::ofstream(passwordFile) << superuserPassword() << '\n';
     giveToServerUser(passwordFile);
 
-    runProgramOrThrow(asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(), "--auth-local=trust",
-                                    "--auth-host=scram-sha-256", "--pwfile=" + passwordFile, "-E", "UTF8",
-                                    "--locale=C.UTF-8"}));
+    runProgramOrThrow(
+        asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(), "--auth-local=trust",
+                      "--auth-host=scram-sha-256", "--pwfile=" + passwordFile, "-E", "UTF8", "--locale=C.UTF-8"}));
     port_ = LoopbackSocket().port();  // let go again at once, for the server to take
     start();
 }
@@ -99,8 +99,8 @@ void PostgresServer::recreateDatabase(const std::string& database)
 
 std::string PostgresServer::query(const std::string& database, const std::string& sql) const
 {
-    return runProgramOrThrow({binaries + "psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", folder_,
-                              "-p", std::to_string(port_), "-U", superuser(), "-d", database, "-c", sql});
+    return runProgramOrThrow({binaries + "psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", folder_, "-p",
+                              std::to_string(port_), "-U", superuser(), "-d", database, "-c", sql});
 }
 
 }  // namespace zeltorav::testsupport

@@ -1,8 +1,8 @@
 #include "support/ScratchDatabases.h"
 
+#include "oracle/session/Session.h"
 #include "support/OdbcDataSource.h"
 #include "support/PostgresServer.h"
-#include "oracle/session/Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>

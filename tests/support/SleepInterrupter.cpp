@@ -31,8 +31,9 @@ void SleepInterrupter::interrupt()
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         std::string backend;
         while (backend.empty() && std::chrono::steady_clock::now() < deadline) {
-            backend = server_.query("postgres", "SELECT pid FROM pg_stat_activity WHERE state = 'active' "
-                                                "AND query LIKE '%pg_sleep(%' AND pid <> pg_backend_pid() LIMIT 1");
+            backend = server_.query("postgres",
+                                    "SELECT pid FROM pg_stat_activity WHERE state = 'active' "
+                                    "AND query LIKE '%pg_sleep(%' AND pid <> pg_backend_pid() LIMIT 1");
             if (backend.empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

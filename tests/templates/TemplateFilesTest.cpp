@@ -1,6 +1,5 @@
-#include "templates/TemplateFiles.h"
-
 #include "support/TempDirectory.h"
+#include "templates/TemplateFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +16,14 @@ TEST(ReadTemplateFile, LineBreakRules)
         const char* text;
         TemplateBlock lines;
     } cases[] = {
-        {"", {}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\n\n", {"a", ""}},
-        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-        {"\r\n", {""}},
-        {"\n\r", {"", ""}},
-        {"a\r\r\n", {"a", ""}},
-        {"no break", {"no break"}},
+        {"", {}},       {"a\r\nb\r\n", {"a", "b"}}, {"a\n\n", {"a", ""}},   {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"\r\n", {""}}, {"\n\r", {"", ""}},         {"a\r\r\n", {"a", ""}}, {"no break", {"no break"}},
     };
     TempDirectory folder;
     for (const auto& c : cases) {
         folder.writeFile("template.sql", c.text);
-        EXPECT_EQ(zeltorav::readTemplateFile(folder.path() / "template.sql"), c.lines) << testing::PrintToString(c.text);
+        EXPECT_EQ(zeltorav::readTemplateFile(folder.path() / "template.sql"), c.lines)
+            << testing::PrintToString(c.text);
     }
 }
 

@@ -1,5 +1,5 @@
-#include "support/LogonDialogDriver.h"
 #include "WindowFixture.h"
+#include "support/LogonDialogDriver.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
+#include "WindowFixture.h"
 #include "support/LogonDialogDriver.h"
 #include "support/PostgresServer.h"
 #include "support/SilentServer.h"
 #include "support/SleepInterrupter.h"
-#include "WindowFixture.h"
 
 #include <QPlainTextEdit>
 

@@ -86,8 +86,8 @@ TEST_F(GoAction, SecondRunAddsItsLinesAfterTheFirst)
     widget<QLineEdit>("edtFilesMask").setText("*.txt");
     pressGo();
 
-    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), "Files processed: 1",
-                                 savedScriptLine(second)}));
+    EXPECT_EQ(logLines(),
+              (Lines{"Files processed: 2", savedScriptLine(script()), "Files processed: 1", savedScriptLine(second)}));
     EXPECT_EQ(readFile(second), "BEGIN\r\nINSERT INTO files VALUES ('a.txt', 'a', 'txt');\r\nCOMMIT;\r\n");
 }
 
@@ -138,8 +138,7 @@ TEST_F(GoAction, ExistingScriptIsWarnedAboutBeforeAnythingIsWritten)
     const SeenMessageBox& warning = boxes.seen().front();
     EXPECT_EQ(warning.icon, QMessageBox::Warning);
     EXPECT_EQ(warning.caption, " Warning");
-    EXPECT_EQ(warning.text.toStdString(),
-              "Deleting file " + script().string() + "...\nSave this file and click [Ok].");
+    EXPECT_EQ(warning.text.toStdString(), "Deleting file " + script().string() + "...\nSave this file and click [Ok].");
     EXPECT_EQ(warning.textFormat, Qt::PlainText) << "a path is shown as it is, never as markup";
     EXPECT_EQ(warning.buttons, QMessageBox::Ok);
     EXPECT_EQ(warning.modality, Qt::ApplicationModal);
@@ -180,7 +179,9 @@ TEST_F(GoAction, TextCrossesToTheScriptByteForByte)
     const std::string accented = "\xC3\xBC.txt";  // ü.txt
     writeFile(filesDir() + accented, "");
     widget<QLineEdit>("edtFilesMask").setText("*.txt");
-    const std::string opening = "-- Gr\xC3\xB6\xC3\x9F" "e\xC2\xA0und\ttab  ";  // Größe, no-break space
+    const std::string opening =
+        "-- Gr\xC3\xB6\xC3\x9F"
+        "e\xC2\xA0und\ttab  ";  // Größe, no-break space
     widget<QPlainTextEdit>("memBegin").setPlainText(QString::fromUtf8(opening + "\n\n"));
     widget<QPlainTextEdit>("memOnFile").setPlainText("'<nameExt>'");
     widget<QPlainTextEdit>("memEnd").clear();

@@ -1,6 +1,6 @@
+#include "WindowFixture.h"
 #include "support/HostileNames.h"
 #include "support/LogonDialogDriver.h"
-#include "WindowFixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

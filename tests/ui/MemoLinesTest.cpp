@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using zeltorav::TemplateBlock;
@@ -25,7 +24,10 @@ TEST(MemoLines, EditorTextSplitsLikeMemoLines)
         {"a\n\n", {"a", ""}},
         {"\n", {""}},
         {"a\n\nb", {"a", "", "b"}},
-        {QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e\xC2\xA0x\t "), {"Gr\xC3\xB6\xC3\x9F" "e\xC2\xA0x\t "}},
+        {QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                           "e\xC2\xA0x\t "),
+         {"Gr\xC3\xB6\xC3\x9F"
+          "e\xC2\xA0x\t "}},
         {QString("a") + QChar::LineSeparator + "b", {"a", "b"}},
     };
     for (const auto& c : cases) {
@@ -38,11 +40,7 @@ TEST(MemoLines, EditorTextSplitsLikeMemoLines)
 TEST(MemoLines, LinesComeBackAsTheyWereSet)
 {
     const TemplateBlock blocks[] = {
-        {},
-        {""},
-        {"", ""},
-        {"BEGIN", "", "  indented", "trailing  "},
-        {"\xE2\x82\xAC \xC2\xA0", "<nameExt>"},
+        {}, {""}, {"", ""}, {"BEGIN", "", "  indented", "trailing  "}, {"\xE2\x82\xAC \xC2\xA0", "<nameExt>"},
     };
     for (const auto& lines : blocks) {
         QPlainTextEdit memo;

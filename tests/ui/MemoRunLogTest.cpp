@@ -37,7 +37,10 @@ protected:
 
 TEST_F(MemoRunLogTest, KeepsEveryLineInOrderWhereverTheCaretIs)
 {
-    std::vector<std::string> lines = {"first", "", "Gr\xC3\xB6\xC3\x9F" "e", "  indented  "};
+    std::vector<std::string> lines = {"first", "",
+                                      "Gr\xC3\xB6\xC3\x9F"
+                                      "e",
+                                      "  indented  "};
     log_.append(lines[0]);
     // The user may click into the log or select part of it; the next lines still go to its end.
     QTextCursor selection(memo_.document());

@@ -14,8 +14,8 @@ void MessageBoxAnswerer::answerOpenBox()
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible())
         return;
-    seen_.push_back({box->icon(), box->windowTitle(), box->text(), box->textFormat(), box->standardButtons(), box->windowModality(),
-                     box->parentWidget() != nullptr});
+    seen_.push_back({box->icon(), box->windowTitle(), box->text(), box->textFormat(), box->standardButtons(),
+                     box->windowModality(), box->parentWidget() != nullptr});
     if (whileOpen_)
         whileOpen_(*box);
     if (QAbstractButton* ok = box->button(QMessageBox::Ok))

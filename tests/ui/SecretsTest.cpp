@@ -1,6 +1,6 @@
+#include "WindowFixture.h"
 #include "support/LogonDialogDriver.h"
 #include "support/PostgresServer.h"
-#include "WindowFixture.h"
 
 #include <cstdio>
 #include <filesystem>

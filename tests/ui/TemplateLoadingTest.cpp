@@ -1,6 +1,5 @@
 #include "MessageBoxAnswerer.h"
 #include "WindowFixture.h"
-
 #include "ui/Unit1.h"
 
 #include <QDir>
@@ -25,9 +24,7 @@ TEST_F(TemplateLoading, FillsTheEditorsFromTheFilesThatExist)
     const LoadCase cases[] = {
         {"no template files", {}, {"", "", ""}},
         {"only the per-file template", {std::nullopt, "x <nameExt>\r\n", std::nullopt}, {"", "x <nameExt>\n", ""}},
-        {"all three, any line ends",
-         {"a\r\nb\r\n", "a\n\n", "one\rtwo"},
-         {"a\nb\n", "a\n\n", "one\ntwo\n"}},
+        {"all three, any line ends", {"a\r\nb\r\n", "a\n\n", "one\rtwo"}, {"a\nb\n", "a\n\n", "one\ntwo\n"}},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);

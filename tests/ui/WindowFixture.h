@@ -39,8 +39,8 @@ protected:
     {
         auto* found = window().findChild<Widget*>(QString::fromLatin1(objectName));
         if (found == nullptr)
-            throw std::logic_error(std::string("the window has no ") + Widget::staticMetaObject.className()
-                                   + " named " + objectName);
+            throw std::logic_error(std::string("the window has no ") + Widget::staticMetaObject.className() + " named "
+                                   + objectName);
         return *found;
     }
 

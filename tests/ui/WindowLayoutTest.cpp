@@ -165,17 +165,18 @@ TEST_F(WindowLayout, TabWalksTheBarThenThePageInOrder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     auto& pages = widget<QTabWidget>("PageControl1");
     const QWidget* expected[] = {
-        &widget<QPushButton>("Button1"),   &widget<QCheckBox>("cbxAutoExecute"), pages.tabBar(),
+        &widget<QPushButton>("Button1"),     &widget<QCheckBox>("cbxAutoExecute"), pages.tabBar(),
         &widget<QPlainTextEdit>("memBegin"), &widget<QPlainTextEdit>("memOnFile"), &widget<QLineEdit>("edtDirPath"),
-        &widget<QLineEdit>("edtFilesMask"), &widget<QLineEdit>("edtScriptPath"),  &widget<QPlainTextEdit>("memEnd"),
+        &widget<QLineEdit>("edtFilesMask"),  &widget<QLineEdit>("edtScriptPath"),  &widget<QPlainTextEdit>("memEnd"),
         &widget<QPushButton>("Button1"),
     };
 
     widget<QPushButton>("Button1").setFocus(Qt::OtherFocusReason);
     for (const QWidget* step : expected) {
         ASSERT_EQ(QApplication::focusWidget(), step)
-            << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
-                                                          : std::string("nothing"))
+            << "focus on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("nothing"))
             << " instead of " << step->objectName().toStdString();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }

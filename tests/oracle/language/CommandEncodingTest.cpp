@@ -1,10 +1,10 @@
 #include "oracle/language/CommandEncoding.h"
-#include "support/HostileNames.h"
-#include "support/ScratchDatabases.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
+#include "support/HostileNames.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingRunLog.h"
+#include "support/ScratchDatabases.h"
 #include "tests/oracle/language/SplitScript.h"
 
 #include <QSqlQuery>
@@ -34,21 +34,21 @@ TEST(CommandEncodingTest, FindsTheFirstByteThatIsNoPartOfAWellFormedSequence)
     } cases[] = {
         {"", std::nullopt},
         {"plain ASCII; -- and more", std::nullopt},
-        {"\xC3\xA9 \xE5\x90\x8D \xF0\x9F\x98\x80", std::nullopt},  // two, three and four bytes
+        {"\xC3\xA9 \xE5\x90\x8D \xF0\x9F\x98\x80", std::nullopt},      // two, three and four bytes
         {"\xEF\xBF\xBF \xEF\xBB\xBF \xF4\x8F\xBF\xBF", std::nullopt},  // U+FFFF, U+FEFF, U+10FFFF
         {"\xED\x9F\xBF \xEE\x80\x80", std::nullopt},                   // either side of the surrogates
-        {"caf\xE9", 3},                                               // Latin-1
-        {"x\x80", 1},                                                 // a continuation byte alone
-        {"\xC0\xAF", 0},                                              // overlong '/'
+        {"caf\xE9", 3},                                                // Latin-1
+        {"x\x80", 1},                                                  // a continuation byte alone
+        {"\xC0\xAF", 0},                                               // overlong '/'
         {"\xC1\xBF", 0},
-        {"ab\xE0\x9F\xBF", 2},                                        // overlong three-byte form
-        {"\xF0\x8F\xBF\xBF", 0},                                      // overlong four-byte form
-        {"\xED\xA0\x80", 0},                                          // a surrogate
-        {"\xF4\x90\x80\x80", 0},                                      // past U+10FFFF
+        {"ab\xE0\x9F\xBF", 2},    // overlong three-byte form
+        {"\xF0\x8F\xBF\xBF", 0},  // overlong four-byte form
+        {"\xED\xA0\x80", 0},      // a surrogate
+        {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
         {"\xF5\x80\x80\x80", 0},
         {"\xFF", 0},
-        {"cut\xE2\x82", 3},                                           // cut off at the end
-        {"cut\xE2\x82x", 3},                                          // cut off before ASCII
+        {"cut\xE2\x82", 3},   // cut off at the end
+        {"cut\xE2\x82x", 3},  // cut off before ASCII
         {"\xC3\xA9\xC3", 2},
     };
     for (const auto& c : cases)

@@ -38,8 +38,7 @@ private:
 
 // A pseudo-terminal: the program reads from the terminal side, the test types on the other side.
 struct PseudoTerminal {
-    PseudoTerminal()
-        : controller(posix_openpt(O_RDWR | O_NOCTTY))
+    PseudoTerminal() : controller(posix_openpt(O_RDWR | O_NOCTTY))
     {
         if (controller.get() < 0 || grantpt(controller.get()) != 0 || unlockpt(controller.get()) != 0)
             throw std::runtime_error("no pseudo-terminal");

@@ -1,5 +1,4 @@
 #include "oracle/logon/LogonHistory.h"
-
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "support/QtFiles.h"
 #include "support/QtPrinting.h"
@@ -87,20 +86,19 @@ TEST_P(DatabaseWithoutPasswordTest, RemovesOnlyThePassword)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DatabaseWithoutPasswordTest,
-    ::testing::Values(
-        DatabaseTextCase{"orcl", "orcl"},
-        DatabaseTextCase{"//db.example.com:1521/ORCLPDB1", "//db.example.com:1521/ORCLPDB1"},
-        DatabaseTextCase{"sqlite:/home/me/x.db", "sqlite:/home/me/x.db"},
-        DatabaseTextCase{"odbc:pgdemo", "odbc:pgdemo"},
-        DatabaseTextCase{"odbc:DSN=pg;UID=u;PWD=p", "odbc:DSN=pg;UID=u"},
-        DatabaseTextCase{"odbc:Driver={SQLite3};Database={/tmp/a;b.db};Password=x",
-                         "odbc:Driver={SQLite3};Database={/tmp/a;b.db}"},
-        DatabaseTextCase{"odbc:DSN=pg; pwd = {a;b}", "odbc:DSN=pg"},
-        DatabaseTextCase{"odbc:DSN=pg;PWD={se}};cret};UID=u", "odbc:DSN=pg;UID=u"},
-        DatabaseTextCase{"postgresql://localhost/app", "postgresql://localhost/app"},
-        DatabaseTextCase{"postgresql://u:p@localhost:5433/app", "postgresql://u@localhost:5433/app"},
-        DatabaseTextCase{"postgresql://localhost/app?password=p&sslmode=disable",
-                         "postgresql://localhost/app?sslmode=disable"}));
+    ::testing::Values(DatabaseTextCase{"orcl", "orcl"},
+                      DatabaseTextCase{"//db.example.com:1521/ORCLPDB1", "//db.example.com:1521/ORCLPDB1"},
+                      DatabaseTextCase{"sqlite:/home/me/x.db", "sqlite:/home/me/x.db"},
+                      DatabaseTextCase{"odbc:pgdemo", "odbc:pgdemo"},
+                      DatabaseTextCase{"odbc:DSN=pg;UID=u;PWD=p", "odbc:DSN=pg;UID=u"},
+                      DatabaseTextCase{"odbc:Driver={SQLite3};Database={/tmp/a;b.db};Password=x",
+                                       "odbc:Driver={SQLite3};Database={/tmp/a;b.db}"},
+                      DatabaseTextCase{"odbc:DSN=pg; pwd = {a;b}", "odbc:DSN=pg"},
+                      DatabaseTextCase{"odbc:DSN=pg;PWD={se}};cret};UID=u", "odbc:DSN=pg;UID=u"},
+                      DatabaseTextCase{"postgresql://localhost/app", "postgresql://localhost/app"},
+                      DatabaseTextCase{"postgresql://u:p@localhost:5433/app", "postgresql://u@localhost:5433/app"},
+                      DatabaseTextCase{"postgresql://localhost/app?password=p&sslmode=disable",
+                                       "postgresql://localhost/app?sslmode=disable"}));
 
 }  // namespace
 }  // namespace zeltorav::oracle

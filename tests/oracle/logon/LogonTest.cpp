@@ -1,10 +1,10 @@
 #include "oracle/logon/DatabaseList.h"
 #include "oracle/logon/Logon.h"
-#include "support/LogonDialogDriver.h"
 #include "oracle/logon/LogonHistory.h"
+#include "oracle/session/Session.h"
+#include "support/LogonDialogDriver.h"
 #include "support/QtFiles.h"
 #include "support/QtPrinting.h"
-#include "oracle/session/Session.h"
 
 #include <QDir>
 #include <QSettings>
@@ -54,7 +54,8 @@ protected:
     QStringList historyTexts() const
     {
         QStringList texts;
-        for (const LogonHistoryEntry& entry : LogonHistory(QStringLiteral("Zeltorav"), QStringLiteral("oraLogonHistory"), 6).entries())
+        for (const LogonHistoryEntry& entry :
+             LogonHistory(QStringLiteral("Zeltorav"), QStringLiteral("oraLogonHistory"), 6).entries())
             texts.append(entry.text());
         return texts;
     }
@@ -203,7 +204,9 @@ TEST(UserIdArgumentTest, FindsTheFirstUserIdAfterTheProgramName)
     EXPECT_EQ(find({"zeltorav", "UserIds=a@b", "--userid=a@b", "UserId"}), std::nullopt);
     // Only ASCII letters match in any case, as where the password is blanked in the process's arguments:
     // a long s (which folds to s) would otherwise log on with a password left showing.
-    EXPECT_EQ(find({"zeltorav", QString::fromUtf8("U\xC5\xBF" "erId=scott/tiger@orcl")}), std::nullopt);
+    EXPECT_EQ(find({"zeltorav", QString::fromUtf8("U\xC5\xBF"
+                                                  "erId=scott/tiger@orcl")}),
+              std::nullopt);
 }
 
 TEST_F(LogonTest, DatabaseDropDownListsTheChoicesAndEarlierDatabases)

@@ -1,9 +1,9 @@
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
 #include "support/OdbcDataSource.h"
 #include "support/PostgresServer.h"
 #include "support/RecordingRunLog.h"
 #include "support/ScratchDatabases.h"
-#include "oracle/runner/ScriptRunner.h"
-#include "oracle/session/Session.h"
 #include "support/SilentServer.h"
 #include "support/SleepInterrupter.h"
 
@@ -48,8 +48,12 @@ TEST(ConnectionLossTest, ALostConnectionStopsTheScriptAtTheCommandItFailed)
         TOracleScript script(&session);
         RecordingRunLog log;
         script.setOutput(&log);
-        script.Lines = {"INSERT INTO kept VALUES (1);", "COMMIT;",           "INSERT INTO kept VALUES (2);",
-                        "SELECT pg_sleep(30);",         "INSERT INTO kept VALUES (3);", "SELECT no_such_column;",
+        script.Lines = {"INSERT INTO kept VALUES (1);",
+                        "COMMIT;",
+                        "INSERT INTO kept VALUES (2);",
+                        "SELECT pg_sleep(30);",
+                        "INSERT INTO kept VALUES (3);",
+                        "SELECT no_such_column;",
                         "COMMIT;"};
 
         SleepInterrupter interrupter(server, SleepInterrupter::Way::TerminateBackend);
@@ -80,9 +84,14 @@ TEST(ConnectionLossTest, AFailedCommandOnALiveConnectionIsReportedAndTheRunGoesO
     RecordingRunLog log;
     script.setOutput(&log);
     // A failed COMMIT ends the transaction; the probe after it must not take that for a lost connection.
-    script.Lines = {"CREATE TABLE t (id INTEGER PRIMARY KEY DEFERRABLE INITIALLY DEFERRED);", "COMMIT;",
-                    "INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (1);", "COMMIT;", "SELECT missing;",
-                    "INSERT INTO t VALUES (2);", "COMMIT;"};
+    script.Lines = {"CREATE TABLE t (id INTEGER PRIMARY KEY DEFERRABLE INITIALLY DEFERRED);",
+                    "COMMIT;",
+                    "INSERT INTO t VALUES (1);",
+                    "INSERT INTO t VALUES (1);",
+                    "COMMIT;",
+                    "SELECT missing;",
+                    "INSERT INTO t VALUES (2);",
+                    "COMMIT;"};
 
     script.Execute();
 

@@ -1,11 +1,11 @@
-#include "support/PostgresServer.h"
-#include "support/ScratchDatabases.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
 #include "common/RunLog.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
+#include "support/PostgresServer.h"
+#include "support/QtFiles.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingRunLog.h"
+#include "support/ScratchDatabases.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -94,25 +94,18 @@ TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
         "SELECT * FROM item WHERE id < 0;\r\n"
         "SET ECHO ON\r\n"
         "COMMIT;\r\n");
-    EXPECT_THAT(log_.lines, ElementsAre("REM the five kinds of output",
-                                        "PROMPT Making the table", "Making the table",
-                                        "CREATE TABLE item (id INTEGER, name TEXT, price REAL);", "Table created.",
-                                        "INSERT INTO item VALUES (1, 'bolt   ', 0.25);", "1 row created.",
-                                        "INSERT INTO item VALUES (12, 'washer', NULL);", "1 row created.",
-                                        "UPDATE item", "   SET price = 1.5;", "2 rows updated.",
-                                        "SELECT id, name, price", "  FROM item ORDER BY id;",
-                                        "id name   price",
-                                        "-- ------ -----",
-                                        " 1 bolt     1.5",
-                                        "12 washer   1.5",
-                                        "2 rows selected.",
-                                        "INSERT INTO nowhere VALUES (1);",
-                                        "ERROR at line 10 of " + path("five.sql") + ":",
-                                        "no such table: nowhere",
-                                        "DELETE FROM item WHERE id > 100;", "0 rows deleted.",
-                                        "SELECT * FROM item WHERE id < 0;", "no rows selected",
-                                        "SET ECHO ON", "SET ECHO ON: has no effect here.",
-                                        "COMMIT;", "Commit complete."));
+    EXPECT_THAT(log_.lines,
+                ElementsAre("REM the five kinds of output", "PROMPT Making the table", "Making the table",
+                            "CREATE TABLE item (id INTEGER, name TEXT, price REAL);", "Table created.",
+                            "INSERT INTO item VALUES (1, 'bolt   ', 0.25);", "1 row created.",
+                            "INSERT INTO item VALUES (12, 'washer', NULL);", "1 row created.", "UPDATE item",
+                            "   SET price = 1.5;", "2 rows updated.", "SELECT id, name, price",
+                            "  FROM item ORDER BY id;", "id name   price", "-- ------ -----", " 1 bolt     1.5",
+                            "12 washer   1.5", "2 rows selected.", "INSERT INTO nowhere VALUES (1);",
+                            "ERROR at line 10 of " + path("five.sql") + ":", "no such table: nowhere",
+                            "DELETE FROM item WHERE id > 100;", "0 rows deleted.", "SELECT * FROM item WHERE id < 0;",
+                            "no rows selected", "SET ECHO ON", "SET ECHO ON: has no effect here.", "COMMIT;",
+                            "Commit complete."));
     EXPECT_EQ(script_.failedCommands(), 1);
 }
 
@@ -125,11 +118,10 @@ TEST_F(SqliteScriptTest, FeedbackCountsComeFromDmlOnly)
         "CREATE TABLE b (y INTEGER);\n"
         "CREATE INDEX a_x ON a (x);\n"
         "DROP TABLE b;\n");
-    EXPECT_THAT(log_.lines, ElementsAre("CREATE TABLE a (x INTEGER);", "Table created.",
-                                        "INSERT INTO a VALUES (1), (2), (3);", "3 rows created.",
-                                        "CREATE TABLE b (y INTEGER);", "Table created.",
-                                        "CREATE INDEX a_x ON a (x);", "Index created.",
-                                        "DROP TABLE b;", "Table dropped."));
+    EXPECT_THAT(log_.lines,
+                ElementsAre("CREATE TABLE a (x INTEGER);", "Table created.", "INSERT INTO a VALUES (1), (2), (3);",
+                            "3 rows created.", "CREATE TABLE b (y INTEGER);", "Table created.",
+                            "CREATE INDEX a_x ON a (x);", "Index created.", "DROP TABLE b;", "Table dropped."));
 }
 
 TEST_F(SqliteScriptTest, AQueryThatFailsAfterSomeRowsIsAFailedCommand)
@@ -138,10 +130,11 @@ TEST_F(SqliteScriptTest, AQueryThatFailsAfterSomeRowsIsAFailedCommand)
         "SELECT CASE WHEN column1 = 3 THEN abs(-9223372036854775807 - 1) ELSE column1 END AS v\n"
         "  FROM (VALUES (1), (2), (3), (4));\n"
         "SELECT 5 AS w;\n");
-    EXPECT_THAT(log_.lines, ElementsAre("SELECT CASE WHEN column1 = 3 THEN abs(-9223372036854775807 - 1) ELSE column1 END AS v",
-                                        "  FROM (VALUES (1), (2), (3), (4));", "v", "-", "1", "2",
-                                        "ERROR at line 1 of " + path("midway.sql") + ":", "integer overflow",
-                                        "SELECT 5 AS w;", "w", "-", "5", "1 row selected."));
+    EXPECT_THAT(log_.lines,
+                ElementsAre("SELECT CASE WHEN column1 = 3 THEN abs(-9223372036854775807 - 1) ELSE column1 END AS v",
+                            "  FROM (VALUES (1), (2), (3), (4));", "v", "-", "1", "2",
+                            "ERROR at line 1 of " + path("midway.sql") + ":", "integer overflow", "SELECT 5 AS w;", "w",
+                            "-", "5", "1 row selected."));
     EXPECT_EQ(script_.failedCommands(), 1);
 }
 
@@ -204,9 +197,9 @@ TEST_F(SqliteScriptTest, IncludedFilesRunInPlace)
     QDir::setCurrent(oldDirectory);
     EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
     EXPECT_EQ(count("t"), 5);
-    const std::vector<std::string> order = {"INSERT INTO t VALUES (1);", "@@inner.sql", "INSERT INTO t VALUES (2);",
-                                            "@@deeper", "INSERT INTO t VALUES (3);", "start started",
-                                            "INSERT INTO t VALUES (4);", "@ sub/deeper"};
+    const std::vector<std::string> order = {
+        "INSERT INTO t VALUES (1);", "@@inner.sql",   "INSERT INTO t VALUES (2);", "@@deeper",
+        "INSERT INTO t VALUES (3);", "start started", "INSERT INTO t VALUES (4);", "@ sub/deeper"};
     std::ptrdiff_t previous = -1;
     for (const std::string& line : order) {
         const std::ptrdiff_t at = lineWith(log_.lines, line);
@@ -256,8 +249,8 @@ TEST_F(SqliteScriptTest, ExitCommitsOrRollsBackWhenItSaysSo)
         int keptRows;
     };
     const Case cases[] = {
-        {"EXIT", 0}, {"EXIT COMMIT", 1}, {"exit success commit", 1}, {"QUIT 0 COMMIT;", 1},
-        {"EXIT FAILURE ROLLBACK", 0},
+        {"EXIT", 0},           {"EXIT COMMIT", 1},           {"exit success commit", 1},
+        {"QUIT 0 COMMIT;", 1}, {"EXIT FAILURE ROLLBACK", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exit);
@@ -357,19 +350,13 @@ protected:
 
 TEST_F(PostgresScriptTest, PsqlScriptsRunUnchanged)
 {
-    run("runner_psql", {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$",
-                        "  SELECT n * 2;",
-                        "$body$ LANGUAGE sql;",
-                        "DO $$ BEGIN PERFORM twice(1); END $$;",
-                        "SAVEPOINT before_bad;",
-                        "SELECT twice(21) AS answer, 'x' AS Label;",
-                        "SELECT no_such_function();",
-                        "ROLLBACK TO SAVEPOINT before_bad;",
-                        "RELEASE SAVEPOINT before_bad;",
-                        "SELECT twice(2);"});
+    run("runner_psql", {"CREATE FUNCTION twice(n integer) RETURNS integer AS $body$", "  SELECT n * 2;",
+                        "$body$ LANGUAGE sql;", "DO $$ BEGIN PERFORM twice(1); END $$;", "SAVEPOINT before_bad;",
+                        "SELECT twice(21) AS answer, 'x' AS Label;", "SELECT no_such_function();",
+                        "ROLLBACK TO SAVEPOINT before_bad;", "RELEASE SAVEPOINT before_bad;", "SELECT twice(2);"});
     EXPECT_EQ(script_.failedCommands(), 1) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label",
-                                          "    42 x", "Rollback complete."}));
+    EXPECT_THAT(log_.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label", "    42 x",
+                                          "Rollback complete."}));
     EXPECT_EQ(log_.lines.back(), "1 row selected.");
 }
 
@@ -377,12 +364,9 @@ TEST_F(PostgresScriptTest, PsqlScriptsRunUnchanged)
 // is still the command's own: its rows up to the failure, its message, its line numbers.
 TEST_F(PostgresScriptTest, FailedCommandsReportThemselves)
 {
-    run("runner_errors", {"SELECT 1 +;",
-                          "SELECT 1,",
-                          "  FROM nowhere;",
-                          "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
-                          "SELECT 2 AS two; -- after the failures",
-                          "SELECT 'unterminated"});
+    run("runner_errors",
+        {"SELECT 1 +;", "SELECT 1,", "  FROM nowhere;", "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
+         "SELECT 2 AS two; -- after the failures", "SELECT 'unterminated"});
     EXPECT_EQ(script_.failedCommands(), 4) << ::testing::PrintToString(log_.lines);
     EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
                                           "LINE 2:   FROM nowhere", "ERROR:  division by zero",
@@ -399,22 +383,12 @@ TEST_F(PostgresScriptTest, FailedCommandsReportThemselves)
 // A failed COMMIT ends the transaction; the script's own savepoints stand beside the session's.
 TEST_F(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
 {
-    run("runner_roles", {"CREATE TABLE p (x int PRIMARY KEY);",
-                         "CREATE TABLE c (x int REFERENCES p DEFERRABLE INITIALLY DEFERRED);",
-                         "COMMIT;",
-                         "INSERT INTO c VALUES (1);",
-                         "COMMIT;",
-                         "INSERT INTO p VALUES (2);",
-                         "SAVEPOINT a;",
-                         "INSERT INTO p VALUES (3);",
-                         "RELEASE SAVEPOINT a;",
-                         "INSERT INTO p VALUES (2);",
-                         "ROLLBACK TO SAVEPOINT nosuch;",
-                         "INSERT INTO p VALUES (4);",
-                         "SAVEPOINT b;",
-                         "INSERT INTO p VALUES (5);",
-                         "ROLLBACK TO SAVEPOINT b;",
-                         "COMMIT;"});
+    run("runner_roles",
+        {"CREATE TABLE p (x int PRIMARY KEY);", "CREATE TABLE c (x int REFERENCES p DEFERRABLE INITIALLY DEFERRED);",
+         "COMMIT;", "INSERT INTO c VALUES (1);", "COMMIT;", "INSERT INTO p VALUES (2);", "SAVEPOINT a;",
+         "INSERT INTO p VALUES (3);", "RELEASE SAVEPOINT a;", "INSERT INTO p VALUES (2);",
+         "ROLLBACK TO SAVEPOINT nosuch;", "INSERT INTO p VALUES (4);", "SAVEPOINT b;", "INSERT INTO p VALUES (5);",
+         "ROLLBACK TO SAVEPOINT b;", "COMMIT;"});
     EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
     PostgresServer& server = PostgresServer::shared();
     EXPECT_EQ(server.query("runner_roles", "SELECT string_agg(x::text, ',' ORDER BY x) FROM p"), "2,3,4\n");
@@ -465,15 +439,15 @@ protected:
 
 TEST_P(BackendScriptTest, AFailedCommandBetweenTwoGoodOnesUndoesOnlyItself)
 {
-    run({"CREATE TABLE t (x INTEGER PRIMARY KEY);", "COMMIT;", "INSERT INTO t VALUES (1);",
-         "INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (2);", "COMMIT;"});
+    run({"CREATE TABLE t (x INTEGER PRIMARY KEY);", "COMMIT;", "INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (1);",
+         "INSERT INTO t VALUES (2);", "COMMIT;"});
     EXPECT_EQ(script_.failedCommands(), 1);
     const std::ptrdiff_t first = lineWith(log_.lines, "INSERT INTO t VALUES (1);");
     const std::ptrdiff_t error = lineWith(log_.lines, "ERROR at line 4:");
     const std::ptrdiff_t second = lineWith(log_.lines, "INSERT INTO t VALUES (2);");
     ASSERT_GE(first, 0);
     EXPECT_EQ(log_.lines[std::size_t(first) + 1], "1 row created.");
-    EXPECT_GT(error, first + 2);  // after the failed command's own text
+    EXPECT_GT(error, first + 2);   // after the failed command's own text
     EXPECT_GT(second, error + 1);  // the database's message stands between
     EXPECT_EQ(log_.lines[std::size_t(second) + 1], "1 row created.");
     EXPECT_THAT(committedValues(), ElementsAre(1, 2));
@@ -481,8 +455,8 @@ TEST_P(BackendScriptTest, AFailedCommandBetweenTwoGoodOnesUndoesOnlyItself)
 
 TEST_P(BackendScriptTest, WorkIsKeptOnlyWhenTheScriptCommits)
 {
-    run({"CREATE TABLE t (x INTEGER);", "COMMIT;", "INSERT INTO t VALUES (1);", "COMMIT;",
-         "INSERT INTO t VALUES (2);", "ROLLBACK;", "INSERT INTO t VALUES (3);"});
+    run({"CREATE TABLE t (x INTEGER);", "COMMIT;", "INSERT INTO t VALUES (1);", "COMMIT;", "INSERT INTO t VALUES (2);",
+         "ROLLBACK;", "INSERT INTO t VALUES (3);"});
     EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
     EXPECT_THAT(log_.lines, IsSupersetOf({"Commit complete.", "Rollback complete."}));
     // Until the end of the run the uncommitted insert is seen only by its own session.

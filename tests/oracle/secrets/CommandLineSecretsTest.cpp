@@ -29,14 +29,14 @@ TEST(CommandLineSecretsTest, EachPasswordByteOfALogonStringBecomesAStar)
         {"", ""},
         {"\"sc/ott\"/\"ti@g/er\"@orcl", "\"sc/ott\"/*********@orcl"},
         {" scott / tiger @ orcl ", " scott /*******@ orcl "},
-        {"scott/p\xC3\xA4ss@orcl", "scott/*****@orcl"},            // ä is two bytes
-        {"scott/\xF0\x9F\x94\x91@orcl", "scott/****@orcl"},        // beyond U+FFFF
+        {"scott/p\xC3\xA4ss@orcl", "scott/*****@orcl"},      // ä is two bytes
+        {"scott/\xF0\x9F\x94\x91@orcl", "scott/****@orcl"},  // beyond U+FFFF
         {"@postgresql://app:s3c@ret@db:5432/app", "@postgresql://app:*******@db:5432/app"},
         {"@postgresql://db/app?sslmode=disable&password=pw&x=1",
          "@postgresql://db/app?sslmode=disable&password=**&x=1"},
         {"@odbc:DSN=pg;UID=app;PWD={top;se}}cret}", "@odbc:DSN=pg;UID=app;PWD=**************"},
         {"app/one@odbc:DSN=pg;Password = two", "app/***@odbc:DSN=pg;Password = ***"},
-        {"scott/ti\xFFger@orcl", "*****************"},           // not UTF-8: no telling where it lies
+        {"scott/ti\xFFger@orcl", "*****************"},  // not UTF-8: no telling where it lies
     };
     for (const auto& c : cases)
         EXPECT_EQ(blanked(c.logon), c.blanked) << c.logon;
@@ -55,8 +55,8 @@ TEST(CommandLineSecretsTest, BlankedLogonStillNamesTheSameUserAndDatabaseShape)
 
 TEST(CommandLineSecretsTest, OnlyUserIdArgumentsAreBlanked)
 {
-    std::vector<std::string> arguments{"UserId=a/b@c", "userID=scott/tiger@orcl", "--logon", "x/secret@y",
-                                       "UserIdscott/tiger@orcl", "USERID="};
+    std::vector<std::string> arguments{"UserId=a/b@c", "userID=scott/tiger@orcl", "--logon",
+                                       "x/secret@y",   "UserIdscott/tiger@orcl",  "USERID="};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -64,7 +64,7 @@ TEST(CommandLineSecretsTest, OnlyUserIdArgumentsAreBlanked)
     blankUserIdPasswords(static_cast<int>(argv.size()), argv.data());
 
     EXPECT_EQ(arguments, (std::vector<std::string>{"UserId=a/b@c", "userID=scott/*****@orcl", "--logon", "x/secret@y",
-                                                    "UserIdscott/tiger@orcl", "USERID="}))
+                                                   "UserIdscott/tiger@orcl", "USERID="}))
         << "the first argument is the program's name";
 }
 
