@@ -1,8 +1,8 @@
 #include "generator/BlockTemplate.h"
 
 #include "common/AsciiCase.h"
-#include "common/QQuoteDelimiter.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zeltorav {
@@ -40,146 +40,116 @@ const Placeholder* placeholderAt(std::string_view line, std::size_t at)
     return nullptr;
 }
 
-// Where a q of an Oracle q-quote literal may stand: at a word start, or right after the N of nq'...'.
-bool startsQQuote(std::string_view line, std::size_t at)
-{
-    if ((line[at] != 'q' && line[at] != 'Q') || at + 2 >= line.size() || line[at + 1] != '\''
-        || !canDelimitQQuote(line[at + 2]))
-        return false;
-    if (at == 0 || !continuesOracleWord(line[at - 1]))
-        return true;
-    const char before = line[at - 1];
-    return (before == 'n' || before == 'N') && (at == 1 || !continuesOracleWord(line[at - 2]));
-}
-
-void appendQuoted(std::string& out, std::string_view text, char quote)
-{
-    for (auto at = text.find(quote); at != std::string_view::npos; at = text.find(quote)) {
-        out.append(text.substr(0, at + 1));
-        out += quote;
-        text.remove_prefix(at + 1);
-    }
-    out.append(text);
-}
-
 }  // namespace
 
-BlockTemplate::BlockTemplate(const TemplateBlock& lines)
+BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view terminator)
 {
-    for (const auto& line : lines)
-        appendLine(line, "\r\n");
-}
-
-void BlockTemplate::appendLine(std::string_view line, std::string_view terminator)
-{
-    enum class Context { Code, SingleQuotes, DoubleQuotes, QQuote, LineComment, BlockComment };
-    Context context = Context::Code;
-    char qQuoteEnd = 0;
-
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (const Placeholder* placeholder = placeholderAt(line, i)) {
-            appendPlaceholder(static_cast<Field>(placeholder->field),
-                              context == Context::SingleQuotes   ? Quoting::SingleQuotes
-                              : context == Context::DoubleQuotes ? Quoting::DoubleQuotes
-                                                                 : Quoting::None);
-            i += placeholder->text.size();
-            continue;
+    // The lines with each placeholder as one mark, for the readings to find what stands around it.
+    std::vector<std::string> marked;
+    std::vector<Field> fields;
+    for (const std::string& line : lines) {
+        std::string& markedLine = marked.emplace_back();
+        for (std::size_t i = 0; i < line.size();) {
+            if (const Placeholder* placeholder = placeholderAt(line, i)) {
+                fields.push_back(static_cast<Field>(placeholder->field));
+                markedLine.push_back(oracle::placeholderMark);
+                i += placeholder->text.size();
+            } else {
+                // A mark written in the template itself is no placeholder.
+                const char c = line[i++];
+                markedLine.push_back(c == oracle::placeholderMark ? '\x02' : c);
+            }
         }
-        const char c = line[i];
-        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
-        std::size_t consumed = 1;
-        switch (context) {
-        case Context::Code:
-            if (c == '\'') {
-                context = Context::SingleQuotes;
-            } else if (c == '"') {
-                context = Context::DoubleQuotes;
-            } else if (c == '-' && next == '-') {
-                context = Context::LineComment;
-                consumed = 2;
-            } else if (c == '/' && next == '*') {
-                context = Context::BlockComment;
-                consumed = 2;
-            } else if (startsQQuote(line, i) && !placeholderAt(line, i + 2)) {
-                // A placeholder right after q' is taken as a placeholder, not as the delimiter.
-                context = Context::QQuote;
-                qQuoteEnd = qQuoteClosingDelimiter(line[i + 2]);
-                consumed = 3;
-            }
-            break;
-        case Context::SingleQuotes:
-            if (c == '\'') {
-                if (next == '\'')
-                    consumed = 2;
-                else
-                    context = Context::Code;
-            }
-            break;
-        case Context::DoubleQuotes:
-            if (c == '"') {
-                if (next == '"')
-                    consumed = 2;
-                else
-                    context = Context::Code;
-            }
-            break;
-        case Context::QQuote:
-            if (c == qQuoteEnd && next == '\'') {
-                context = Context::Code;
-                consumed = 2;
-            }
-            break;
-        case Context::LineComment: break;
-        case Context::BlockComment:
-            if (c == '*' && next == '/') {
-                context = Context::Code;
-                consumed = 2;
-            }
-            break;
-        }
-        appendLiteral(line.substr(i, consumed));
-        i += consumed;
     }
-    appendLiteral(terminator);
+    std::vector<std::vector<oracle::PlaceholderContext>> contexts(fields.size());
+    for (const oracle::SqlReading reading : oracle::everySqlReading) {
+        const auto inReading = oracle::placeholderContexts(marked, reading);
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            contexts[k].push_back(inReading[k]);
+    }
+
+    std::size_t placeholder = 0;
+    for (const std::string& line : lines) {
+        for (std::size_t i = 0; i < line.size();) {
+            if (const Placeholder* found = placeholderAt(line, i)) {
+                const Field field = fields[placeholder];
+                appendPiece(field, useOf(field, oracle::NameEscaping(contexts[placeholder])));
+                ++placeholder;
+                i += found->text.size();
+            } else {
+                // Literal text up to the next '<', where a placeholder may start.
+                const std::size_t next = std::min(line.find('<', i + 1), line.size());
+                appendLiteral(std::string_view(line).substr(i, next - i));
+                i = next;
+            }
+        }
+        appendLiteral(terminator);
+    }
 }
 
 void BlockTemplate::appendLiteral(std::string_view text)
 {
-    literals_.append(text);
-    if (literals_.size() - literalsInPieces_ >= longestLiteralPiece)
-        appendPlaceholder(Field::None, Quoting::None);
+    while (!text.empty()) {
+        const std::size_t room = longestLiteralPiece - (literals_.size() - literalsInPieces_);
+        const std::size_t taken = std::min(room, text.size());
+        literals_.append(text.substr(0, taken));
+        text.remove_prefix(taken);
+        if (literals_.size() - literalsInPieces_ >= longestLiteralPiece)
+            appendPiece(Field::None, 0);
+    }
 }
 
-void BlockTemplate::appendPlaceholder(Field field, Quoting quoting)
+void BlockTemplate::appendPiece(Field field, std::uint16_t use)
 {
-    pieces_.push_back({static_cast<std::uint32_t>(literals_.size() - literalsInPieces_), field, quoting});
+    pieces_.push_back({static_cast<std::uint32_t>(literals_.size() - literalsInPieces_), field, use});
     literalsInPieces_ = literals_.size();
 }
 
-void BlockTemplate::expandInto(const NameParts& parts, std::string& out, std::size_t spillAt,
+std::uint16_t BlockTemplate::useOf(Field field, const oracle::NameEscaping& escaping)
+{
+    for (std::size_t k = 0; k < uses_.size(); ++k) {
+        if (uses_[k].field == field && uses_[k].escaping == escaping)
+            return static_cast<std::uint16_t>(k);
+    }
+    uses_.push_back({field, escaping});
+    return static_cast<std::uint16_t>(uses_.size() - 1);
+}
+
+std::string_view BlockTemplate::valueOf(Field field, const NameParts& parts)
+{
+    switch (field) {
+    case Field::FullName: return parts.fullName;
+    case Field::BaseName: return parts.baseName;
+    case Field::Extension: return parts.extension;
+    case Field::None: break;
+    }
+    return {};
+}
+
+bool BlockTemplate::expandInto(const NameParts& parts, std::string& out, std::size_t spillAt,
                                const std::function<void()>& spill) const
 {
+    // Every use is written before any of the block, so that a refused name leaves nothing behind.
+    thread_local std::vector<std::string> written;
+    written.resize(uses_.size());
+    for (std::size_t k = 0; k < uses_.size(); ++k) {
+        written[k].clear();
+        if (!uses_[k].escaping.appendEscaped(valueOf(uses_[k].field, parts), written[k]))
+            return false;
+    }
     std::size_t literalStart = 0;
     for (const auto& piece : pieces_) {
         out.append(literals_, literalStart, piece.literalLength);
         literalStart += piece.literalLength;
-        if (piece.field != Field::None) {
-            const std::string_view value = piece.field == Field::FullName   ? parts.fullName
-                                           : piece.field == Field::BaseName ? parts.baseName
-                                                                            : parts.extension;
-            switch (piece.quoting) {
-            case Quoting::None: out.append(value); break;
-            case Quoting::SingleQuotes: appendQuoted(out, value, '\''); break;
-            case Quoting::DoubleQuotes: appendQuoted(out, value, '"'); break;
-            }
-        }
+        if (piece.field != Field::None)
+            out.append(written[piece.use]);
         if (out.size() >= spillAt)
             spill();
     }
     out.append(literals_, literalStart);
     if (out.size() >= spillAt)
         spill();
+    return true;
 }
 
 }  // namespace zeltorav

@@ -2,6 +2,7 @@
 
 #include "generator/NameParts.h"
 #include "generator/TemplateBlock.h"
+#include "oracle/language/NameEscaping.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,36 +13,46 @@
 
 namespace zeltorav {
 
-// A template block parsed once into literal text and placeholders, each placeholder knowing the
-// SQL context it stands in, so that many entries are expanded without scanning the lines again.
+// A template block parsed once into literal text and placeholders, each placeholder knowing how a name must
+// be written where it stands, in every reading of SQL the script may meet, so that many entries are
+// expanded without scanning the lines again.
 class BlockTemplate {
 public:
     BlockTemplate() = default;
-    // Every line is followed by CR LF.
-    explicit BlockTemplate(const TemplateBlock& lines);
+    // Every line is followed by the terminator. Placeholder contexts run over the whole block, starting in
+    // code.
+    explicit BlockTemplate(const TemplateBlock& lines, std::string_view terminator = "\r\n");
 
-    void appendLine(std::string_view line, std::string_view terminator);
-
-    // Appends the block expanded for one entry to out. Whenever out has reached spillAt bytes,
-    // spill is called and must hand the text on, so that a huge block never piles up in out.
-    void expandInto(const NameParts& parts, std::string& out, std::size_t spillAt = SIZE_MAX,
+    // Appends the block expanded for one entry to out, and returns true; returns false, with nothing
+    // appended, when a part of the name cannot be written safely where a placeholder stands. Whenever out
+    // has reached spillAt bytes, spill is called and must hand the text on, so that a huge block never
+    // piles up in out.
+    bool expandInto(const NameParts& parts, std::string& out, std::size_t spillAt = SIZE_MAX,
                     const std::function<void()>& spill = {}) const;
 
 private:
     enum class Field : unsigned char { None, FullName, BaseName, Extension };
-    enum class Quoting : unsigned char { None, SingleQuotes, DoubleQuotes };
     // Small, since a block of a million lines has millions of them.
     struct Piece {
         std::uint32_t literalLength;  // the next bytes of literals_, written before the field
         Field field;
-        Quoting quoting;
+        std::uint16_t use;  // which of uses_ is written here
     };
+    // One name part written one way; blocks have few, however many placeholders they hold.
+    struct Use {
+        Field field;
+        oracle::NameEscaping escaping;
+    };
+
     void appendLiteral(std::string_view text);
-    void appendPlaceholder(Field field, Quoting quoting);
+    void appendPiece(Field field, std::uint16_t use);
+    std::uint16_t useOf(Field field, const oracle::NameEscaping& escaping);
+    static std::string_view valueOf(Field field, const NameParts& parts);
 
     std::string literals_;
     std::size_t literalsInPieces_ = 0;
     std::vector<Piece> pieces_;
+    std::vector<Use> uses_;
 };
 
 }  // namespace zeltorav

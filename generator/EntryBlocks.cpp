@@ -225,7 +225,11 @@ void expandSlice(const ListedNames& listed, const std::vector<OrderedName>& boun
                                      + withControlCharactersShown(name));
             continue;
         }
-        perFile.expandInto(splitName(name), text, pieceSize, spill);
+        if (!perFile.expandInto(splitName(name), text, pieceSize, spill)) {
+            report.skipped.push_back("Skipped entry that cannot be written safely into the script: "
+                                     + withControlCharactersShown(name));
+            continue;
+        }
         ++report.processed;
     }
     queue.finish(slice, text, std::move(report));

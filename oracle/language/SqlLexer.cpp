@@ -62,8 +62,9 @@ bool isTagCharacter(char c)
 
 }  // namespace
 
-SqlLexer::SqlLexer(Dialect dialect)
-    : dialect_(dialect), characterClasses_(dialect == Dialect::SqlPlus ? oracleClasses.of : otherClasses.of)
+SqlLexer::SqlLexer(Dialect dialect, bool backslashStrings)
+    : dialect_(dialect), characterClasses_(dialect == Dialect::SqlPlus ? oracleClasses.of : otherClasses.of),
+      backslashStrings_(backslashStrings && dialect == Dialect::Psql)
 {
 }
 
@@ -97,7 +98,7 @@ std::optional<SqlToken> SqlLexer::next()
             const std::size_t begin = pos_++;
             state_ = State::Quoted;
             closing_ = qQuoteClosingDelimiter(c);
-            backslashEscapes_ = false;
+            backslashEscapes_ = backslashStrings_ && c == '\'';
             return literalFrom(begin);
         } else if (dialect_ == Dialect::Psql && c == '$') {
             return dollarQuoteOrParameter();

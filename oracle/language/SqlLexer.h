@@ -23,7 +23,14 @@ struct SqlToken {
 // startText to the next. A literal is reported once, where it starts.
 class SqlLexer {
 public:
-    explicit SqlLexer(Dialect dialect);
+    // backslashStrings: plain '...' strings take backslash escapes, as PostgreSQL reads them with
+    // standard_conforming_strings off.
+    explicit SqlLexer(Dialect dialect, bool backslashStrings = false);
+
+    void setBackslashStrings(bool backslashStrings)
+    {
+        backslashStrings_ = backslashStrings && dialect_ == Dialect::Psql;
+    }
 
     void startText(std::string_view text);
     std::optional<SqlToken> next();
@@ -48,8 +55,9 @@ private:
     Dialect dialect_;
     const unsigned char* characterClasses_;  // the dialect's classes of each byte
     State state_ = State::Code;
-    char closing_ = 0;               // the quote that ends a Quoted state, the delimiter before ' in QQuoted
-    bool backslashEscapes_ = false;  // PostgreSQL's E'...' strings
+    char closing_ = 0;  // the quote that ends a Quoted state, the delimiter before ' in QQuoted
+    bool backslashStrings_;
+    bool backslashEscapes_ = false;  // PostgreSQL's E'...' strings, and '...' with backslashStrings_
     int commentDepth_ = 0;           // psql nests block comments
     std::string dollarTag_;          // "$tag$" that ends a dollar-quoted literal
     std::string_view text_;

@@ -37,13 +37,13 @@ TEST_F(BatchModeTest, OptionsInBothFormsOverrideTheDefaults)
     work.writeFile("in/x.log");
     work.writeFile("in/y.txt");
     work.writeFile("begin.sql", "-- start\n");
-    work.writeFile("each.sql", "<name>\r\n");
+    work.writeFile("each.sql", "-- <name>\r\n");
     work.writeFile("end.sql", "");
     const auto result = runProgram(zeltoravCommand({"--batch", "--dir=in/", "--mask", "*.LOG", "--out", "out.sql",
                                                     "--begin=begin.sql", "--on-file", "each.sql", "--end", "end.sql"}),
                                    {work.path()});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(work.readFile("out.sql"), "-- start\r\nx\r\n");
+    EXPECT_EQ(work.readFile("out.sql"), "-- start\r\n-- x\r\n");
 }
 
 TEST_F(BatchModeTest, WarningGoesToStandardErrorAndTheRunGoesOn)

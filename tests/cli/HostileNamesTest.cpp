@@ -101,6 +101,12 @@ TEST(HostileNamesTest, BundledTemplatesStoreEveryNameByteForByteAndRefuseWhatDoe
         EXPECT_NE(log.find("Skipped entry with a control character in its name: " + shown + "\n"), std::string::npos)
             << shown;
     }
+    for (const std::string& name : hostileNamesOf(HostileName::Kind::Unsafe)) {
+        EXPECT_EQ(script.find(name), std::string::npos) << name;
+        EXPECT_NE(log.find("Skipped entry that cannot be written safely into the script: " + name + "\n"),
+                  std::string::npos)
+            << name;
+    }
     EXPECT_NE(log.find("Commit complete.\nOracle LoggedOff.\nDone.\n"), std::string::npos) << log;
 }
 

@@ -40,7 +40,7 @@ TEST(Load, AMillionEntries)
     std::filesystem::create_directory(work.path() / "files");
     for (int i = millionEntries - 1; i >= 0; --i)
         work.createEmptyFile("files/" + entryName(i));
-    work.writeFile("each.sql", "<nameExt>|<name>|<ext>\n");
+    work.writeFile("each.sql", "-- <nameExt>|<name>|<ext>\n");
 
     const auto result = runProgram(zeltoravCommand({"--batch", "--dir", "files/", "--begin", "/dev/null", "--on-file",
                                                     "each.sql", "--end", "/dev/null", "--out", "script.sql"}),
@@ -53,7 +53,7 @@ TEST(Load, AMillionEntries)
     for (int i = 0; i < millionEntries; ++i) {
         const std::string name = entryName(i);
         const auto dot = name.rfind('.');
-        expected += name + "|" + name.substr(0, dot) + "|" + name.substr(dot + 1) + "\r\n";
+        expected += "-- " + name + "|" + name.substr(0, dot) + "|" + name.substr(dot + 1) + "\r\n";
     }
     const std::string script = work.readFile("script.sql");
     EXPECT_EQ(script.size(), expected.size());

@@ -84,15 +84,15 @@ TEST_F(BuildScriptTest, ByteLayoutOfBlocks)
     EXPECT_EQ(log.lines.at(0), "Files processed: 3") << "entries count even with an empty per-file block";
 
     job.opening = {"", "A"};
-    job.perFile = {"<name>", ""};
+    job.perFile = {"-- <name>", ""};
     job.closing = {""};
     job.outputPath = (out.path() / "second.sql").string();
     run(job);
     EXPECT_EQ(out.readFile("second.sql"),
               "\r\nA\r\n"
-              "\r\n\r\n"
-              "a\r\n\r\n"
-              "b\r\n\r\n"
+              "-- \r\n\r\n"
+              "-- a\r\n\r\n"
+              "-- b\r\n\r\n"
               "\r\n")
         << ".hidden has an empty base name";
 }
@@ -102,9 +102,9 @@ TEST_F(BuildScriptTest, EntriesAreSortedIgnoringCaseWithTiesInByteOrder)
     for (const char* name : {"b", "B", "a_1", "A", "_x", "ab", "Ab"})
         files.writeFile(name);
     auto job = jobFor(files.dir());
-    job.perFile = {"<nameExt>"};
+    job.perFile = {"-- <nameExt>"};
     run(job);
-    EXPECT_EQ(script(), "A\r\nAb\r\nab\r\na_1\r\nB\r\nb\r\n_x\r\n");
+    EXPECT_EQ(script(), "-- A\r\n-- Ab\r\n-- ab\r\n-- a_1\r\n-- B\r\n-- b\r\n-- _x\r\n");
 }
 
 // Enough names for several directory reads and several slices of the work, with long shared
@@ -128,9 +128,9 @@ TEST_F(BuildScriptTest, ManyEntriesKeepTheOrderAcrossReadsAndThreads)
     });
     std::string expected;
     for (const auto& name : names)
-        expected += name + "\r\n";
+        expected += "-- " + name + "\r\n";
     auto job = jobFor(files.dir());
-    job.perFile = {"<nameExt>"};
+    job.perFile = {"-- <nameExt>"};
     run(job);
     EXPECT_TRUE(script() == expected) << "the order differs";
     EXPECT_EQ(log.lines.at(0), "Files processed: 20000");
@@ -143,12 +143,12 @@ TEST_F(BuildScriptTest, BlocksLargerThanTheOutputPiecesStayWholeAndInOrder)
     for (const char* name : {"e.sql", "d.sql", "c.sql", "b.sql", "a.sql"})
         files.writeFile(name);
     auto job = jobFor(files.dir());
-    job.perFile.assign(150'000, "<name>-'<ext>'");
+    job.perFile.assign(150'000, "-- <name>-'<ext>'");
     run(job);
     std::string expected;
     for (const char* name : {"a", "b", "c", "d", "e"}) {
         for (std::size_t line = 0; line < job.perFile.size(); ++line)
-            expected += std::string(name) + "-'sql'\r\n";
+            expected += "-- " + std::string(name) + "-'sql'\r\n";
     }
     EXPECT_EQ(script().size(), expected.size());
     EXPECT_TRUE(script() == expected) << "the blocks are out of order or cut";
@@ -184,9 +184,9 @@ TEST_F(BuildScriptTest, PatternIsDirectoryPathAndMaskWithoutSeparator)
     files.writeFile("filesystem");
     files.writeFile("other.txt");
     auto job = jobFor((files.path() / "files").string());
-    job.perFile = {"<nameExt>"};
+    job.perFile = {"-- <nameExt>"};
     run(job);
-    EXPECT_EQ(script(), "files\r\nfiles.sql\r\nfilesystem\r\n");
+    EXPECT_EQ(script(), "-- files\r\n-- files.sql\r\n-- filesystem\r\n");
 }
 
 TEST_F(BuildScriptTest, MissingDirectoryOrNoMatchIsNotAnError)
@@ -211,7 +211,7 @@ TEST_F(BuildScriptTest, ExistingOutputIsReplacedOnlyAfterTheWarning)
     files.writeFile("a.txt");
     out.writeFile("script.sql", "old contents");
     auto job = jobFor(files.dir());
-    job.perFile = {"<name>"};
+    job.perFile = {"-- <name>"};
     std::string contentsWhileWarning;
     buildScript(job, log, [&](const std::string& text, const std::string& caption) {
         warnings.push_back({text, caption});
@@ -221,7 +221,7 @@ TEST_F(BuildScriptTest, ExistingOutputIsReplacedOnlyAfterTheWarning)
     EXPECT_EQ(warnings[0].text, "Deleting file " + job.outputPath + "...\r\nSave this file and click [Ok].");
     EXPECT_EQ(warnings[0].caption, " Warning");
     EXPECT_EQ(contentsWhileWarning, "old contents");
-    EXPECT_EQ(script(), "a\r\n");
+    EXPECT_EQ(script(), "-- a\r\n");
 }
 
 TEST_F(BuildScriptTest, TwoRunsAppendFourSummaryLines)
@@ -239,9 +239,9 @@ TEST_F(BuildScriptTest, OutputFileInTheSearchedDirectoryIsNotListed)
     files.writeFile("script.sql", "earlier");
     auto job = jobFor(files.dir());
     job.outputPath = files.dir() + "script.sql";
-    job.perFile = {"<nameExt>"};
+    job.perFile = {"-- <nameExt>"};
     run(job);
-    EXPECT_EQ(files.readFile("script.sql"), "a.txt\r\n");
+    EXPECT_EQ(files.readFile("script.sql"), "-- a.txt\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 2) << "no temporary file is left";
 }
 
@@ -250,9 +250,9 @@ TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
     files.writeFile("good.txt");
     files.writeFile("bad\nname\x7f.txt");
     auto job = jobFor(files.dir());
-    job.perFile = {"<nameExt>"};
+    job.perFile = {"-- <nameExt>"};
     run(job);
-    EXPECT_EQ(script(), "good.txt\r\n");
+    EXPECT_EQ(script(), "-- good.txt\r\n");
     EXPECT_EQ(log.lines,
               (std::vector<std::string>{"Skipped entry with a control character in its name: bad?name?.txt",
                                         "Files processed: 1", "SQL script was saved in file " + job.outputPath}));
@@ -337,10 +337,10 @@ TEST_F(BuildScriptTest, DescriptorLinkToARegularFileIsWrittenInPlace)
         log.lines.clear();
         auto job = jobFor(files.dir());
         job.outputPath = path;
-        job.perFile = {"<nameExt>"};
+        job.perFile = {"-- <nameExt>"};
         run(job);
         EXPECT_TRUE(warnings.empty());
-        EXPECT_EQ(out.readFile("redirected.txt"), "a.txt\r\n");
+        EXPECT_EQ(out.readFile("redirected.txt"), "-- a.txt\r\n");
         EXPECT_TRUE(std::filesystem::is_symlink(linkInFolder)) << "the link stays a link";
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 2)
             << "no file is left beside the link";

@@ -22,6 +22,11 @@ HostileName skipped(std::string bytes)
     return {std::move(bytes), Kind::Skipped, 0, false};
 }
 
+HostileName unsafe(std::string bytes)
+{
+    return {std::move(bytes), Kind::Unsafe, 0, false};
+}
+
 HostileName directory(std::string bytes)
 {
     return {std::move(bytes), Kind::Stored, 0, true};
@@ -46,8 +51,11 @@ std::vector<HostileName> makeNames()
         stored("%"),
         stored("%s%n"),
         stored("_"),
-        stored("\\"),
-        stored("\\'"),
+        unsafe("\\"),
+        unsafe("\\'"),
+        unsafe("\\',0,0);CREATE TABLE pwned(i int);--"),
+        stored("x');CREATE TABLE pwned(i int);--"),
+        stored("x$$;CREATE TABLE pwned(i int);COMMIT;--"),
         stored("*"),
         stored("?"),
         stored("<"),

@@ -12,6 +12,8 @@ struct HostileName {
         Stored,       // valid UTF-8 without control characters: must reach the database byte for byte
         Undecodable,  // not UTF-8: written to the script as it is, its command refused
         Skipped,      // holds a control character: never written, reported in the log
+        Unsafe,       // valid UTF-8 that the bundled templates cannot write the same way for every reading of
+                      // SQL (a backslash): never written, reported in the log
     };
     std::string bytes;
     Kind kind = Kind::Stored;

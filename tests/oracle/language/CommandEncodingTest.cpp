@@ -119,7 +119,7 @@ TEST_P(HostileTextOnEveryDatabase, ValidTextArrivesUnalteredAndUndecodableComman
             || (name.kind == HostileName::Kind::Stored && !keepsTextBeyondUcs2(database) && beyondUcs2(name.bytes)))
             continue;
         script.Lines.push_back("INSERT INTO names VALUES (" + sqlQuoted(name.bytes) + ");");
-        if (name.kind == HostileName::Kind::Stored)
+        if (name.kind == HostileName::Kind::Stored || name.kind == HostileName::Kind::Unsafe)
             expected.push_back(name.bytes);
     }
     script.Lines.push_back("COMMIT;");

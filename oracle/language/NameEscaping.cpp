@@ -1,0 +1,126 @@
+#include "oracle/language/NameEscaping.h"
+
+#include "oracle/language/SqlText.h"
+
+namespace zeltorav::oracle {
+namespace {
+
+using Kind = PlaceholderContext::Kind;
+
+bool isPlainWordByte(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+           || byte == '_' || byte >= 0x80;
+}
+
+// Words that turn the quote after them into a literal: q'[...]', nq'...', n'...', E'...', U&'...', X'...',
+// B'...'.
+bool isLiteralPrefix(std::string_view word)
+{
+    return sqltext::equalsOneOf(word, {"Q", "NQ", "N", "E", "U", "X", "B"});
+}
+
+}  // namespace
+
+NameEscaping::NameEscaping(const std::vector<PlaceholderContext>& contexts)
+{
+    // A byte is doubled when every reading doubles it, kept when every one keeps it, refused otherwise.
+    std::array<bool, 256> doubled{};
+    std::array<bool, 256> kept{};
+    doubled.fill(true);
+    kept.fill(true);
+    for (const PlaceholderContext& context : contexts)
+        require(context, doubled, kept);
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        if (bytes_[byte] == Byte::Refuse)
+            continue;
+        bytes_[byte] = kept[byte] ? Byte::Keep : doubled[byte] ? Byte::Double : Byte::Refuse;
+    }
+}
+
+void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 256>& doubled,
+                           std::array<bool, 256>& kept)
+{
+    std::array<Byte, 256> byContext{};
+    const auto set = [&](char c, Byte what) { byContext[static_cast<unsigned char>(c)] = what; };
+    switch (context.kind) {
+    case Kind::Unsafe: unsafe_ = true; break;
+    case Kind::Code:
+        for (std::size_t byte = 0; byte < 256; ++byte)
+            byContext[byte] = isPlainWordByte(static_cast<unsigned char>(byte)) ? Byte::Keep : Byte::Refuse;
+        singleWord_ = true;
+        noPrefixWord_ = noPrefixWord_ || context.quoteFollows;
+        break;
+    case Kind::LineComment: break;
+    case Kind::BlockComment:
+        noCommentEnds_ = true;
+        noCommentStarts_ = noCommentStarts_ || context.nestedComments;
+        break;
+    case Kind::SingleQuotes:
+    case Kind::DoubleQuotes:
+    case Kind::Backticks: set(context.closing, Byte::Double); break;
+    case Kind::BackslashQuotes:
+        set(context.closing, Byte::Double);
+        set('\\', Byte::Double);
+        break;
+    case Kind::UnicodeQuotes:
+        set(context.closing, Byte::Double);
+        set('\\', Byte::Refuse);
+        break;
+    case Kind::Brackets:
+    case Kind::QQuote: set(context.closing, Byte::Refuse); break;
+    case Kind::ClientCommand:
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            byContext[byte] = isPlainWordByte(b) || b == ' ' || b == '.' || b == '-' ? Byte::Keep : Byte::Refuse;
+        }
+        noTrailingDash_ = noTrailingDash_ || context.endsLine;
+        break;
+    }
+    if (context.inDollarQuote)
+        set('$', Byte::Refuse);
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        if (byContext[byte] == Byte::Refuse)
+            bytes_[byte] = Byte::Refuse;
+        doubled[byte] = doubled[byte] && byContext[byte] == Byte::Double;
+        kept[byte] = kept[byte] && byContext[byte] == Byte::Keep;
+    }
+}
+
+bool NameEscaping::accepts(std::string_view name) const
+{
+    if (unsafe_)
+        return false;
+    for (const char c : name) {
+        if (bytes_[static_cast<unsigned char>(c)] == Byte::Refuse)
+            return false;
+    }
+    if (singleWord_ && name.empty())
+        return false;
+    if (noPrefixWord_ && isLiteralPrefix(name))
+        return false;
+    if (noCommentEnds_) {
+        const auto edge = [](char c) { return c == '*' || c == '/'; };
+        if (!name.empty() && (edge(name.front()) || edge(name.back())))
+            return false;
+        if (name.find("*/") != std::string_view::npos)
+            return false;
+    }
+    if (noCommentStarts_ && name.find("/*") != std::string_view::npos)
+        return false;
+    return !(noTrailingDash_ && !name.empty() && name.back() == '-');
+}
+
+bool NameEscaping::appendEscaped(std::string_view name, std::string& out) const
+{
+    if (!accepts(name))
+        return false;
+    for (const char c : name) {
+        out.push_back(c);
+        if (bytes_[static_cast<unsigned char>(c)] == Byte::Double)
+            out.push_back(c);
+    }
+    return true;
+}
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "oracle/language/PlaceholderContext.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeltorav::oracle {
+
+// How a name is written where a placeholder stands, so that every reading of the script takes it for that
+// name and for nothing else: as it is, with some characters doubled, or not at all. A name is refused when
+// the readings would need different text, when no text is safe (a '$' inside a $tag$ body, the closing
+// delimiter inside q'[...]', a ']' inside [...]), or when it is no single word where the placeholder stands
+// in code. Letters, digits, blanks, dots, dashes and underscores are refused only in code and at the end of
+// a client command's line (a trailing '-').
+class NameEscaping {
+public:
+    // contexts: what stands around the placeholder in every reading.
+    explicit NameEscaping(const std::vector<PlaceholderContext>& contexts);
+
+    // Appends the name as it must be written; false, with nothing appended, when it is refused.
+    bool appendEscaped(std::string_view name, std::string& out) const;
+    bool accepts(std::string_view name) const;
+
+    bool operator==(const NameEscaping&) const = default;
+
+private:
+    enum class Byte : unsigned char { Keep, Double, Refuse };
+
+    void require(const PlaceholderContext& context, std::array<bool, 256>& doubled, std::array<bool, 256>& kept);
+
+    std::array<Byte, 256> bytes_{};
+    bool unsafe_ = false;
+    bool singleWord_ = false;       // in code: not empty, and no prefix that would turn a quote after it into a literal
+    bool noPrefixWord_ = false;
+    bool noCommentEnds_ = false;    // in a block comment: nothing that could end it, here or with the text beside it
+    bool noCommentStarts_ = false;  // in a nesting block comment: nothing that could open another
+    bool noTrailingDash_ = false;   // at the end of a client command's line
+};
+
+}  // namespace zeltorav::oracle

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "oracle/language/SqlReading.h"
+
+#include <string>
+#include <vector>
+
+namespace zeltorav::oracle {
+
+// What text stands around a placeholder of a template block, as one reading of SQL reads the block.
+struct PlaceholderContext {
+    enum class Kind {
+        Code,               // outside every quote and comment: the name becomes part of a word
+        LineComment,        // -- to the end of the line
+        BlockComment,       // /* */
+        SingleQuotes,       // '...' with '' for a quote
+        BackslashQuotes,    // E'...', or '...' read with backslash escapes: '' and \\ for a quote and a backslash
+        UnicodeQuotes,      // U&'...' and U&"...": a backslash starts an escape, '' or "" is the quote
+        DoubleQuotes,       // "..." with "" for a quote
+        Brackets,           // SQLite's [...], which nothing in it can end but ]
+        Backticks,          // `...` with `` for a backtick
+        QQuote,             // Oracle's q'<c>...<c>': nothing in it can end it but the closing delimiter
+        ClientCommand,      // a client command's line (REM, PROMPT, @ ...), read by the runner, not by SQL
+        Unsafe              // the placeholder is part of what opens or ends a quote, a comment or a tag
+    };
+
+    Kind kind = Kind::Unsafe;
+    char closing = 0;             // the quote that ends a quoted context; QQuote: the character before the final '
+    bool nestedComments = false;  // BlockComment: a /* in it opens another one
+    bool inDollarQuote = false;   // inside a $tag$...$tag$ body, which a $ could end
+    bool quoteFollows = false;    // Code: a quote right after it would make the name a literal's prefix
+    bool endsLine = false;        // ClientCommand: a trailing '-' would continue the command
+};
+
+// The context of each placeholder of a block, in order, as the reading reads the block's lines from a
+// statement's start. In the lines each
+// placeholder stands as one placeholderMark. A block that does not end where it started (inside a literal
+// or a comment, or inside a statement when it holds client commands), and a client command's line that SQL
+// would read as opening something, leave every placeholder Unsafe.
+std::vector<PlaceholderContext> placeholderContexts(const std::vector<std::string>& lines, SqlReading reading);
+
+// Stands for a placeholder in the lines given to placeholderContexts: a byte no SQL syntax uses.
+constexpr char placeholderMark = '\x01';
+
+}  // namespace zeltorav::oracle
