@@ -9,8 +9,8 @@ using Kind = PlaceholderContext::Kind;
 
 bool isPlainWordByte(unsigned char byte)
 {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-           || byte == '_' || byte >= 0x80;
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_'
+           || byte >= 0x80;
 }
 
 // Words that turn the quote after them into a literal: q'[...]', nq'...', n'...', E'...', U&'...', X'...',

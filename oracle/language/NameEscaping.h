@@ -33,7 +33,7 @@ private:
 
     std::array<Byte, 256> bytes_{};
     bool unsafe_ = false;
-    bool singleWord_ = false;       // in code: not empty, and no prefix that would turn a quote after it into a literal
+    bool singleWord_ = false;  // in code: not empty, and no prefix that would turn a quote after it into a literal
     bool noPrefixWord_ = false;
     bool noCommentEnds_ = false;    // in a block comment: nothing that could end it, here or with the text beside it
     bool noCommentStarts_ = false;  // in a nesting block comment: nothing that could open another

@@ -10,18 +10,18 @@ namespace zeltorav::oracle {
 // What text stands around a placeholder of a template block, as one reading of SQL reads the block.
 struct PlaceholderContext {
     enum class Kind {
-        Code,               // outside every quote and comment: the name becomes part of a word
-        LineComment,        // -- to the end of the line
-        BlockComment,       // /* */
-        SingleQuotes,       // '...' with '' for a quote
-        BackslashQuotes,    // E'...', or '...' read with backslash escapes: '' and \\ for a quote and a backslash
-        UnicodeQuotes,      // U&'...' and U&"...": a backslash starts an escape, '' or "" is the quote
-        DoubleQuotes,       // "..." with "" for a quote
-        Brackets,           // SQLite's [...], which nothing in it can end but ]
-        Backticks,          // `...` with `` for a backtick
-        QQuote,             // Oracle's q'<c>...<c>': nothing in it can end it but the closing delimiter
-        ClientCommand,      // a client command's line (REM, PROMPT, @ ...), read by the runner, not by SQL
-        Unsafe              // the placeholder is part of what opens or ends a quote, a comment or a tag
+        Code,             // outside every quote and comment: the name becomes part of a word
+        LineComment,      // -- to the end of the line
+        BlockComment,     // /* */
+        SingleQuotes,     // '...' with '' for a quote
+        BackslashQuotes,  // E'...', or '...' read with backslash escapes: '' and \\ for a quote and a backslash
+        UnicodeQuotes,    // U&'...' and U&"...": a backslash starts an escape, '' or "" is the quote
+        DoubleQuotes,     // "..." with "" for a quote
+        Brackets,         // SQLite's [...], which nothing in it can end but ]
+        Backticks,        // `...` with `` for a backtick
+        QQuote,           // Oracle's q'<c>...<c>': nothing in it can end it but the closing delimiter
+        ClientCommand,    // a client command's line (REM, PROMPT, @ ...), read by the runner, not by SQL
+        Unsafe            // the placeholder is part of what opens or ends a quote, a comment or a tag
     };
 
     Kind kind = Kind::Unsafe;
