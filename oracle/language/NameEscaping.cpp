@@ -72,7 +72,8 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
     case Kind::ClientCommand:
         for (std::size_t byte = 0; byte < 256; ++byte) {
             const auto b = static_cast<unsigned char>(byte);
-            byContext[byte] = isPlainWordByte(b) || b == ' ' || b == '.' || b == '-' ? Byte::Keep : Byte::Refuse;
+            const bool blank = b == ' ' && !context.firstWordCounts;
+            byContext[byte] = isPlainWordByte(b) || blank || b == '.' || b == '-' ? Byte::Keep : Byte::Refuse;
         }
         noTrailingDash_ = noTrailingDash_ || context.endsLine;
         break;

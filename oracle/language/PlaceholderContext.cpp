@@ -5,6 +5,7 @@
 #include "oracle/language/SqlText.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -30,17 +31,18 @@ bool isTagCharacter(char c)
     return isTagStart(c) || (c >= '0' && c <= '9');
 }
 
-// The lines that the runner takes for client commands, from 0.
-std::set<std::size_t> clientCommandLines(const std::vector<std::string>& lines, Dialect dialect, bool& endsInStatement)
+// The lines that the runner takes for client commands, from 0, with the commands' kinds.
+std::map<std::size_t, ScriptCommand::ClientKind> clientCommandLines(const std::vector<std::string>& lines,
+                                                                    Dialect dialect, bool& endsInStatement)
 {
     ScriptSplitter splitter(dialect);
     std::vector<ScriptCommand> commands;
     for (const std::string& line : lines)
         splitter.addLine(line, commands);
-    std::set<std::size_t> clientLines;
+    std::map<std::size_t, ScriptCommand::ClientKind> clientLines;
     for (const ScriptCommand& command : commands) {
         if (command.kind == ScriptCommand::Kind::Client)
-            clientLines.insert(std::size_t(command.firstLine - 1));
+            clientLines[std::size_t(command.firstLine - 1)] = command.client;
     }
     const std::size_t completed = commands.size();
     splitter.finish(commands);
@@ -57,7 +59,8 @@ public:
     }
 
     // Scans up to end (the end of a line); false once the block can no longer be read one way.
-    void scanTo(std::size_t end, bool clientLine);
+    // client: the kind of the client command the line holds, if it holds one.
+    void scanTo(std::size_t end, std::optional<ScriptCommand::ClientKind> client);
     bool inCode() const { return state_ == State::Code && tags_.empty(); }
     // What each mark's position was noted with; a mark never noted is read in no way that is safe.
     const std::map<std::size_t, PlaceholderContext>& contexts() const { return contexts_; }
@@ -82,7 +85,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t lineStart_ = 0;
-    bool clientLine_ = false;
+    std::optional<ScriptCommand::ClientKind> client_;
     State state_ = State::Code;
     Kind quoted_ = Kind::SingleQuotes;
     char closing_ = 0;
@@ -100,8 +103,11 @@ void BlockScanner::note(PlaceholderContext context)
         context.kind = Kind::Unsafe;
     // The runner reads a client command's line itself. What a name may hold there cannot change how SQL
     // would read the line either: it opens no quote and no comment that goes past the line.
-    if (clientLine_) {
+    if (client_) {
         context = PlaceholderContext{Kind::ClientCommand};
+        using Client = ScriptCommand::ClientKind;
+        context.firstWordCounts = *client_ == Client::Start || *client_ == Client::StartRelative
+                                  || *client_ == Client::Exit || *client_ == Client::Set;
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;
@@ -134,11 +140,11 @@ bool BlockScanner::closesDollarQuote()
     return false;
 }
 
-void BlockScanner::scanTo(std::size_t end, bool clientLine)
+void BlockScanner::scanTo(std::size_t end, std::optional<ScriptCommand::ClientKind> client)
 {
     end_ = end;
     lineStart_ = pos_;
-    clientLine_ = clientLine;
+    client_ = client;
     while (pos_ < end_) {
         if (!tags_.empty() && closesDollarQuote())
             continue;
@@ -319,7 +325,7 @@ void BlockScanner::scanBlockComment()
 std::vector<PlaceholderContext> placeholderContexts(const std::vector<std::string>& lines, SqlReading reading)
 {
     bool endsInStatement = false;
-    const std::set<std::size_t> clientLines = clientCommandLines(lines, dialectOf(reading), endsInStatement);
+    const auto clientLines = clientCommandLines(lines, dialectOf(reading), endsInStatement);
     std::string text;
     std::vector<std::size_t> lineEnds;
     for (const std::string& line : lines) {
@@ -331,9 +337,10 @@ std::vector<PlaceholderContext> placeholderContexts(const std::vector<std::strin
     // A client command's line that SQL would read as opening something leaves two readings of what follows.
     bool oneReading = true;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const bool client = clientLines.contains(i);
+        const auto found = clientLines.find(i);
+        const bool client = found != clientLines.end();
         oneReading = oneReading && (!client || scanner.inCode());
-        scanner.scanTo(lineEnds[i], client);
+        scanner.scanTo(lineEnds[i], client ? std::optional(found->second) : std::nullopt);
         oneReading = oneReading && (!client || scanner.inCode());
     }
     // Repeated for every entry, the block must leave the script as it found it; client commands are taken

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 using zeltorav::fuzz::check;
 using zeltorav::fuzz::visible;
@@ -42,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(joined == name && (hasDot || parts.extension.empty()),
           visible(name) + " split into " + visible(parts.baseName) + " and " + visible(parts.extension));
 
-    const std::string expanded = zeltorav::testsupport::expandLine(line, parts);
+    const std::optional<std::string> expanded = zeltorav::testsupport::expandLine(line, parts);
     if (!holdsPlaceholder(line))
-        check(expanded == line, "the line " + visible(line) + " without a placeholder became " + visible(expanded));
+        check(expanded == line, "the line " + visible(line) + " without a placeholder became "
+                                    + (expanded ? visible(*expanded) : std::string("refused")));
     return 0;
 }
