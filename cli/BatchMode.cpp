@@ -2,6 +2,7 @@
 
 #include "cli/BatchOptions.h"
 #include "cli/Interruption.h"
+#include "cli/StandardOutput.h"
 #include "cli/StreamRunLog.h"
 #include "cli/TerminalProgress.h"
 #include "generator/BuildScript.h"
@@ -40,6 +41,8 @@ GenerationJob jobFrom(const BatchOptions& options)
     job.dirPath = options.dirPath;
     job.filesMask = options.filesMask;
     job.outputPath = options.outputPath;
+    if (namesStandardOutput(options.outputPath))
+        job.destination = ScriptDestination::StandardOutput;
     TemplateBlocks templates;
     loadTemplates(templates, programFolder());
     job.opening = blockFrom(options.beginFile, templates.opening);
@@ -82,6 +85,9 @@ int runBatch(int argc, char** argv)
     BatchOptions options;
     try {
         options = parseBatchOptions({argv + 1, argv + argc});
+        // What went out on standard output cannot be read back to run it.
+        if (options.execute && namesStandardOutput(options.outputPath))
+            throw UsageError("--execute cannot run a script written to standard output: give --out a file");
     } catch (const UsageError& error) {
         std::cerr << "zeltorav: " << error.what() << "\n\n" << usageText();
         return 2;
@@ -95,7 +101,7 @@ int runBatch(int argc, char** argv)
     }
     try {
         const GenerationJob job = jobFrom(options);
-        StreamRunLog log(stdout);
+        StreamRunLog log(job.destination == ScriptDestination::StandardOutput ? stderr : stdout);
         {
             const InterruptionGuard interruption;
             TerminalProgress progress;

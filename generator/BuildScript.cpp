@@ -6,6 +6,7 @@
 #include "generator/EntryBlocks.h"
 #include "generator/MaskMatch.h"
 #include "generator/ScriptFileWriter.h"
+#include "generator/TemporaryScriptName.h"
 
 #include <sys/stat.h>
 
@@ -20,30 +21,35 @@ bool sameDirectory(const std::string& left, const std::string& right)
     return stat(left.c_str(), &l) == 0 && stat(right.c_str(), &r) == 0 && l.st_dev == r.st_dev && l.st_ino == r.st_ino;
 }
 
-// The script being written, and the file it replaces, lie in the searched directory when the
-// output path points there; neither is an entry the user meant to list.
-std::vector<std::string> namesOfOutputFiles(const GenerationJob& job, const SearchPattern& pattern,
-                                            const ScriptFileWriter& writer)
+// The script being written, the file it replaces and what killed runs left lie in the searched
+// directory when the output path points there; none of them is an entry the user meant to list.
+ExcludedName outputFiles(const GenerationJob& job, const SearchPattern& pattern)
 {
     const std::string outputDirectory = directoryPart(job.outputPath);
-    if (!sameDirectory(pattern.directory, outputDirectory.empty() ? "." : outputDirectory))
-        return {};
-    return {fileNamePart(job.outputPath), writer.fileNameBeingWritten()};
+    if (job.destination == ScriptDestination::StandardOutput
+        || !sameDirectory(pattern.directory, outputDirectory.empty() ? "." : outputDirectory))
+        return [](std::string_view) { return false; };
+    return [output = fileNamePart(job.outputPath), temporary = TemporaryScriptName(job.outputPath)](
+               std::string_view name) { return name == output || temporary.matches(name); };
 }
 
 }  // namespace
 
 void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const ProgressReport& progress)
 {
-    if (ScriptFileWriter::replacesExistingFile(job.outputPath))
+    if (job.destination == ScriptDestination::OutputPath && ScriptFileWriter::replacesExistingFile(job.outputPath))
         warn("Deleting file " + job.outputPath + "..." + "\r\n" + "Save this file and click [Ok].", " Warning");
 
-    ScriptFileWriter writer(job.outputPath);
+    // A signal that ends the wait for a FIFO's reader is a chance to stop, as a progress report is.
+    ScriptFileWriter writer(job.outputPath, job.destination, [&progress] {
+        if (progress)
+            progress({RunProgress::Phase::Listing, 0});
+    });
     for (const auto& line : job.opening)
         writer.writeLine(line);
 
     const SearchPattern pattern = splitPattern(job.dirPath + job.filesMask);
-    const ListedNames listed = listMatchingEntries(pattern, namesOfOutputFiles(job, pattern, writer), progress);
+    const ListedNames listed = listMatchingEntries(pattern, outputFiles(job, pattern), progress);
     const std::int64_t processed = writeEntryBlocks(listed, BlockTemplate(job.perFile), writer, log, progress);
 
     for (const auto& line : job.closing)

@@ -73,13 +73,12 @@ void forEachRecordName(const char* records, std::size_t size, Visit visit)
     }
 }
 
-NameRun runOf(const char* records, std::size_t size, const std::string& mask, const std::vector<std::string>& excluded)
+NameRun runOf(const char* records, std::size_t size, const std::string& mask, const ExcludedName& excluded)
 {
     std::vector<std::string_view> kept;
     std::size_t storedBytes = 0;
     forEachRecordName(records, size, [&](std::string_view name) {
-        if (name == "." || name == ".." || !matchesMask(name, mask)
-            || std::find(excluded.begin(), excluded.end(), name) != excluded.end())
+        if (name == "." || name == ".." || !matchesMask(name, mask) || excluded(name))
             return;
         kept.push_back(name);
         storedBytes += 2 + name.size();
@@ -99,7 +98,7 @@ NameRun runOf(const char* records, std::size_t size, const std::string& mask, co
 
 }  // namespace
 
-ListedNames listMatchingEntries(const SearchPattern& pattern, const std::vector<std::string>& excluded,
+ListedNames listMatchingEntries(const SearchPattern& pattern, const ExcludedName& excluded,
                                 const ProgressReport& progress)
 {
     ListedNames listed;

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltorav {
@@ -24,9 +26,12 @@ struct ListedNames {
     std::size_t count = 0;
 };
 
+// True for a name the listing leaves out; called from several threads at once.
+using ExcludedName = std::function<bool(std::string_view name)>;
+
 // The entries of pattern.directory that match pattern.mask, without "." and ".." and the
 // excluded names. A directory that does not exist gives no names; one that cannot be read throws.
-ListedNames listMatchingEntries(const SearchPattern& pattern, const std::vector<std::string>& excluded,
+ListedNames listMatchingEntries(const SearchPattern& pattern, const ExcludedName& excluded,
                                 const ProgressReport& progress);
 
 }  // namespace zeltorav

@@ -7,11 +7,16 @@
 
 namespace zeltorav {
 
+// Where the script goes: to the output path, or out through the standard output as the program got it
+// (appended when it was opened to append), the output path then only naming it in the log.
+enum class ScriptDestination { OutputPath, StandardOutput };
+
 // The inputs of one script build run, as the user gave them.
 struct GenerationJob {
     std::string dirPath{jobDefaults::dirPath};
     std::string filesMask{jobDefaults::filesMask};
     std::string outputPath{jobDefaults::outputPath};
+    ScriptDestination destination = ScriptDestination::OutputPath;
     TemplateBlock opening;
     TemplateBlock perFile;
     TemplateBlock closing;

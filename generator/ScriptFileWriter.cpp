@@ -2,6 +2,7 @@
 
 #include "common/PathNames.h"
 #include "common/SystemError.h"
+#include "generator/TemporaryScriptName.h"
 
 #include <cerrno>
 #include <climits>
@@ -51,42 +52,77 @@ mode_t currentUmask()
     return mask;
 }
 
+// A file without a name can be linked into its folder only through its link in /proc.
+bool canNameUnnamedFiles()
+{
+    struct stat status {};
+    return stat("/proc/self/fd", &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+constexpr std::string_view cannotCreate = "Cannot create the script file";
+
 }  // namespace
 
-ScriptFileWriter::ScriptFileWriter(std::string outputPath) : outputPath_(std::move(outputPath))
+ScriptFileWriter::ScriptFileWriter(std::string outputPath, ScriptDestination destination,
+                                   const InterruptedWait& interruptedWait)
+    : outputPath_(std::move(outputPath))
 {
-    const std::string what = "Cannot create the script file";
-    if (outputPath_.empty())
-        throw std::runtime_error(what + ": no output file path is given");
-
-    struct stat status {};
-    const bool exists = stat(outputPath_.c_str(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode))
-        throw std::runtime_error(systemErrorMessage(what, outputPath_, EISDIR));
-    if (exists && !replacesExistingFile(outputPath_)) {
-        descriptor_ = open(outputPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (descriptor_ < 0)
-            throw std::runtime_error(systemErrorMessage(what, outputPath_, errno));
+    if (destination == ScriptDestination::StandardOutput) {
+        descriptor_ = STDOUT_FILENO;
+        ownsDescriptor_ = false;
     } else {
-        // Shortened so that the longest name the file system allows still leaves room for the suffix.
-        constexpr std::string_view suffix = ".XXXXXX";
-        const std::string stem = fileNamePart(outputPath_).substr(0, NAME_MAX - 1 - suffix.size());
-        std::string pattern = directoryPart(outputPath_) + "." + stem + std::string(suffix);
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        descriptor_ = mkostemp(name.data(), O_CLOEXEC);
-        if (descriptor_ < 0)
-            throw std::runtime_error(systemErrorMessage(what, outputPath_, errno));
-        temporaryPath_ = name.data();
-        // mkstemp's 0600 would make the script private; a new file gets the usual permissions.
-        fchmod(descriptor_, 0666 & ~currentUmask());
+        if (outputPath_.empty())
+            throw std::runtime_error(std::string(cannotCreate) + ": no output file path is given");
+        struct stat status {};
+        const bool exists = stat(outputPath_.c_str(), &status) == 0;
+        if (exists && S_ISDIR(status.st_mode))
+            throw std::runtime_error(systemErrorMessage(std::string(cannotCreate), outputPath_, EISDIR));
+        if (exists && !replacesExistingFile(outputPath_))
+            openInPlace(interruptedWait);
+        else
+            openBeside();
     }
     buffer_.reserve(bufferCapacity);
 }
 
+void ScriptFileWriter::openInPlace(const InterruptedWait& interruptedWait)
+{
+    // Opening a FIFO waits until a reader comes, and only a signal ends that wait.
+    while ((descriptor_ = open(outputPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) < 0) {
+        if (errno != EINTR)
+            throw std::runtime_error(systemErrorMessage(std::string(cannotCreate), outputPath_, errno));
+        if (interruptedWait)
+            interruptedWait();
+    }
+}
+
+void ScriptFileWriter::openBeside()
+{
+    if (canNameUnnamedFiles()) {
+        const std::string directory = directoryPart(outputPath_);
+        descriptor_ = open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (descriptor_ >= 0) {
+            unnamed_ = true;
+            return;
+        }
+        // These say that the file system or the kernel has no unnamed files; the file then gets a name.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw std::runtime_error(systemErrorMessage(std::string(cannotCreate), outputPath_, errno));
+    }
+    const std::string pattern = TemporaryScriptName(outputPath_).mkstempPattern();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    descriptor_ = mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor_ < 0)
+        throw std::runtime_error(systemErrorMessage(std::string(cannotCreate), outputPath_, errno));
+    temporaryPath_ = name.data();
+    // mkstemp's 0600 would make the script private; a new file gets the usual permissions.
+    fchmod(descriptor_, 0666 & ~currentUmask());
+}
+
 ScriptFileWriter::~ScriptFileWriter()
 {
-    if (descriptor_ >= 0)
+    if (descriptor_ >= 0 && ownsDescriptor_)
         close(descriptor_);
     if (!temporaryPath_.empty())
         unlink(temporaryPath_.c_str());
@@ -137,9 +173,11 @@ void ScriptFileWriter::throwWriteError(int errorNumber) const
 void ScriptFileWriter::commit()
 {
     flush();
+    if (unnamed_)
+        nameUnnamedFile();
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (close(descriptor) != 0 && errno != EINTR)
+    if (ownsDescriptor_ && close(descriptor) != 0 && errno != EINTR)
         throwWriteError(errno);
     if (temporaryPath_.empty())
         return;
@@ -148,15 +186,29 @@ void ScriptFileWriter::commit()
     temporaryPath_.clear();
 }
 
+// A link cannot replace a file: the script gets a temporary name of its own, which the rename then moves
+// over the output path, and which the destructor removes should anything fail before.
+void ScriptFileWriter::nameUnnamedFile()
+{
+    const std::string descriptorLink = "/proc/self/fd/" + std::to_string(descriptor_);
+    const TemporaryScriptName names(outputPath_);
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string path = names.randomPath();
+        if (linkat(AT_FDCWD, descriptorLink.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporaryPath_ = std::move(path);
+            return;
+        }
+        if (errno != EEXIST)
+            throwWriteError(errno);
+    }
+    throwWriteError(EEXIST);
+}
+
 bool ScriptFileWriter::replacesExistingFile(const std::string& path)
 {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !leadsThroughDescriptorLink(path);
-}
-
-std::string ScriptFileWriter::fileNameBeingWritten() const
-{
-    return fileNamePart(temporaryPath_.empty() ? outputPath_ : temporaryPath_);
 }
 
 }  // namespace zeltorav

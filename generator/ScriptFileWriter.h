@@ -1,15 +1,25 @@
 #pragma once
 
+#include "generator/GenerationJob.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace zeltorav {
 
 // Writes the script beside its final path and puts it in place only once complete, so that a
-// failed run leaves an earlier file as it was. A device or pipe at the path is written in place.
+// failed run leaves an earlier file as it was. Where the file system allows, the file has no name
+// until then, so that not even a killed run leaves it behind. A device or pipe at the path is
+// written in place; the standard output is written through as it is open.
 class ScriptFileWriter {
 public:
-    explicit ScriptFileWriter(std::string outputPath);
+    // Called when a signal ends the wait for a FIFO's reader; it may throw to stop the run, else the
+    // wait goes on.
+    using InterruptedWait = std::function<void()>;
+
+    ScriptFileWriter(std::string outputPath, ScriptDestination destination,
+                     const InterruptedWait& interruptedWait = {});
     ~ScriptFileWriter();
     ScriptFileWriter(const ScriptFileWriter&) = delete;
     ScriptFileWriter& operator=(const ScriptFileWriter&) = delete;
@@ -17,22 +27,24 @@ public:
     // Writes the line followed by CR LF.
     void writeLine(std::string_view line);
     void write(std::string_view bytes);
-    // Flushes, closes and renames over the output path.
+    // Flushes, closes and puts the script in place.
     void commit();
-
-    // File name (no directory) of the file being written, which must not be listed as an entry.
-    std::string fileNameBeingWritten() const;
 
     // True when a file at path would be replaced by the new script, rather than written in place.
     static bool replacesExistingFile(const std::string& path);
 
 private:
+    void openInPlace(const InterruptedWait& interruptedWait);
+    void openBeside();
+    void nameUnnamedFile();
     void flush();
     void writeAll(std::string_view bytes);
     void throwWriteError(int errorNumber) const;
 
     std::string outputPath_;
-    std::string temporaryPath_;  // empty when writing in place
+    std::string temporaryPath_;  // empty while the file has no name and when writing in place
+    bool unnamed_ = false;
+    bool ownsDescriptor_ = true;
     int descriptor_ = -1;
     std::string buffer_;
 };

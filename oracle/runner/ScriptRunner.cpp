@@ -1,5 +1,6 @@
 #include "oracle/runner/ScriptRunner.h"
 
+#include "common/LineReader.h"
 #include "common/TextFile.h"
 #include "oracle/language/CommandEncoding.h"
 #include "oracle/language/SqlText.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace zeltorav::oracle {
@@ -19,6 +21,12 @@ namespace {
 
 // As deep as SQL*Plus lets script files call each other.
 constexpr int maximumIncludeDepth = 20;
+
+// An include that cannot be read on: the command that called it fails, not the run.
+class IncludeReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 std::vector<std::string> readScriptLines(const std::string& path)
 {
@@ -90,7 +98,8 @@ void TOracleScript::Execute()
     failedCommands_ = 0;
     stopped_ = false;
     dialect_ = session_->dialect();
-    runLines(Lines, FileName, 0);
+    std::size_t next = 0;
+    runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
 }
 
 int TOracleScript::failedCommands() const
@@ -98,7 +107,7 @@ int TOracleScript::failedCommands() const
     return failedCommands_;
 }
 
-void TOracleScript::runLines(const std::vector<std::string>& lines, const std::string& path, int depth)
+void TOracleScript::runLines(const LineSource& nextLine, const std::string& path, int depth)
 {
     ScriptSplitter splitter(dialect_);
     std::vector<ScriptCommand> completed;
@@ -111,8 +120,8 @@ void TOracleScript::runLines(const std::vector<std::string>& lines, const std::s
         completed.clear();
     };
     // Each command runs as soon as its last line is read, so output follows the script as it goes.
-    for (const std::string& line : lines) {
-        splitter.addLine(line, completed);
+    while (const std::string* line = nextLine()) {
+        splitter.addLine(*line, completed);
         runCompleted();
         if (stopped_)
             return;
@@ -185,14 +194,25 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
                           .arg(QString::fromStdString(file)));
         return;
     }
-    std::vector<std::string> lines;
+    std::optional<LineReader> reader;
     try {
-        lines = readScriptLines(file);
+        reader.emplace(file, "Cannot open the script file", "Cannot read the script file");
     } catch (const std::runtime_error& error) {
         reportFailure(command, path, QString::fromUtf8(error.what()));
         return;
     }
-    runLines(lines, file, depth + 1);
+    const auto nextLine = [&reader] {
+        try {
+            return reader->nextLine();
+        } catch (const std::runtime_error& error) {
+            throw IncludeReadError(error.what());
+        }
+    };
+    try {
+        runLines(nextLine, file, depth + 1);
+    } catch (const IncludeReadError& error) {
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+    }
 }
 
 void TOracleScript::exitRun(const ScriptCommand& command, const std::string& path)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,10 @@ public:
     int failedCommands() const;
 
 private:
-    void runLines(const std::vector<std::string>& lines, const std::string& path, int depth);
+    // The next line of a script, valid until the next call; nullptr after the last.
+    using LineSource = std::function<const std::string*()>;
+
+    void runLines(const LineSource& nextLine, const std::string& path, int depth);
     void runCommand(const ScriptCommand& command, const std::string& path, int depth);
     void runSql(const ScriptCommand& command, const std::string& path);
     void runClient(const ScriptCommand& command, const std::string& path, int depth);

@@ -35,18 +35,18 @@ SqliteInsertCache::~SqliteInsertCache()
     clear();
 }
 
-sqlite3_stmt* SqliteInsertCache::bound(const std::string& sql)
+SqliteInsertCache::Bound SqliteInsertCache::bound(const std::string& sql)
 {
     if (!readForm(sql))
-        return nullptr;
-    sqlite3_stmt* statement = statementFor();
-    if (!statement)
-        return nullptr;
-    if (!bind(statement)) {
-        sqlite3_reset(statement);
-        return nullptr;
+        return {};
+    const Bound found = statementFor();
+    if (!found.statement)
+        return found;
+    if (!bind(found.statement)) {
+        sqlite3_reset(found.statement);
+        return {};
     }
-    return statement;
+    return found;
 }
 
 void SqliteInsertCache::clear()
@@ -145,28 +145,28 @@ bool SqliteInsertCache::readForm(std::string_view sql)
     return true;
 }
 
-sqlite3_stmt* SqliteInsertCache::statementFor()
+SqliteInsertCache::Bound SqliteInsertCache::statementFor()
 {
     const auto found =
         std::find_if(entries_.begin(), entries_.end(), [this](const Entry& entry) { return entry.form == form_; });
     if (found != entries_.end()) {
         std::rotate(entries_.begin(), found, found + 1);
-        return entries_.front().statement;
+        return {entries_.front().statement};
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(connection_, form_.c_str(), int(form_.size() + 1), SQLITE_PREPARE_PERSISTENT, &statement,
-                           nullptr)
-            != SQLITE_OK
-        || !statement || sqlite3_bind_parameter_count(statement) != int(values_.size())) {
+    const int prepared = sqlite3_prepare_v3(connection_, form_.c_str(), int(form_.size() + 1),
+                                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (prepared != SQLITE_OK || !statement || sqlite3_bind_parameter_count(statement) != int(values_.size())) {
         sqlite3_finalize(statement);
-        return nullptr;
+        const int primary = prepared & 0xff;
+        return {nullptr, primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
     }
     if (entries_.size() == capacity) {
         sqlite3_finalize(entries_.back().statement);
         entries_.pop_back();
     }
     entries_.insert(entries_.begin(), Entry{form_, statement});
-    return statement;
+    return {statement};
 }
 
 bool SqliteInsertCache::bind(sqlite3_stmt* statement)

@@ -22,10 +22,15 @@ public:
     SqliteInsertCache(const SqliteInsertCache&) = delete;
     SqliteInsertCache& operator=(const SqliteInsertCache&) = delete;
 
+    struct Bound {
+        sqlite3_stmt* statement = nullptr;
+        // SQLite could not read the schema to prepare the form: a second try would wait as long again.
+        bool locked = false;
+    };
     // The statement of sql's form with sql's values bound, ready to step and then to reset; sql must stay
-    // unchanged until then. nullptr when sql does not qualify or SQLite refuses its form: the caller then
-    // runs sql itself, which also gives SQLite's message in sql's own words.
-    sqlite3_stmt* bound(const std::string& sql);
+    // unchanged until then. No statement when sql does not qualify or SQLite refuses its form: the caller
+    // then runs sql itself, which also gives SQLite's message in sql's own words, unless the file was locked.
+    Bound bound(const std::string& sql);
     // Lets every statement go, before the connection closes.
     void clear();
 
@@ -40,7 +45,7 @@ private:
     };
 
     bool readForm(std::string_view sql);
-    sqlite3_stmt* statementFor();
+    Bound statementFor();
     bool bind(sqlite3_stmt* statement);
 
     static constexpr std::size_t capacity = 8;

@@ -70,8 +70,13 @@ bool SqliteStatement::run(const std::string& sql)
     setSelect(false);
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    if (sqlite3_stmt* insert = open_->inserts().bound(sql))
-        return runKeptInsert(insert);
+    const SqliteInsertCache::Bound insert = open_->inserts().bound(sql);
+    if (insert.statement)
+        return runKeptInsert(insert.statement);
+    if (insert.locked) {
+        failWithSqliteError(QStringLiteral("Unable to execute statement"));
+        return false;
+    }
     const char* tail = nullptr;
     // With its terminating NUL counted SQLite reads the text in place instead of copying it first.
     if (sqlite3_prepare_v2(connection_, sql.c_str(), int(sql.size() + 1), &statement_, &tail) != SQLITE_OK) {

@@ -78,6 +78,9 @@ TEST_F(BatchModeTest, ExitStatuses)
         {{"--batch", "--dir"}, 2, "the option --dir needs a value"},
         {{"--batch", "--begin", "missing.sql"}, 1, "Cannot read the template file missing.sql: No such file"},
         {{"--batch", "--out", "no/such/dir/x.sql"}, 1, "Cannot create the script file no/such/dir/x.sql"},
+        {{"--batch", "--out", "-", "--execute", "--logon", "@sqlite:x.db"},
+         2,
+         "--execute cannot run a script written to standard output"},
     };
     for (const auto& c : cases) {
         const auto result = runProgram(zeltoravCommand(c.arguments), {work.path()});
@@ -88,6 +91,47 @@ TEST_F(BatchModeTest, ExitStatuses)
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         }
     }
+}
+
+// A script written to the program's own standard output goes out through it as the shell opened it, so that
+// ">>" appends, and the log makes way for it on standard error.
+TEST_F(BatchModeTest, ScriptToStandardOutputLeavesItToTheScriptAlone)
+{
+    work.writeFile("files/a.txt");
+    work.writeFile("empty.sql");
+    work.writeFile("each.sql", "<nameExt>\n");
+    const struct {
+        const char* out;
+        const char* redirection;
+    } cases[] = {
+        {"-", "> f"},
+        {"-", ">> f"},
+        {"/dev/stdout", "> f"},
+        {"/dev/stdout", ">> f"},
+        {"/proc/self/fd/1", ">> f"},
+        {"f", ">> f"},
+        {"./link-to-f", ">> f"},
+    };
+    std::filesystem::create_symlink("f", work.path() / "link-to-f");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.out) + " " + c.redirection);
+        work.writeFile("f", "earlier\n");
+        const std::string command =
+            std::string("exec " ZELTORAV_PROGRAM " --batch --begin empty.sql --on-file each.sql --end empty.sql --out ")
+            + c.out + " " + c.redirection;
+        const auto result = runProgram({"/bin/sh", "-c", command}, {work.path()});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        const bool appended = std::string_view(c.redirection) == ">> f";
+        EXPECT_EQ(work.readFile("f"), std::string(appended ? "earlier\n" : "") + "a.txt\r\n");
+        EXPECT_EQ(result.err, std::string("Files processed: 1\nSQL script was saved in file ") + c.out + "\n");
+    }
+
+    const auto piped = runProgram(zeltoravCommand({"--batch", "--begin", "empty.sql", "--on-file", "each.sql", "--end",
+                                                   "empty.sql", "--out", "-"}),
+                                  {work.path()});
+    EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+    EXPECT_EQ(piped.out, "a.txt\r\n");
+    EXPECT_EQ(piped.err, "Files processed: 1\nSQL script was saved in file -\n");
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +21,21 @@ bool hasTemporaryScript(const std::filesystem::path& folder)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().filename().string().starts_with(".script.sql."))
+            return true;
+    }
+    return false;
+}
+
+// True while the program has the script open in the folder, named or not: an unnamed file shows in /proc
+// as its folder, a name the kernel makes up and " (deleted)".
+bool writesTheScript(const ChildProcess& program, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(program.pid()) + "/fd", error)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        const std::string name = target.filename().string();
+        if (target.parent_path() == folder && (name.starts_with(".script.sql.") || name.ends_with(" (deleted)")))
             return true;
     }
     return false;
@@ -33,7 +51,7 @@ TEST(Interruption, CtrlCDuringARunLeavesNoTemporaryFileAndNoScript)
     work.writeFile("script.sql", "earlier");
 
     ChildProcess program(zeltoravCommand({"--batch"}), {work.path()});
-    while (!hasTemporaryScript(work.path()) && program.running())
+    while (!writesTheScript(program, work.path()) && program.running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     program.signal(SIGINT);
     const int status = program.wait().exitStatus;
@@ -45,6 +63,58 @@ TEST(Interruption, CtrlCDuringARunLeavesNoTemporaryFileAndNoScript)
     } else {
         EXPECT_EQ(status, 0) << "the run finished before the signal";
     }
+}
+
+// A killed run has no clean-up of its own: its temporary file must have no name to leave behind.
+TEST(Interruption, AKilledRunLeavesNoTemporaryFile)
+{
+    TempDirectory work;
+    std::filesystem::create_directory(work.path() / "files");
+    for (int i = 0; i < 30'000; ++i)
+        work.createEmptyFile("files/" + std::to_string(i));
+    work.writeFile("script.sql", "earlier");
+
+    ChildProcess program(zeltoravCommand({"--batch"}), {work.path()});
+    while (!writesTheScript(program, work.path()) && program.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    program.signal(SIGKILL);
+    const int status = program.wait().exitStatus;
+
+    EXPECT_FALSE(hasTemporaryScript(work.path()));
+    if (status == -1) {
+        EXPECT_EQ(work.readFile("script.sql"), "earlier");
+    } else {
+        EXPECT_EQ(status, 0) << "the run finished before the signal";
+    }
+}
+
+// Where in the kernel the process sleeps, as /proc shows it; empty once it has ended.
+std::string waitChannel(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/wchan");
+    std::string channel;
+    std::getline(file, channel);
+    return channel;
+}
+
+// Opening a FIFO for writing waits until a reader comes: Ctrl-C must end that wait as it ends any other.
+TEST(Interruption, CtrlCWhileAFifoOutputWaitsForItsReaderExitsAsInterrupted)
+{
+    TempDirectory work;
+    std::filesystem::create_directory(work.path() / "files");
+    ASSERT_EQ(mkfifo((work.path() / "out.fifo").c_str(), 0600), 0);
+
+    ChildProcess program(zeltoravCommand({"--batch", "--out", "out.fifo"}), {work.path()});
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitChannel(program.pid()) != "wait_for_partner" && program.running()
+           && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(waitChannel(program.pid()), "wait_for_partner") << "the program never waited for the FIFO's reader";
+    program.signal(SIGINT);
+    const auto& result = program.wait();
+
+    EXPECT_EQ(result.exitStatus, 128 + SIGINT) << result.err;
+    EXPECT_EQ(result.err, "zeltorav: The run was interrupted (Interrupt); the script was not saved\n");
 }
 
 }  // namespace

@@ -245,6 +245,24 @@ TEST_F(BuildScriptTest, OutputFileInTheSearchedDirectoryIsNotListed)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}), 2) << "no temporary file is left";
 }
 
+// A run that was killed leaves its temporary file where the file system cannot remove it unnamed: the next
+// run must not take it for an entry, nor take names that only look alike for one.
+TEST_F(BuildScriptTest, TemporaryFilesOfKilledRunsAreNotListed)
+{
+    for (const char* leftover : {".script.sql.Ab12Z9", ".script.sql.XXXXXX", ".script.sql.000000"})
+        files.writeFile(leftover, "a killed run's script");
+    for (const char* entry :
+         {".script.sql.Ab12Z", ".script.sql.Ab12Z90", ".script.sql.Ab-2Z9", ".other.sql.Ab12Z9", "script.sql.Ab12Z9"})
+        files.writeFile(entry);
+    auto job = jobFor(files.dir());
+    job.outputPath = files.dir() + "script.sql";
+    job.perFile = {"<nameExt>"};
+    run(job);
+    EXPECT_EQ(files.readFile("script.sql"),
+              ".other.sql.Ab12Z9\r\n.script.sql.Ab-2Z9\r\n.script.sql.Ab12Z\r\n.script.sql.Ab12Z90\r\n"
+              "script.sql.Ab12Z9\r\n");
+}
+
 TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
 {
     files.writeFile("good.txt");

@@ -7,6 +7,7 @@
 #include "support/ScratchDatabases.h"
 
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -302,6 +303,44 @@ TEST_F(SqliteSessionTest, InsertsKeptPreparedGiveWhatTheWrittenInsertsGive)
               reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
     sqlite3_finalize(rows);
     sqlite3_close(reference);
+}
+
+// Each attempt SQLite makes to lock a busy file would wait a whole busy timeout: a command on a locked
+// database must make one, whichever way the session runs it.
+TEST_F(SqliteSessionTest, ALockedDatabaseIsTriedOncePerCommand)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(folder_.filePath("session.db").toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+    TOracleSession session;
+    session.setLogon(QString(), QString(), database());
+    session.LogOn();
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const QVariant handle = session.connection().driver()->handle();
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    int attempts = 0;
+    // Gives up at once instead of waiting, and counts how often SQLite found the file busy.
+    sqlite3_busy_handler(
+        connection,
+        [](void* count, int) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &attempts);
+    for (const std::string sql : {"INSERT INTO t VALUES ('a form kept prepared')", "INSERT INTO t VALUES ('again')",
+                                  "INSERT INTO t SELECT 1", "UPDATE t SET a = 1", "SELECT * FROM t"}) {
+        SCOPED_TRACE(sql);
+        attempts = 0;
+        EXPECT_THROW(
+            try { session.execute(sql, sqlKindOf(sql, Dialect::Sqlite)); } catch (const CommandError& error) {
+                EXPECT_THAT(error.what(), HasSubstr("database is locked"));
+                throw;
+            },
+            CommandError);
+        EXPECT_EQ(attempts, 1);
+    }
+    sqlite3_close(holder);
 }
 
 class PostgresSessionTest : public ::testing::Test {

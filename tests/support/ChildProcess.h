@@ -49,6 +49,7 @@ public:
     // Sends the signal unless the program has ended.
     void signal(int number);
     bool running();
+    pid_t pid() const { return pid_; }
     // Its arguments as the process list shows them, the program first.
     std::vector<std::string> processListArguments() const;
     // The next line of standard output without its '\n'; nullopt at its end, or when none came within

@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zeltorav::oracle {
 namespace {
@@ -226,6 +230,30 @@ TEST_F(SqliteScriptTest, MissingOrTooDeepIncludesAreErrorLinesAndTheRunGoesOn)
     const std::ptrdiff_t deep = lineWith(log_.lines, "ERROR at line 2 of " + path("self.sql") + ":");
     ASSERT_GE(deep, 0);
     EXPECT_THAT(log_.lines[std::size_t(deep) + 1], HasSubstr("at most 20 deep"));
+    EXPECT_THAT(log_.lines.back(), "1 row created.");
+}
+
+// An include is read as it runs: a device that never ends, a FIFO no one writes to or a folder would
+// otherwise exhaust memory, wait for ever or fail as a read.
+TEST_F(SqliteScriptTest, AnIncludeThatIsNoRegularFileIsAnErrorLineAndTheRunGoesOn)
+{
+    ASSERT_EQ(symlink("/dev/zero", path("zero.sql").c_str()), 0);
+    ASSERT_EQ(mkfifo(path("fifo.sql").c_str(), 0600), 0);
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("folder.sql")));
+    run("main.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "@@folder\n"
+        "@@zero\n"
+        "@@fifo\n"
+        "INSERT INTO t VALUES (1);\n");
+    EXPECT_EQ(script_.failedCommands(), 3);
+    EXPECT_EQ(count("t"), 1);
+    for (const auto& [line, include] : {std::pair{2, "folder.sql"}, {3, "zero.sql"}, {4, "fifo.sql"}}) {
+        const std::ptrdiff_t at =
+            lineWith(log_.lines, "ERROR at line " + std::to_string(line) + " of " + path("main.sql") + ":");
+        ASSERT_GE(at, 0) << include;
+        EXPECT_THAT(log_.lines[std::size_t(at) + 1], AllOf(HasSubstr(path(include)), HasSubstr("not a regular file")));
+    }
     EXPECT_THAT(log_.lines.back(), "1 row created.");
 }
 
