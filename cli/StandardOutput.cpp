@@ -12,8 +12,8 @@ bool namesStandardOutput(const std::string& outputPath)
         return true;
     struct stat output {};
     struct stat path {};
-    return fstat(STDOUT_FILENO, &output) == 0 && stat(outputPath.c_str(), &path) == 0
-           && output.st_dev == path.st_dev && output.st_ino == path.st_ino;
+    return fstat(STDOUT_FILENO, &output) == 0 && stat(outputPath.c_str(), &path) == 0 && output.st_dev == path.st_dev
+           && output.st_ino == path.st_ino;
 }
 
 }  // namespace zeltorav::cli

@@ -99,7 +99,7 @@ TEST_F(BatchModeTest, ScriptToStandardOutputLeavesItToTheScriptAlone)
 {
     work.writeFile("files/a.txt");
     work.writeFile("empty.sql");
-    work.writeFile("each.sql", "<nameExt>\n");
+    work.writeFile("each.sql", "-- <nameExt>\n");
     const struct {
         const char* out;
         const char* redirection;
@@ -122,7 +122,7 @@ TEST_F(BatchModeTest, ScriptToStandardOutputLeavesItToTheScriptAlone)
         const auto result = runProgram({"/bin/sh", "-c", command}, {work.path()});
         EXPECT_EQ(result.exitStatus, 0) << result.err;
         const bool appended = std::string_view(c.redirection) == ">> f";
-        EXPECT_EQ(work.readFile("f"), std::string(appended ? "earlier\n" : "") + "a.txt\r\n");
+        EXPECT_EQ(work.readFile("f"), std::string(appended ? "earlier\n" : "") + "-- a.txt\r\n");
         EXPECT_EQ(result.err, std::string("Files processed: 1\nSQL script was saved in file ") + c.out + "\n");
     }
 
@@ -130,7 +130,7 @@ TEST_F(BatchModeTest, ScriptToStandardOutputLeavesItToTheScriptAlone)
                                                    "empty.sql", "--out", "-"}),
                                   {work.path()});
     EXPECT_EQ(piped.exitStatus, 0) << piped.err;
-    EXPECT_EQ(piped.out, "a.txt\r\n");
+    EXPECT_EQ(piped.out, "-- a.txt\r\n");
     EXPECT_EQ(piped.err, "Files processed: 1\nSQL script was saved in file -\n");
 }
 

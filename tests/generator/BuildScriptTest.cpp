@@ -256,11 +256,11 @@ TEST_F(BuildScriptTest, TemporaryFilesOfKilledRunsAreNotListed)
         files.writeFile(entry);
     auto job = jobFor(files.dir());
     job.outputPath = files.dir() + "script.sql";
-    job.perFile = {"<nameExt>"};
+    job.perFile = {"-- <nameExt>"};
     run(job);
     EXPECT_EQ(files.readFile("script.sql"),
-              ".other.sql.Ab12Z9\r\n.script.sql.Ab-2Z9\r\n.script.sql.Ab12Z\r\n.script.sql.Ab12Z90\r\n"
-              "script.sql.Ab12Z9\r\n");
+              "-- .other.sql.Ab12Z9\r\n-- .script.sql.Ab-2Z9\r\n-- .script.sql.Ab12Z\r\n-- .script.sql.Ab12Z90\r\n"
+              "-- script.sql.Ab12Z9\r\n");
 }
 
 TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
