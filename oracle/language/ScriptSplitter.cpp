@@ -21,6 +21,11 @@ ScriptSplitter::ScriptSplitter(Dialect dialect)
 }
 
 ScriptSplitter::~ScriptSplitter() = default;
+
+void ScriptSplitter::setBackslashStrings(bool backslashStrings)
+{
+    lexer_->setBackslashStrings(backslashStrings);
+}
 ScriptSplitter::ScriptSplitter(ScriptSplitter&&) noexcept = default;
 ScriptSplitter& ScriptSplitter::operator=(ScriptSplitter&&) noexcept = default;
 

@@ -44,6 +44,9 @@ public:
     void addLine(std::string_view line, std::vector<ScriptCommand>& completed);
     // The end of the script: a command left without its terminator still runs.
     void finish(std::vector<ScriptCommand>& completed);
+    // From the next line on, '...' takes backslash escapes, as PostgreSQL reads it with
+    // standard_conforming_strings off.
+    void setBackslashStrings(bool backslashStrings);
 
 private:
     void scanLine(std::string_view line, std::vector<ScriptCommand>& completed);

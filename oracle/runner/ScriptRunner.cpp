@@ -121,6 +121,8 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     };
     // Each command runs as soon as its last line is read, so output follows the script as it goes.
     while (const std::string* line = nextLine()) {
+        // As psql does, the script is read as the server reads strings now, a SET before included.
+        splitter.setBackslashStrings(session_->backslashStrings());
         splitter.addLine(*line, completed);
         runCompleted();
         if (stopped_)

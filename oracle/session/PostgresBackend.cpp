@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace zeltorav::oracle {
 namespace {
@@ -157,6 +158,12 @@ void PostgresBackend::commit()
 void PostgresBackend::rollback()
 {
     endWork(TransactionRole::Rollback);
+}
+
+bool PostgresBackend::backslashStrings() const
+{
+    const char* value = PQparameterStatus(handle_, "standard_conforming_strings");
+    return value && std::string_view(value) == "off";
 }
 
 bool PostgresBackend::inTransaction() const

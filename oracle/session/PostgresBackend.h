@@ -27,6 +27,8 @@ public:
     void finishCommand(QSqlQuery& query) override;
     void commit() override;
     void rollback() override;
+    // libpq keeps the value the server reported last, after every SET too.
+    bool backslashStrings() const override;
 
 protected:
     bool inTransaction() const override;

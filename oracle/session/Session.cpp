@@ -180,6 +180,11 @@ void TOracleSession::rollback()
     backend().rollback();
 }
 
+bool TOracleSession::backslashStrings() const
+{
+    return backend_ && backend_->backslashStrings();
+}
+
 const PasswordMask& TOracleSession::passwordMask() const
 {
     return mask_;

@@ -65,6 +65,9 @@ public:
     void commit();
     void rollback();
 
+    // Whether the database now reads '...' with backslash escapes; false when not logged on.
+    bool backslashStrings() const;
+
     // Blanks the session's password out of anything shown to the user.
     const PasswordMask& passwordMask() const;
 

@@ -423,6 +423,19 @@ TEST_F(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
     EXPECT_EQ(server.query("runner_roles", "SELECT count(*) FROM c"), "0\n");
 }
 
+// With standard_conforming_strings off, \' does not end a string: the script is cut as the server reads it,
+// from the SET on, and back again after the next SET.
+TEST_F(PostgresScriptTest, StringsAreReadAsTheServerReadsThemNow)
+{
+    run("runner_strings", {"CREATE TABLE t (n int, v text);", "INSERT INTO t VALUES (1, 'a\\');",
+                           "SET standard_conforming_strings = off;", "INSERT INTO t VALUES (2, 'b\\';c');",
+                           "SET standard_conforming_strings = on;", "INSERT INTO t VALUES (3, 'd\\');", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+    EXPECT_EQ(
+        PostgresServer::shared().query("runner_strings", "SELECT string_agg(n || '=' || v, ',' ORDER BY n) FROM t"),
+        "1=a\\,2=b';c,3=d\\\n");
+}
+
 // The same scripts on every database the tests can reach: results and transactions behave as on Oracle.
 class BackendScriptTest : public ::testing::TestWithParam<ScratchDatabase> {
 protected:
