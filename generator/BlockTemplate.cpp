@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace zeltorav {
 
@@ -45,35 +46,54 @@ const Placeholder* placeholderAt(std::string_view line, std::size_t at)
 BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view terminator)
 {
     // The lines with each placeholder as one mark, for the readings to find what stands around it.
-    std::vector<std::string> marked;
+    std::string marked;
     std::vector<Field> fields;
     for (const std::string& line : lines) {
-        std::string& markedLine = marked.emplace_back();
         for (std::size_t i = 0; i < line.size();) {
             if (const Placeholder* placeholder = placeholderAt(line, i)) {
                 fields.push_back(static_cast<Field>(placeholder->field));
-                markedLine.push_back(oracle::placeholderMark);
+                marked.push_back(oracle::placeholderMark);
                 i += placeholder->text.size();
             } else {
                 // A mark written in the template itself is no placeholder.
                 const char c = line[i++];
-                markedLine.push_back(c == oracle::placeholderMark ? '\x02' : c);
+                marked.push_back(c == oracle::placeholderMark ? '\x02' : c);
             }
         }
+        marked.push_back('\n');
     }
-    std::vector<std::vector<oracle::PlaceholderContext>> contexts(fields.size());
-    for (const oracle::SqlReading reading : oracle::everySqlReading) {
-        const auto inReading = oracle::placeholderContexts(marked, reading);
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            contexts[k].push_back(inReading[k]);
+    // Each reading's contexts as small numbers, the readings side by side: a block of a million lines has
+    // millions of placeholders in few contexts.
+    constexpr std::size_t readings = oracle::everySqlReading.size();
+    std::array<std::vector<oracle::PlaceholderContext>, readings> distinct;
+    std::vector<std::uint16_t> contextIds(fields.size() * readings);
+    std::vector<std::thread> threads;
+    for (std::size_t r = 0; r < readings; ++r) {
+        threads.emplace_back([&, r] {
+            const auto inReading = oracle::placeholderContexts(marked, oracle::everySqlReading[r]);
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                auto found = std::find(distinct[r].begin(), distinct[r].end(), inReading[k]);
+                if (found == distinct[r].end())
+                    found = distinct[r].insert(found, inReading[k]);
+                contextIds[k * readings + r] = static_cast<std::uint16_t>(found - distinct[r].begin());
+            }
+        });
     }
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto contextsOf = [&](std::size_t k) {
+        std::vector<oracle::PlaceholderContext> contexts;
+        for (std::size_t r = 0; r < readings; ++r)
+            contexts.push_back(distinct[r][contextIds[k * readings + r]]);
+        return contexts;
+    };
 
     std::size_t placeholder = 0;
     for (const std::string& line : lines) {
         for (std::size_t i = 0; i < line.size();) {
             if (const Placeholder* found = placeholderAt(line, i)) {
                 const Field field = fields[placeholder];
-                appendPiece(field, useOf(field, oracle::NameEscaping(contexts[placeholder])));
+                appendPiece(field, useOf(field, contextsOf(placeholder)));
                 ++placeholder;
                 i += found->text.size();
             } else {
@@ -105,13 +125,14 @@ void BlockTemplate::appendPiece(Field field, std::uint16_t use)
     literalsInPieces_ = literals_.size();
 }
 
-std::uint16_t BlockTemplate::useOf(Field field, const oracle::NameEscaping& escaping)
+// Placeholders in the same contexts share their rule, worked out once.
+std::uint16_t BlockTemplate::useOf(Field field, const std::vector<oracle::PlaceholderContext>& contexts)
 {
     for (std::size_t k = 0; k < uses_.size(); ++k) {
-        if (uses_[k].field == field && uses_[k].escaping == escaping)
+        if (uses_[k].field == field && uses_[k].contexts == contexts)
             return static_cast<std::uint16_t>(k);
     }
-    uses_.push_back({field, escaping});
+    uses_.push_back({field, contexts, oracle::NameEscaping(contexts)});
     return static_cast<std::uint16_t>(uses_.size() - 1);
 }
 

@@ -41,12 +41,13 @@ private:
     // One name part written one way; blocks have few, however many placeholders they hold.
     struct Use {
         Field field;
+        std::vector<oracle::PlaceholderContext> contexts;  // in every reading
         oracle::NameEscaping escaping;
     };
 
     void appendLiteral(std::string_view text);
     void appendPiece(Field field, std::uint16_t use);
-    std::uint16_t useOf(Field field, const oracle::NameEscaping& escaping);
+    std::uint16_t useOf(Field field, const std::vector<oracle::PlaceholderContext>& contexts);
     static std::string_view valueOf(Field field, const NameParts& parts);
 
     std::string literals_;

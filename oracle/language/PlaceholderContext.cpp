@@ -4,9 +4,10 @@
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string_view>
 
 namespace zeltorav::oracle {
@@ -32,21 +33,29 @@ bool isTagCharacter(char c)
 }
 
 // The lines that the runner takes for client commands, from 0, with the commands' kinds.
-std::map<std::size_t, ScriptCommand::ClientKind> clientCommandLines(const std::vector<std::string>& lines,
-                                                                    Dialect dialect, bool& endsInStatement)
+std::map<std::size_t, ScriptCommand::ClientKind> clientCommandLines(std::string_view text,
+                                                                    const std::vector<std::size_t>& lineEnds,
+                                                                    SqlReading reading, bool& endsInStatement)
 {
-    ScriptSplitter splitter(dialect);
-    std::vector<ScriptCommand> commands;
-    for (const std::string& line : lines)
-        splitter.addLine(line, commands);
+    ScriptSplitter splitter(dialectOf(reading));
+    splitter.setBackslashStrings(backslashStringsOf(reading));
     std::map<std::size_t, ScriptCommand::ClientKind> clientLines;
-    for (const ScriptCommand& command : commands) {
-        if (command.kind == ScriptCommand::Kind::Client)
-            clientLines[std::size_t(command.firstLine - 1)] = command.client;
+    std::vector<ScriptCommand> commands;
+    const auto note = [&] {
+        for (const ScriptCommand& command : commands) {
+            if (command.kind == ScriptCommand::Kind::Client)
+                clientLines[std::size_t(command.firstLine - 1)] = command.client;
+        }
+    };
+    std::size_t lineStart = 0;
+    for (const std::size_t lineEnd : lineEnds) {
+        splitter.addLine(text.substr(lineStart, lineEnd - lineStart), commands);
+        lineStart = lineEnd + 1;
+        note();
+        commands.clear();
     }
-    const std::size_t completed = commands.size();
     splitter.finish(commands);
-    endsInStatement = commands.size() > completed;
+    endsInStatement = !commands.empty();
     return clientLines;
 }
 
@@ -56,14 +65,20 @@ public:
     BlockScanner(std::string_view text, SqlReading reading)
         : text_(text), reading_(reading), dialect_(dialectOf(reading))
     {
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] == placeholderMark)
+                marks_.push_back(static_cast<std::uint32_t>(i));
+        }
+        contexts_.resize(marks_.size());
+        unsafe_.resize(marks_.size());
     }
 
     // Scans up to end (the end of a line); false once the block can no longer be read one way.
     // client: the kind of the client command the line holds, if it holds one.
     void scanTo(std::size_t end, std::optional<ScriptCommand::ClientKind> client);
     bool inCode() const { return state_ == State::Code && tags_.empty(); }
-    // What each mark's position was noted with; a mark never noted is read in no way that is safe.
-    const std::map<std::size_t, PlaceholderContext>& contexts() const { return contexts_; }
+    // What each mark was noted with, in order; a mark never noted stays Unsafe.
+    std::vector<PlaceholderContext> takeContexts() { return std::move(contexts_); }
 
 private:
     enum class State { Code, LineComment, BlockComment, Quoted, QQuote };
@@ -91,8 +106,14 @@ private:
     char closing_ = 0;
     int commentDepth_ = 0;
     std::vector<std::string> tags_;  // the open $tag$ bodies, outermost first
-    std::map<std::size_t, PlaceholderContext> contexts_;
-    std::set<std::size_t> unsafe_;
+    std::size_t ordinalOf(std::size_t position) const
+    {
+        return std::size_t(std::lower_bound(marks_.begin(), marks_.end(), position) - marks_.begin());
+    }
+
+    std::vector<std::uint32_t> marks_;  // where the marks stand
+    std::vector<PlaceholderContext> contexts_;
+    std::vector<bool> unsafe_;
 };
 
 void BlockScanner::note(PlaceholderContext context)
@@ -113,7 +134,8 @@ void BlockScanner::note(PlaceholderContext context)
             ++after;
         context.endsLine = after >= end_;
     }
-    contexts_[pos_] = unsafe_.contains(pos_) ? PlaceholderContext{} : context;
+    const std::size_t ordinal = ordinalOf(pos_);
+    contexts_[ordinal] = unsafe_[ordinal] ? PlaceholderContext{} : context;
 }
 
 // A mark that a construct's opening or closing characters run into, whatever else it is taken for.
@@ -121,8 +143,9 @@ void BlockScanner::markUnsafe(std::size_t i)
 {
     if (!isMark(i))
         return;
-    unsafe_.insert(i);
-    contexts_[i] = PlaceholderContext{};
+    const std::size_t ordinal = ordinalOf(i);
+    unsafe_[ordinal] = true;
+    contexts_[ordinal] = PlaceholderContext{};
 }
 
 bool BlockScanner::closesDollarQuote()
@@ -322,21 +345,17 @@ void BlockScanner::scanBlockComment()
 
 }  // namespace
 
-std::vector<PlaceholderContext> placeholderContexts(const std::vector<std::string>& lines, SqlReading reading)
+std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading)
 {
-    bool endsInStatement = false;
-    const auto clientLines = clientCommandLines(lines, dialectOf(reading), endsInStatement);
-    std::string text;
     std::vector<std::size_t> lineEnds;
-    for (const std::string& line : lines) {
-        text.append(line);
-        lineEnds.push_back(text.size());
-        text.push_back('\n');
-    }
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
+        lineEnds.push_back(end);
+    bool endsInStatement = false;
+    const auto clientLines = clientCommandLines(text, lineEnds, reading, endsInStatement);
     BlockScanner scanner(text, reading);
     // A client command's line that SQL would read as opening something leaves two readings of what follows.
     bool oneReading = true;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lineEnds.size(); ++i) {
         const auto found = clientLines.find(i);
         const bool client = found != clientLines.end();
         oneReading = oneReading && (!client || scanner.inCode());
@@ -347,16 +366,9 @@ std::vector<PlaceholderContext> placeholderContexts(const std::vector<std::strin
     // for such only at a statement's start.
     oneReading = oneReading && scanner.inCode() && (!endsInStatement || clientLines.empty());
 
-    std::vector<PlaceholderContext> contexts;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != placeholderMark)
-            continue;
-        const auto noted = scanner.contexts().find(i);
-        if (!oneReading || noted == scanner.contexts().end())
-            contexts.push_back(PlaceholderContext{});
-        else
-            contexts.push_back(noted->second);
-    }
+    std::vector<PlaceholderContext> contexts = scanner.takeContexts();
+    if (!oneReading)
+        std::fill(contexts.begin(), contexts.end(), PlaceholderContext{});
     return contexts;
 }
 

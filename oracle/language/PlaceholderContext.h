@@ -3,13 +3,14 @@
 #include "oracle/language/SqlReading.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltorav::oracle {
 
 // What text stands around a placeholder of a template block, as one reading of SQL reads the block.
 struct PlaceholderContext {
-    enum class Kind {
+    enum class Kind : unsigned char {
         Code,             // outside every quote and comment: the name becomes part of a word
         LineComment,      // -- to the end of the line
         BlockComment,     // /* */
@@ -31,16 +32,18 @@ struct PlaceholderContext {
     bool quoteFollows = false;     // Code: a quote right after it would make the name a literal's prefix
     bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
     bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
+
+    bool operator==(const PlaceholderContext&) const = default;
 };
 
 // The context of each placeholder of a block, in order, as the reading reads the block's lines from a
-// statement's start. In the lines each
+// statement's start. The text holds the lines, each followed by '\n'; in it each
 // placeholder stands as one placeholderMark. A block that does not end where it started (inside a literal
 // or a comment, or inside a statement when it holds client commands), and a client command's line that SQL
 // would read as opening something, leave every placeholder Unsafe.
-std::vector<PlaceholderContext> placeholderContexts(const std::vector<std::string>& lines, SqlReading reading);
+std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading);
 
-// Stands for a placeholder in the lines given to placeholderContexts: a byte no SQL syntax uses.
+// Stands for a placeholder in the text given to placeholderContexts: a byte no SQL syntax uses.
 constexpr char placeholderMark = '\x01';
 
 }  // namespace zeltorav::oracle
