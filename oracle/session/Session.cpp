@@ -67,7 +67,7 @@ void TOracleSession::setLogon(const QString& username, const QString& password, 
 {
     username_ = username;
     password_ = password;
-    mask_.setPassword(password);
+    mask_.setPasswords(QStringList{password} + connectionPasswords(database));
     database_ = database;
 }
 
@@ -111,9 +111,8 @@ void TOracleSession::LogOn()
                                         ? QStringLiteral(" (no answer within %1 seconds)").arg(logonTimeoutSeconds)
                                         : QString();
             throw std::runtime_error(
-                mask_
-                    .apply(QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
-                               .arg(shown, as, DatabaseBackend::messageOf(db.lastError()), silence))
+                QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
+                    .arg(shown, mask_.apply(as), mask_.apply(DatabaseBackend::messageOf(db.lastError())), silence)
                     .toStdString());
         }
         backend_ = type.open(db, mask_, shown);
@@ -136,10 +135,9 @@ void TOracleSession::endIfConnectionLost(const QString& reason)
     if (!backend_ || Connected())
         return;
     releaseConnection();
-    throw std::runtime_error(mask_
-                                 .apply(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
-                                                       "stopped; what it had not committed is not kept.")
-                                            .arg(shownDatabase(), reason))
+    throw std::runtime_error(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
+                                            "stopped; what it had not committed is not kept.")
+                                 .arg(shownDatabase(), mask_.apply(reason))
                                  .toStdString());
 }
 
