@@ -96,6 +96,29 @@ TEST_F(PasswordOnTheCommandLine, WindowBlanksItInTheProcessListBeforeItStarts)
     EXPECT_EQ(program.output().find(password), std::string::npos) << program.output();
 }
 
+TEST(PasswordInAUsageError, ALogonOutsideTheBatchCommandLineIsAUsageErrorThatShowsNoPassword)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"--logon", "scott/Pw-4711@sqlite:run.db"}, "batch options need --batch"},
+        {{"--logon=scott/Pw-4711@sqlite:run.db"}, "batch options need --batch"},
+        {{"--execute", "UserId=scott/Pw-4711@sqlite:run.db"}, "batch options need --batch"},
+        {{"scott/Pw-4711@sqlite:run.db"}, "unknown argument: scott/***@sqlite:run.db"},
+        {{"--batch", "--execute", "scott/\"Pw-4711/@x\"@sqlite:run.db"}, "unknown argument: scott/***@sqlite:run.db"},
+        {{"--batch", "--Logon=app/Pw-4711@postgresql://app:Pw-4711@h/d"},
+         "unknown argument: --Logon=app/***@postgresql://app:***@h/d"},
+    };
+    const TempDirectory work;
+    for (const auto& c : cases) {
+        const auto result = runProgram(zeltoravCommand(c.arguments), {work.path()});
+        EXPECT_EQ(result.exitStatus, 2) << c.said << "\n" << result.output();
+        EXPECT_NE(result.err.find("zeltorav: " + c.said + "\n"), std::string::npos) << result.err;
+        EXPECT_EQ(result.output().find(password), std::string::npos) << result.output();
+    }
+}
+
 class FailedLogon : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
