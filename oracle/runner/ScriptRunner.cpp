@@ -71,6 +71,7 @@ bool changesRows(SqlVerb verb)
 TOracleScript::TOracleScript(TOracleSession* session, QObject* parent)
     : QObject(parent), session_(session), output_(session->passwordMask())
 {
+    connect(session_, &TOracleSession::serverMessage, this, [this](const QString& message) { write(message); });
 }
 
 void TOracleScript::loadLinesFromFile(const std::string& path)

@@ -77,6 +77,12 @@ CommandError DatabaseBackend::commandError(const QString& message) const
     return CommandError(mask_.apply(message).toStdString());
 }
 
+void DatabaseBackend::reportServerMessage(const QString& message) const
+{
+    if (serverMessageListener_)
+        serverMessageListener_(message);
+}
+
 QString DatabaseBackend::messageOf(const QSqlError& error)
 {
     const QString text = error.databaseText().trimmed();

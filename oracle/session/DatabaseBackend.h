@@ -7,7 +7,9 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 class QSqlError;
 
@@ -45,6 +47,9 @@ public:
     // Called before the connection closes while it is alive; the session sends no rollback of its own,
     // so what becomes of open work is the database's decision unless the driver cannot leave it so.
     virtual void prepareLogOff() {}
+    // What the server reports besides results and errors (PostgreSQL's notices and warnings) goes to the
+    // listener as the server wrote it, password and all.
+    void onServerMessage(std::function<void(const QString&)> listener) { serverMessageListener_ = std::move(listener); }
 
 protected:
     virtual bool inTransaction() const { return transactionOpen_; }
@@ -56,12 +61,14 @@ protected:
     QSqlQuery forwardOnlyQuery() const;
     // The database's message with the password blanked out.
     CommandError commandError(const QString& message) const;
+    void reportServerMessage(const QString& message) const;
     QSqlDatabase connection_;
 
 private:
     const PasswordMask& mask_;
     QString shownDatabase_;
     bool transactionOpen_ = false;
+    std::function<void(const QString&)> serverMessageListener_;
 };
 
 }  // namespace zeltorav::oracle

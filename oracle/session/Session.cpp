@@ -4,6 +4,7 @@
 #include "oracle/secrets/DatabaseText.h"
 #include "oracle/session/BackendType.h"
 #include "oracle/session/DatabaseBackend.h"
+#include "oracle/session/DriverMessages.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -100,6 +101,8 @@ void TOracleSession::LogOn()
 
     const BusyScope busy(*this);
     try {
+        driverMessages_ =
+            std::make_unique<DriverMessageListener>([this](const QString& message) { emit serverMessage(message); });
         QSqlDatabase db = QSqlDatabase::addDatabase(form.driverName, connectionName_);
         type.configure(db, {form, database_, databaseAddressOf(database_), username_, password_, logonTimeoutSeconds});
         QElapsedTimer waited;
@@ -116,6 +119,7 @@ void TOracleSession::LogOn()
                     .toStdString());
         }
         backend_ = type.open(db, mask_, shown);
+        backend_->onServerMessage([this](const QString& message) { emit serverMessage(message); });
         connectedType_ = &type;
     } catch (...) {
         releaseConnection();
@@ -200,10 +204,12 @@ void TOracleSession::releaseConnection()
     // The backend holds the connection too and must let it go before it is removed.
     backend_.reset();
     connectedType_ = nullptr;
-    if (!QSqlDatabase::contains(connectionName_))
-        return;
-    connection().close();
-    QSqlDatabase::removeDatabase(connectionName_);
+    if (QSqlDatabase::contains(connectionName_)) {
+        connection().close();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    // Last, for what closing and removing the connection may say.
+    driverMessages_.reset();
 }
 
 }  // namespace zeltorav::oracle

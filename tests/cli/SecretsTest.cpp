@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,6 +164,47 @@ TEST_F(FailedLogon, NoPasswordReachesStandardOutputStandardErrorOrAnyFile)
     }
     EXPECT_EQ(filesHolding(work, wrong), std::vector<fs::path>{});
     EXPECT_EQ(filesHolding(work, right), std::vector<fs::path>{});
+}
+
+TEST_F(FailedLogon, ServerMessagesGoToTheLogMaskedAndNothingToStandardError)
+{
+    const std::string port = std::to_string(PostgresServer::shared().port());
+    const std::string right = PostgresServer::superuserPassword();
+    const std::string odbcPostgres = "@odbc:Driver={" + OdbcDataSource::postgresDriver()
+                                     + "};Servername=127.0.0.1;Port=" + port
+                                     + ";Database=secrets;UID=postgres;PWD=" + right;
+    const std::string raise = "DO $$ BEGIN RAISE NOTICE 'hello from the server'; RAISE WARNING 'the password is %', '"
+                              + right + "'; END $$;\n";
+    const struct {
+        std::string logon;
+        std::string script;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"postgres/" + right + "@postgresql://127.0.0.1:" + port + "/secrets",
+         raise,
+         {"NOTICE:  hello from the server", "WARNING:  the password is ********"}},
+        {"postgres/" + right + "@postgresql://127.0.0.1:" + port + "/secrets",
+         "DROP TABLE IF EXISTS \"" + right + "\";\n",
+         {"NOTICE:  table \"********\" does not exist, skipping"}},
+        {odbcPostgres, "DROP TABLE IF EXISTS missing;\nSELECT 1 AS n;\n", {}},
+        {"@sqlite:run.db", "CREATE TABLE t (n INTEGER);\nSELECT n FROM t;\n", {}},
+    };
+    work.writeFile("files/a.txt");
+    work.writeFile("each.sql", "-- <name>\n");
+    for (const auto& c : cases) {
+        work.writeFile("begin.sql", c.script);
+        fs::remove(work.path() / "script.sql");
+        const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql",
+                                                        "--end", "each.sql", "--execute", "--logon", c.logon}),
+                                       {work.path()});
+
+        EXPECT_EQ(result.exitStatus, 0) << c.logon << "\n" << result.output();
+        EXPECT_EQ(result.err, "") << c.logon;
+        const std::vector<std::string> lines = zeltorav::testsupport::linesOf(result.out);
+        for (const std::string& line : c.logged)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << result.out;
+        EXPECT_EQ(result.out.find(right), std::string::npos) << result.out;
+    }
 }
 
 }  // namespace
