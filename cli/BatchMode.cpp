@@ -9,7 +9,6 @@
 #include "oracle/AutoExecution.h"
 #include "oracle/logon/BatchLogon.h"
 #include "oracle/runner/ScriptRunner.h"
-#include "oracle/secrets/CommandLineSecrets.h"
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
 
@@ -73,8 +72,7 @@ int executeScript(const BatchOptions& options, RunLog& log, int& argc, char** ar
 bool isBatchInvocation(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--batch" || argument == "--help" || argument == "-h" || argument == "--version")
+        if (isBatchArgument(argv[i]))
             return true;
     }
     return false;
@@ -92,8 +90,6 @@ int runBatch(int argc, char** argv)
         std::cerr << "zeltorav: " << error.what() << "\n\n" << usageText();
         return 2;
     }
-    for (const auto& [argument, offset] : options.logonTexts)
-        oracle::blankLogonPasswords(argv[1 + argument] + offset);
     switch (options.request) {
     case BatchOptions::Request::Help: std::cout << usageText(); return 0;
     case BatchOptions::Request::Version: std::cout << "zeltorav " << ZELTORAV_VERSION << "\n"; return 0;

@@ -1,6 +1,9 @@
 #include "cli/BatchOptions.h"
 
+#include "oracle/secrets/CommandLineSecrets.h"
 #include "oracle/secrets/LogonString.h"
+
+#include <QString>
 
 #include <array>
 #include <utility>
@@ -8,6 +11,8 @@
 namespace zeltorav::cli {
 
 namespace {
+
+constexpr std::string_view logonOption = "--logon";
 
 using ValueField = std::string BatchOptions::*;
 using OptionalField = std::optional<std::string> BatchOptions::*;
@@ -25,7 +30,7 @@ constexpr std::array<ValueOption, 7> valueOptions{{
     {"--begin", nullptr, &BatchOptions::beginFile},
     {"--on-file", nullptr, &BatchOptions::onFileFile},
     {"--end", nullptr, &BatchOptions::endFile},
-    {"--logon", nullptr, &BatchOptions::logon},
+    {logonOption, nullptr, &BatchOptions::logon},
 }};
 
 const ValueOption* findValueOption(std::string_view name)
@@ -37,7 +42,45 @@ const ValueOption* findValueOption(std::string_view name)
     return nullptr;
 }
 
+bool isBareLogon(std::string_view argument)
+{
+    return !argument.starts_with('-') && argument.find('@') != std::string_view::npos
+           && !oracle::userIdLogonText(argument);
+}
+
+// An argument as a usage error may show it: any part that may be a password as "***".
+std::string shownArgument(const std::string& argument)
+{
+    return oracle::logonWithPasswordsMasked(QString::fromStdString(argument)).toStdString();
+}
+
 }  // namespace
+
+bool isBatchArgument(std::string_view argument)
+{
+    if (argument == "--batch" || argument == "--help" || argument == "-h" || argument == "--version"
+        || argument == "--execute" || isBareLogon(argument))
+        return true;
+    return argument.starts_with("--") && findValueOption(argument.substr(0, argument.find('=')));
+}
+
+void blankLogonArguments(int argc, char** argv)
+{
+    oracle::blankUserIdPasswords(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const std::string_view name = argument.substr(0, argument.find('='));
+        const bool valueFollows = name == argument && i + 1 < argc && findValueOption(name);
+        if (name == logonOption && valueFollows)
+            oracle::blankLogonPasswords(argv[i + 1]);
+        else if (name == logonOption && name != argument)
+            oracle::blankLogonPasswords(argv[i] + name.size() + 1);
+        else if (isBareLogon(argument))
+            oracle::blankLogonPasswords(argv[i]);
+        if (valueFollows)
+            ++i;
+    }
+}
 
 BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
 {
@@ -64,7 +107,6 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
         }
         // The window's logon argument works here too.
         if (const std::optional<std::string_view> value = oracle::userIdLogonText(argument)) {
-            options.logonTexts.emplace_back(i, argument.size() - value->size());
             if (!userId)
                 userId = std::string(*value);
             continue;
@@ -73,7 +115,7 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
         const std::string name = argument.substr(0, equals);
         const ValueOption* option = argument.starts_with("--") ? findValueOption(name) : nullptr;
         if (!option)
-            throw UsageError("unknown argument: " + argument);
+            throw UsageError("unknown argument: " + shownArgument(argument));
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
@@ -82,8 +124,6 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
         } else {
             throw UsageError("the option " + name + " needs a value");
         }
-        if (option->optionalValue == &BatchOptions::logon)
-            options.logonTexts.emplace_back(i, equals == std::string::npos ? 0 : equals + 1);
         if (option->value)
             options.*(option->value) = std::move(value);
         else

@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace zeltorav::cli {
@@ -21,8 +21,6 @@ struct BatchOptions {
     std::optional<std::string> endFile;
     bool execute = false;              // run the script on the database after writing it
     std::optional<std::string> logon;  // from --logon, else from a "UserId=" argument
-    // Where each logon string stands among the arguments: the argument's index and the text's offset in it.
-    std::vector<std::pair<std::size_t, std::size_t>> logonTexts;
 };
 
 // A command line that cannot be understood; the message says which argument.
@@ -31,7 +29,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses the arguments after the program name. Throws UsageError.
+// Whether the argument belongs to the batch command line: --batch, --help, --version, one of its options,
+// or a bare logon string (no option, holding '@'), which only the batch command line could use.
+bool isBatchArgument(std::string_view argument);
+
+// Blanks the passwords of every logon string among the arguments after the program name, where the process
+// list shows them: after --logon, in "UserId=" and bare logon strings.
+void blankLogonArguments(int argc, char** argv);
+
+// Parses the arguments after the program name. Throws UsageError; its message shows a logon string only
+// with its password as "***".
 BatchOptions parseBatchOptions(const std::vector<std::string>& arguments);
 
 std::string usageText();

@@ -1,5 +1,5 @@
 #include "cli/BatchMode.h"
-#include "oracle/secrets/CommandLineSecrets.h"
+#include "cli/BatchOptions.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -10,7 +10,8 @@
 namespace {
 
 // Qt keeps the argument vector it is given and reads the arguments from it later; a copy of its own keeps
-// the logon string whole for the first logon while the original, which the process list shows, is blanked.
+// the logon strings whole for the first logon and the batch run while the original, which the process list
+// shows, is blanked.
 class ArgumentCopy {
 public:
     ArgumentCopy(int argc, char** argv) : texts_(argv, argv + argc), count_(argc)
@@ -32,12 +33,12 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The command line runs without a window, and so without a display.
-    if (zeltorav::cli::isBatchInvocation(argc, argv))
-        return zeltorav::cli::runBatch(argc, argv);
-
     ArgumentCopy arguments(argc, argv);
-    zeltorav::oracle::blankUserIdPasswords(argc, argv);
+    zeltorav::cli::blankLogonArguments(argc, argv);
+    // The command line runs without a window, and so without a display.
+    if (zeltorav::cli::isBatchInvocation(arguments.count(), arguments.values()))
+        return zeltorav::cli::runBatch(arguments.count(), arguments.values());
+
     QApplication application(arguments.count(), arguments.values());
     QApplication::setApplicationName(QStringLiteral("Zeltorav"));
     zeltorav::ui::TForm1 Form1;

@@ -10,10 +10,26 @@ namespace zeltorav::oracle {
 void OutputSink::write(const QString& text)
 {
     if (log_)
-        write(text.toStdString());
+        append(text.toStdString(), true);
 }
 
 void OutputSink::write(std::string_view text)
+{
+    append(text, true);
+}
+
+void OutputSink::writeOwn(const QString& text)
+{
+    if (log_)
+        append(text.toStdString(), false);
+}
+
+void OutputSink::writeOwn(std::string_view text)
+{
+    append(text, false);
+}
+
+void OutputSink::append(std::string_view text, bool masked)
 {
     if (!log_)
         return;
@@ -29,7 +45,7 @@ void OutputSink::write(std::string_view text)
         text = decoded;
     }
     std::string blanked;
-    if (mask_.isIn(text)) {
+    if (masked && mask_.mayBeIn(text)) {
         blanked = mask_.apply(text);
         text = blanked;
     }

@@ -13,8 +13,9 @@ namespace zeltorav::oracle {
 
 class PasswordMask;
 
-// Where the runner's output goes: every text as lines of the run log, in UTF-8 whatever bytes it held,
-// with the session's password blanked out.
+// Where the runner's output goes: every text as lines of the run log, in UTF-8 whatever bytes it held.
+// What the script, the database or the server gave has the session's passwords blanked out; the runner's
+// own text (feedback, headings, where a command failed) is written as it is.
 class OutputSink {
 public:
     explicit OutputSink(const PasswordMask& mask) : mask_(mask) {}
@@ -23,8 +24,12 @@ public:
     void attach(zeltorav::RunLog* log) { log_ = log; }
     void write(std::string_view text);
     void write(const QString& text);
+    void writeOwn(std::string_view text);
+    void writeOwn(const QString& text);
 
 private:
+    void append(std::string_view text, bool masked);
+
     const PasswordMask& mask_;
     zeltorav::RunLog* log_ = nullptr;
     std::string line_;  // the line being handed to the log, kept for its buffer

@@ -1,5 +1,7 @@
 #include "oracle/runner/QueryPrinter.h"
 
+#include "oracle/secrets/PasswordMask.h"
+
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QStringList>
@@ -60,8 +62,8 @@ void writePage(const std::vector<Column>& columns, const std::vector<QStringList
 
 }  // namespace
 
-QueryPrinter::QueryPrinter(bool trimStringFields, Output output)
-    : trimStringFields_(trimStringFields), output_(std::move(output))
+QueryPrinter::QueryPrinter(bool trimStringFields, const PasswordMask& mask, Output output)
+    : trimStringFields_(trimStringFields), mask_(mask), output_(std::move(output))
 {
 }
 
@@ -86,7 +88,7 @@ long long QueryPrinter::print(QSqlQuery& query)
         ++rowCount;
         QStringList row;
         for (int i = 0; i < record.count(); ++i)
-            row.append(valueText(query.value(i)));
+            row.append(mask_.apply(valueText(query.value(i))));
         page.push_back(std::move(row));
         if (page.size() == rowsPerPage)
             flush();

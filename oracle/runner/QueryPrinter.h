@@ -7,15 +7,18 @@
 
 namespace zeltorav::oracle {
 
+class PasswordMask;
+
 // Writes the rows of an executed query as SQL*Plus does: column headings underlined with dashes, then the
 // rows in columns, numbers to the right. Rows are written a page at a time, each page under its own
-// headings, so that a long result reaches the output while it is still being read.
+// headings, so that a long result reaches the output while it is still being read. Values are masked
+// before the columns are laid out, so that the lines it writes need no masking of their own.
 class QueryPrinter {
 public:
     using Output = std::function<void(const QString& line)>;
 
     // trimStringFields: trailing blanks of string values are left out.
-    QueryPrinter(bool trimStringFields, Output output);
+    QueryPrinter(bool trimStringFields, const PasswordMask& mask, Output output);
 
     // Reads and writes all rows of the query. Returns how many rows it read.
     long long print(QSqlQuery& query);
@@ -26,6 +29,7 @@ private:
     QString valueText(const QVariant& value) const;
 
     bool trimStringFields_;
+    const PasswordMask& mask_;
     Output output_;
 };
 

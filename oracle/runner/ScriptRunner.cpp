@@ -79,6 +79,7 @@ bool changesRows(SqlVerb verb)
 TOracleScript::TOracleScript(TOracleSession* session, QObject* parent)
     : QObject(parent), session_(session), output_(session->passwordMask())
 {
+    connect(session_, &TOracleSession::serverMessage, this, [this](const QString& message) { write(message); });
 }
 
 void TOracleScript::loadLinesFromFile(const std::string& path)
@@ -154,7 +155,8 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         long long rowCount = -1;
         SqlKind feedbackKind = kind;
         if (query.isSelect()) {
-            QueryPrinter printer(session_->TrimStringFields, [this](const QString& line) { write(line); });
+            QueryPrinter printer(session_->TrimStringFields, session_->passwordMask(),
+                                 [this](const QString& line) { writeOwn(line); });
             rowCount = printer.print(query);
             if (!changesRows(kind.verb))
                 feedbackKind = SqlKind{SqlVerb::Select, {}, false};
@@ -165,7 +167,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         session_->finishCommand(query);
         if (AutoCommit)
             session_->commit();
-        write(feedbackText(feedbackKind, rowCount));
+        writeOwn(feedbackText(feedbackKind, rowCount));
     } catch (const CommandError& error) {
         session_->endIfConnectionLost(QString::fromUtf8(error.what()));
         reportFailure(command, path, QString::fromUtf8(error.what()));
@@ -177,7 +179,9 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     using Client = ScriptCommand::ClientKind;
     switch (command.client) {
     case Client::Prompt: write(command.sendText); return;
-    case Client::Set: write("SET " + command.sendText + ": has no effect here."); return;
+    case Client::Set:
+        writeOwn("SET " + session_->passwordMask().apply(command.sendText) + ": has no effect here.");
+        return;
     case Client::Start:
     case Client::StartRelative: runInclude(command, path, depth); return;
     case Client::Exit: exitRun(command, path); return;
@@ -235,9 +239,9 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
 void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)
 {
     ++failedCommands_;
-    write(path.empty()
-              ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
-              : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
+    writeOwn(path.empty()
+                 ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
+                 : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
     write(message);
     if (ExitOnError)
         stopped_ = true;

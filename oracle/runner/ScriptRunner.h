@@ -58,6 +58,11 @@ private:
     {
         output_.write(text);
     }
+    template <class Text>
+    void writeOwn(const Text& text)
+    {
+        output_.writeOwn(text);
+    }
 
     TOracleSession* session_;
     Dialect dialect_ = Dialect::SqlPlus;  // the session's, for the run under way

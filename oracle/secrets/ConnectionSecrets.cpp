@@ -2,21 +2,21 @@
 
 #include "oracle/secrets/DatabaseText.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
 
 namespace zeltorav::oracle {
 
 namespace {
 
-enum class Secret { Masked, Removed, Blanked };
+// What becomes of each password found: the text that stands for it, or none to leave it out with its key.
+using Replacement = std::function<std::optional<QString>(const QString& password)>;
 
 const QString mask = QStringLiteral("***");
-
-// What stands for a password that is kept in the text: the mask, or as many stars as it has characters.
-QString hidden(const QString& password, Secret secret)
-{
-    return secret == Secret::Blanked ? QString(password.size(), u'*') : mask;
-}
 
 // Splits at ';' outside {braces}, where ODBC lets a value hold ';'; inside braces "}}" is one '}'.
 QStringList odbcAttributes(const QString& connectionString)
@@ -62,84 +62,117 @@ qsizetype passwordValueStart(const QString& attribute)
     return start;
 }
 
-QString odbcWithout(const QString& connectionString, Secret secret)
+QString odbcWithout(const QString& connectionString, const Replacement& replace)
 {
     QStringList kept;
     for (const QString& attribute : odbcAttributes(connectionString)) {
         const qsizetype value = passwordValueStart(attribute);
-        if (value < 0)
+        if (value < 0) {
             kept.append(attribute);
-        else if (secret != Secret::Removed)
-            kept.append(attribute.left(value) + hidden(attribute.mid(value), secret));
+            continue;
+        }
+        if (const std::optional<QString> shown = replace(attribute.mid(value)))
+            kept.append(attribute.left(value) + *shown);
     }
     return kept.join(u';');
 }
 
-QString postgresqlWithout(QString address, Secret secret)
+// Where a password= query item starts (at its '?' or '&'), or the end of the text.
+qsizetype passwordItemStart(const QString& address, qsizetype from)
 {
-    const qsizetype authority = address.indexOf(QLatin1String("://")) + 3;
-    qsizetype pathStart = authority;
-    while (pathStart < address.size() && address[pathStart] != u'/' && address[pathStart] != u'?'
-           && address[pathStart] != u'#')
-        ++pathStart;
-    // The user info runs to the last '@' of the authority: a password may hold an unencoded '@'.
-    const qsizetype at = address.lastIndexOf(u'@', pathStart - 1);
-    const qsizetype colon = at >= authority ? address.indexOf(u':', authority) : -1;
-    if (colon >= 0 && colon < at) {
-        if (secret == Secret::Removed)
-            address.remove(colon, at - colon);
-        else
-            address.replace(colon + 1, at - colon - 1, hidden(address.mid(colon + 1, at - colon - 1), secret));
-    }
-
-    const qsizetype queryStart = address.indexOf(u'?', authority);
-    if (queryStart < 0)
-        return address;
-    const qsizetype fragment = address.indexOf(u'#', queryStart);
-    const qsizetype queryEnd = fragment < 0 ? address.size() : fragment;
-    QStringList kept;
-    for (const QString& item : address.mid(queryStart + 1, queryEnd - queryStart - 1).split(u'&')) {
-        const QString key = item.section(u'=', 0, 0);
-        if (key.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
-            kept.append(item);
-        else if (secret == Secret::Masked)
-            kept.append(key + u'=' + mask);
-        else if (secret == Secret::Blanked)
-            kept.append(item.size() > key.size() ? key + u'=' + hidden(item.mid(key.size() + 1), secret) : item);
-    }
-    const QString query = kept.join(u'&');
-    return address.left(queryStart) + (query.isEmpty() ? QString() : u'?' + query) + address.mid(queryEnd);
+    static const QRegularExpression item(QStringLiteral("[?&]\\s*password\\s*="),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = item.match(address, from);
+    return found.hasMatch() ? found.capturedStart() : address.size();
 }
 
-QString without(const QString& database, Secret secret)
+// A password may hold '/', '?', '#' and '@' unencoded, so the user info runs to the last '@' before any
+// password= query item, and a query item to the next '&' (a fragment means nothing to libpq).
+QString postgresqlWithout(QString address, const Replacement& replace)
+{
+    const qsizetype authority = address.indexOf(QLatin1String("://")) + 3;
+    const qsizetype at = address.lastIndexOf(u'@', passwordItemStart(address, authority) - 1);
+    const bool hasUserInfo = at >= authority;
+    const qsizetype queryStart = address.indexOf(u'?', hasUserInfo ? at + 1 : authority);
+
+    // The query first: what is replaced there leaves the positions before it as they are.
+    if (queryStart >= 0) {
+        QStringList kept;
+        for (const QString& item : address.mid(queryStart + 1).split(u'&')) {
+            const QString key = item.section(u'=', 0, 0);
+            if (key.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) != 0 || item.size() == key.size())
+                kept.append(item);
+            else if (const std::optional<QString> shown = replace(item.mid(key.size() + 1)))
+                kept.append(key + u'=' + *shown);
+        }
+        const QString query = kept.join(u'&');
+        address.truncate(queryStart);
+        if (!query.isEmpty())
+            address.append(u'?' + query);
+    }
+
+    const qsizetype colon = hasUserInfo ? address.indexOf(u':', authority) : -1;
+    if (colon >= 0 && colon < at) {
+        if (const std::optional<QString> shown = replace(address.mid(colon + 1, at - colon - 1)))
+            address.replace(colon + 1, at - colon - 1, *shown);
+        else
+            address.remove(colon, at - colon);
+    }
+    return address;
+}
+
+QString without(const QString& database, const Replacement& replace)
 {
     switch (databaseFormOf(database).kind) {
-    case DatabaseKind::PostgreSql: return postgresqlWithout(database, secret);
+    case DatabaseKind::PostgreSql: return postgresqlWithout(database, replace);
     case DatabaseKind::Odbc: {
         const qsizetype prefixEnd = database.indexOf(u':') + 1;
-        return database.left(prefixEnd) + odbcWithout(database.mid(prefixEnd), secret);
+        return database.left(prefixEnd) + odbcWithout(database.mid(prefixEnd), replace);
     }
     case DatabaseKind::Oracle:
     case DatabaseKind::Sqlite: break;
     }
-    return database.contains(u'=') ? odbcWithout(database, secret) : database;
+    return database.contains(u'=') ? odbcWithout(database, replace) : database;
+}
+
+// How a server or driver may write a password back: as it was typed, or as the driver reads it.
+QStringList spellingsOf(const QString& password)
+{
+    QStringList spellings{password};
+    if (password.size() >= 2 && password.startsWith(u'{') && password.endsWith(u'}'))
+        spellings.append(password.mid(1, password.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}")));
+    const QString decoded = QUrl::fromPercentEncoding(password.toUtf8());
+    if (decoded != password)
+        spellings.append(decoded);
+    return spellings;
 }
 
 }  // namespace
 
 QString withoutConnectionSecrets(const QString& database)
 {
-    return without(database, Secret::Masked);
+    return without(database, [](const QString&) { return mask; });
 }
 
 QString databaseWithoutPassword(const QString& database)
 {
-    return without(database, Secret::Removed);
+    return without(database, [](const QString&) { return std::optional<QString>(); });
 }
 
 QString databaseWithPasswordsBlanked(const QString& database)
 {
-    return without(database, Secret::Blanked);
+    return without(database, [](const QString& password) { return QString(password.size(), u'*'); });
+}
+
+QStringList connectionPasswords(const QString& database)
+{
+    QStringList passwords;
+    without(database, [&passwords](const QString& password) {
+        if (!password.isEmpty())
+            passwords.append(spellingsOf(password));
+        return password;
+    });
+    return passwords;
 }
 
 }  // namespace zeltorav::oracle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zeltorav::oracle {
 
@@ -9,6 +10,10 @@ namespace zeltorav::oracle {
 
 // For messages: each password shown as "***", the rest of the text as it was.
 QString withoutConnectionSecrets(const QString& database);
+
+// For masking what the database writes back: each password as typed, and as the driver reads it when that
+// differs (an ODBC value without its braces, a percent-encoded one decoded).
+QStringList connectionPasswords(const QString& database);
 
 // For what is kept (the logon history): each password left out, so that the text still names the database.
 QString databaseWithoutPassword(const QString& database);

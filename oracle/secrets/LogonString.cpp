@@ -3,6 +3,8 @@
 #include "oracle/language/SqlText.h"
 #include "oracle/secrets/ConnectionSecrets.h"
 
+#include <functional>
+
 namespace zeltorav::oracle {
 namespace {
 
@@ -53,16 +55,40 @@ std::optional<std::string_view> userIdLogonText(std::string_view argument)
     return argument.substr(name.size());
 }
 
-QString logonWithPasswordsBlanked(const QString& text)
+namespace {
+
+// The logon text with its password, if any, and the passwords of its database text as hide gives them.
+QString logonWithPasswordsHidden(const QString& text, const std::function<QString(qsizetype length)>& hide,
+                                 const std::function<QString(const QString&)>& hideInDatabase)
 {
+    // With a quote left open, where the password ends cannot be told: all after the first '/' is hidden.
+    if (text.count(u'"') % 2 != 0) {
+        const qsizetype slash = text.indexOf(u'/');
+        return slash < 0 ? text : text.left(slash + 1) + hide(text.size() - slash - 1);
+    }
     const qsizetype at = endOfPart(text, 0, u"@");
     const qsizetype slash = endOfPart(text.left(at), 0, u"/");
-    QString blanked = text.left(slash);
+    QString hidden = text.left(slash);
     if (slash < at)
-        blanked += u'/' + QString(at - slash - 1, u'*');
+        hidden += u'/' + hide(at - slash - 1);
     if (at < text.size())
-        blanked += u'@' + databaseWithPasswordsBlanked(text.mid(at + 1));
-    return blanked;
+        hidden += u'@' + hideInDatabase(text.mid(at + 1));
+    return hidden;
+}
+
+}  // namespace
+
+QString logonWithPasswordsBlanked(const QString& text)
+{
+    return logonWithPasswordsHidden(
+        text, [](qsizetype length) { return QString(length, u'*'); }, databaseWithPasswordsBlanked);
+}
+
+QString logonWithPasswordsMasked(const QString& text)
+{
+    return logonWithPasswordsHidden(
+        text, [](qsizetype length) { return length > 0 ? QStringLiteral("***") : QString(); },
+        withoutConnectionSecrets);
 }
 
 }  // namespace zeltorav::oracle

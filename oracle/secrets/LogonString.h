@@ -27,4 +27,7 @@ std::optional<std::string_view> userIdLogonText(std::string_view argument);
 // '*'; it keeps its length, so that it can be written over the original.
 QString logonWithPasswordsBlanked(const QString& text);
 
+// The logon text for messages: its password, and any password its database text carries, shown as "***".
+QString logonWithPasswordsMasked(const QString& text);
+
 }  // namespace zeltorav::oracle

@@ -41,9 +41,8 @@ void DatabaseBackend::openTransaction()
     if (inTransaction())
         return;
     if (!connection_.transaction())
-        throw std::runtime_error(mask_
-                                     .apply(QStringLiteral("Cannot start a transaction on \"%1\": %2")
-                                                .arg(shownDatabase_, messageOf(connection_.lastError())))
+        throw std::runtime_error(QStringLiteral("Cannot start a transaction on \"%1\": %2")
+                                     .arg(shownDatabase_, mask_.apply(messageOf(connection_.lastError())))
                                      .toStdString());
     transactionOpen_ = true;
 }
@@ -76,6 +75,12 @@ QSqlQuery DatabaseBackend::forwardOnlyQuery() const
 CommandError DatabaseBackend::commandError(const QString& message) const
 {
     return CommandError(mask_.apply(message).toStdString());
+}
+
+void DatabaseBackend::reportServerMessage(const QString& message) const
+{
+    if (serverMessageListener_)
+        serverMessageListener_(message);
 }
 
 QString DatabaseBackend::messageOf(const QSqlError& error)

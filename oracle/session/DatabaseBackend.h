@@ -7,7 +7,9 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 class QSqlError;
 
@@ -48,6 +50,9 @@ public:
     // Whether the server now reads '...' with backslash escapes (PostgreSQL's standard_conforming_strings
     // off), so that the script is cut into commands as the server reads them.
     virtual bool backslashStrings() const { return false; }
+    // What the server reports besides results and errors (PostgreSQL's notices and warnings) goes to the
+    // listener as the server wrote it, password and all.
+    void onServerMessage(std::function<void(const QString&)> listener) { serverMessageListener_ = std::move(listener); }
 
 protected:
     virtual bool inTransaction() const { return transactionOpen_; }
@@ -59,12 +64,14 @@ protected:
     QSqlQuery forwardOnlyQuery() const;
     // The database's message with the password blanked out.
     CommandError commandError(const QString& message) const;
+    void reportServerMessage(const QString& message) const;
     QSqlDatabase connection_;
 
 private:
     const PasswordMask& mask_;
     QString shownDatabase_;
     bool transactionOpen_ = false;
+    std::function<void(const QString&)> serverMessageListener_;
 };
 
 }  // namespace zeltorav::oracle

@@ -87,6 +87,24 @@ void PostgresBackend::configure(QSqlDatabase& connection, const ConnectionReques
 PostgresBackend::PostgresBackend(QSqlDatabase connection, const PasswordMask& mask, const QString& shownDatabase)
     : DatabaseBackend(std::move(connection), mask, shownDatabase), handle_(handleOf(connection_))
 {
+    // libpq's own notice processor writes to standard error, past the run log and its mask.
+    PQsetNoticeProcessor(handle_, &PostgresBackend::forwardNotice, this);
+}
+
+PostgresBackend::~PostgresBackend()
+{
+    // The connection is closed after the backend has gone; nothing it says meanwhile may reach this one.
+    if (connection_.isOpen())
+        PQsetNoticeProcessor(
+            handle_, [](void*, const char*) {}, nullptr);
+}
+
+void PostgresBackend::forwardNotice(void* backend, const char* message)
+{
+    QString text = QString::fromUtf8(message);
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    static_cast<const PostgresBackend*>(backend)->reportServerMessage(text);
 }
 
 bool PostgresBackend::alive()

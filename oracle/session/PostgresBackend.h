@@ -21,6 +21,7 @@ public:
 
     // Throws std::runtime_error when the driver gives no handle of its connection.
     PostgresBackend(QSqlDatabase connection, const PasswordMask& mask, const QString& shownDatabase);
+    ~PostgresBackend() override;
 
     bool alive() override;
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
@@ -47,6 +48,7 @@ private:
     void endWork(TransactionRole role);
     void runInternal(const QString& statement);
     void discardResults();
+    static void forwardNotice(void* backend, const char* message);
 
     pg_conn* handle_;
     // The command savepoint is the newest one and marks the work of every command so far.

@@ -4,6 +4,7 @@
 #include "oracle/secrets/DatabaseText.h"
 #include "oracle/session/BackendType.h"
 #include "oracle/session/DatabaseBackend.h"
+#include "oracle/session/DriverMessages.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -67,7 +68,7 @@ void TOracleSession::setLogon(const QString& username, const QString& password, 
 {
     username_ = username;
     password_ = password;
-    mask_.setPassword(password);
+    mask_.setPasswords(QStringList{password} + connectionPasswords(database));
     database_ = database;
 }
 
@@ -100,6 +101,8 @@ void TOracleSession::LogOn()
 
     const BusyScope busy(*this);
     try {
+        driverMessages_ =
+            std::make_unique<DriverMessageListener>([this](const QString& message) { emit serverMessage(message); });
         QSqlDatabase db = QSqlDatabase::addDatabase(form.driverName, connectionName_);
         type.configure(db, {form, database_, databaseAddressOf(database_), username_, password_, logonTimeoutSeconds});
         QElapsedTimer waited;
@@ -111,12 +114,12 @@ void TOracleSession::LogOn()
                                         ? QStringLiteral(" (no answer within %1 seconds)").arg(logonTimeoutSeconds)
                                         : QString();
             throw std::runtime_error(
-                mask_
-                    .apply(QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
-                               .arg(shown, as, DatabaseBackend::messageOf(db.lastError()), silence))
+                QStringLiteral("Cannot log on to \"%1\"%2: %3%4")
+                    .arg(shown, mask_.apply(as), mask_.apply(DatabaseBackend::messageOf(db.lastError())), silence)
                     .toStdString());
         }
         backend_ = type.open(db, mask_, shown);
+        backend_->onServerMessage([this](const QString& message) { emit serverMessage(message); });
         connectedType_ = &type;
     } catch (...) {
         releaseConnection();
@@ -136,10 +139,9 @@ void TOracleSession::endIfConnectionLost(const QString& reason)
     if (!backend_ || Connected())
         return;
     releaseConnection();
-    throw std::runtime_error(mask_
-                                 .apply(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
-                                                       "stopped; what it had not committed is not kept.")
-                                            .arg(shownDatabase(), reason))
+    throw std::runtime_error(QStringLiteral("The connection to \"%1\" was lost: %2\nThe script was "
+                                            "stopped; what it had not committed is not kept.")
+                                 .arg(shownDatabase(), mask_.apply(reason))
                                  .toStdString());
 }
 
@@ -207,10 +209,12 @@ void TOracleSession::releaseConnection()
     // The backend holds the connection too and must let it go before it is removed.
     backend_.reset();
     connectedType_ = nullptr;
-    if (!QSqlDatabase::contains(connectionName_))
-        return;
-    connection().close();
-    QSqlDatabase::removeDatabase(connectionName_);
+    if (QSqlDatabase::contains(connectionName_)) {
+        connection().close();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    // Last, for what closing and removing the connection may say.
+    driverMessages_.reset();
 }
 
 }  // namespace zeltorav::oracle

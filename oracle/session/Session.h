@@ -17,6 +17,7 @@
 namespace zeltorav::oracle {
 
 class DatabaseBackend;
+class DriverMessageListener;
 struct BackendType;
 
 // One database session over a Qt SQL connection. The database text picks the backend:
@@ -74,6 +75,9 @@ public:
 signals:
     // The session starts or stops waiting for the database (a logon, a command).
     void busyChanged(bool busy);
+    // What the server or the driver reports besides results and errors, from the logon to the logoff:
+    // PostgreSQL's notices and warnings, the drivers' warnings. Unmasked: whoever shows it masks it.
+    void serverMessage(const QString& message);
 
 private:
     class BusyScope;
@@ -91,6 +95,7 @@ private:
     // What the open connection reaches; the database text may change meanwhile.
     const BackendType* connectedType_ = nullptr;
     std::unique_ptr<DatabaseBackend> backend_;
+    std::unique_ptr<DriverMessageListener> driverMessages_;
 };
 
 }  // namespace zeltorav::oracle

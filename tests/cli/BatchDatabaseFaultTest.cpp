@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,12 @@ TEST_F(BatchDatabaseFaultTest, ALostConnectionEndsTheRunWithStatusOneAndTheMessa
         EXPECT_EQ(result.exitStatus, 1) << result.err;
         const std::string lost = "zeltorav: The connection to \"" + server.databaseUrl("faults") + "\" was lost: ";
         EXPECT_TRUE(contains(result.err, lost)) << result.err;
-        EXPECT_TRUE(result.out.ends_with("SELECT pg_sleep(30);\n"))
-            << "the log keeps what the run wrote: " << result.out;
+        // The log keeps what the run wrote, and after it only what the server said as it went.
+        const std::string echo = "SELECT pg_sleep(30);\n";
+        const std::size_t echoed = result.out.find(echo);
+        ASSERT_NE(echoed, std::string::npos) << result.out;
+        for (const std::string& line : zeltorav::testsupport::linesOf(result.out.substr(echoed + echo.size())))
+            EXPECT_TRUE(line.starts_with("WARNING:  ")) << result.out;
         EXPECT_FALSE(contains(result.out, "ERROR") || contains(result.out, "Done.")) << result.out;
         EXPECT_FALSE(contains(result.out + result.err, PostgresServer::superuserPassword()));
         if (way != SleepInterrupter::Way::TerminateBackend)

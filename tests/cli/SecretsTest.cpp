@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +97,29 @@ TEST_F(PasswordOnTheCommandLine, WindowBlanksItInTheProcessListBeforeItStarts)
     EXPECT_EQ(program.output().find(password), std::string::npos) << program.output();
 }
 
+TEST(PasswordInAUsageError, ALogonOutsideTheBatchCommandLineIsAUsageErrorThatShowsNoPassword)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"--logon", "scott/Pw-4711@sqlite:run.db"}, "batch options need --batch"},
+        {{"--logon=scott/Pw-4711@sqlite:run.db"}, "batch options need --batch"},
+        {{"--execute", "UserId=scott/Pw-4711@sqlite:run.db"}, "batch options need --batch"},
+        {{"scott/Pw-4711@sqlite:run.db"}, "unknown argument: scott/***@sqlite:run.db"},
+        {{"--batch", "--execute", "scott/\"Pw-4711/@x\"@sqlite:run.db"}, "unknown argument: scott/***@sqlite:run.db"},
+        {{"--batch", "--Logon=app/Pw-4711@postgresql://app:Pw-4711@h/d"},
+         "unknown argument: --Logon=app/***@postgresql://app:***@h/d"},
+    };
+    const TempDirectory work;
+    for (const auto& c : cases) {
+        const auto result = runProgram(zeltoravCommand(c.arguments), {work.path()});
+        EXPECT_EQ(result.exitStatus, 2) << c.said << "\n" << result.output();
+        EXPECT_NE(result.err.find("zeltorav: " + c.said + "\n"), std::string::npos) << result.err;
+        EXPECT_EQ(result.output().find(password), std::string::npos) << result.output();
+    }
+}
+
 class FailedLogon : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -140,6 +164,47 @@ TEST_F(FailedLogon, NoPasswordReachesStandardOutputStandardErrorOrAnyFile)
     }
     EXPECT_EQ(filesHolding(work, wrong), std::vector<fs::path>{});
     EXPECT_EQ(filesHolding(work, right), std::vector<fs::path>{});
+}
+
+TEST_F(FailedLogon, ServerMessagesGoToTheLogMaskedAndNothingToStandardError)
+{
+    const std::string port = std::to_string(PostgresServer::shared().port());
+    const std::string right = PostgresServer::superuserPassword();
+    const std::string odbcPostgres = "@odbc:Driver={" + OdbcDataSource::postgresDriver()
+                                     + "};Servername=127.0.0.1;Port=" + port
+                                     + ";Database=secrets;UID=postgres;PWD=" + right;
+    const std::string raise = "DO $$ BEGIN RAISE NOTICE 'hello from the server'; RAISE WARNING 'the password is %', '"
+                              + right + "'; END $$;\n";
+    const struct {
+        std::string logon;
+        std::string script;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"postgres/" + right + "@postgresql://127.0.0.1:" + port + "/secrets",
+         raise,
+         {"NOTICE:  hello from the server", "WARNING:  the password is ********"}},
+        {"postgres/" + right + "@postgresql://127.0.0.1:" + port + "/secrets",
+         "DROP TABLE IF EXISTS \"" + right + "\";\n",
+         {"NOTICE:  table \"********\" does not exist, skipping"}},
+        {odbcPostgres, "DROP TABLE IF EXISTS missing;\nSELECT 1 AS n;\n", {}},
+        {"@sqlite:run.db", "CREATE TABLE t (n INTEGER);\nSELECT n FROM t;\n", {}},
+    };
+    work.writeFile("files/a.txt");
+    work.writeFile("each.sql", "-- <name>\n");
+    for (const auto& c : cases) {
+        work.writeFile("begin.sql", c.script);
+        fs::remove(work.path() / "script.sql");
+        const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql",
+                                                        "--end", "each.sql", "--execute", "--logon", c.logon}),
+                                       {work.path()});
+
+        EXPECT_EQ(result.exitStatus, 0) << c.logon << "\n" << result.output();
+        EXPECT_EQ(result.err, "") << c.logon;
+        const std::vector<std::string> lines = zeltorav::testsupport::linesOf(result.out);
+        for (const std::string& line : c.logged)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << result.out;
+        EXPECT_EQ(result.out.find(right), std::string::npos) << result.out;
+    }
 }
 
 }  // namespace

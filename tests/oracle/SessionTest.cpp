@@ -438,5 +438,23 @@ TEST(OdbcSessionTest, LogOffWithOpenWorkDisconnectsAndKeepsNothing)
     EXPECT_EQ(singleValue(check, "SELECT count(*) FROM t").toInt(), 1);
 }
 
+TEST(OdbcSessionTest, WhatQtSaysFromLogOnToLogOffGoesToServerMessages)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    OdbcDataSource::shared().addSqlite("SessionWarnings", folder.filePath("warnings.db").toStdString());
+    TOracleSession session;
+    QSignalSpy messages(&session, &TOracleSession::serverMessage);
+    session.setLogon(QString(), QString(), QStringLiteral("odbc:SessionWarnings"));
+    session.LogOn();
+    // Qt's drivers warn through qWarning, as this does.
+    qWarning("QODBCResult::reset: a warning of the driver");
+    session.LogOff();
+    qWarning("after the logoff");
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().first().toString(), QStringLiteral("QODBCResult::reset: a warning of the driver"));
+}
+
 }  // namespace
 }  // namespace zeltorav::oracle

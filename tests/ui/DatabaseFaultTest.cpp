@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -23,8 +24,10 @@ using zeltorav::testsupport::SilentServer;
 using zeltorav::testsupport::SleepInterrupter;
 using ::testing::AllOf;
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 using Lines = std::vector<std::string>;
 
 const char* const sleepingBegin = "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nSELECT pg_sleep(30);";
@@ -76,7 +79,10 @@ TEST_F(DatabaseFaults, ALostConnectionEndsTheRunInTheErrorBoxAndTheNextRunLogsOn
             EXPECT_THAT(driver.messages().front().toStdString(),
                         AllOf(HasSubstr("The connection to \"" + url().toStdString() + "\" was lost: "),
                               Not(HasSubstr(PostgresServer::superuserPassword()))));
-            EXPECT_EQ(lines.back(), "SELECT pg_sleep(30);") << "the log keeps what the run wrote";
+            // The log keeps what the run wrote, and after it only what the server said as it went.
+            const auto echoed = std::find(lines.begin(), lines.end(), "SELECT pg_sleep(30);");
+            ASSERT_NE(echoed, lines.end()) << ::testing::PrintToString(lines);
+            EXPECT_THAT(Lines(echoed + 1, lines.end()), Each(StartsWith("WARNING:  ")));
             EXPECT_THAT(lines, AllOf(Contains("Oracle LoggedOn."), Not(Contains("Oracle LoggedOff.")),
                                      Not(Contains("Done.")), Not(Contains(HasSubstr("ERROR")))));
         }

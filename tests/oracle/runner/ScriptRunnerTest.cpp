@@ -341,6 +341,71 @@ TEST_F(SqliteScriptTest, ThePasswordNeverReachesTheOutput)
     EXPECT_THAT(log_.lines, Contains("PROMPT logging ********"));
 }
 
+TEST_F(SqliteScriptTest, MaskingLeavesTheRunnersOwnLinesAndLongerWordsAndNumbersAsTheyAre)
+{
+    session_.setLogon(QStringLiteral("scott"), QStringLiteral("1"), session_.database());
+    session_.LogOn();
+    run("tokens.sql",
+        "CREATE TABLE t (n INTEGER, s TEXT);\n"
+        "INSERT INTO t VALUES (1, 'a 1 b');\n"
+        "INSERT INTO t VALUES (10, '1.5');\n"
+        "SELECT n AS \"1\", s FROM t ORDER BY n;\n"
+        "SET feedback 1\n"
+        "PROMPT password 1\n"
+        "SELECT * FROM t1;\n");
+    EXPECT_THAT(log_.lines, ElementsAreArray(std::vector<std::string>{
+                                "CREATE TABLE t (n INTEGER, s TEXT);",
+                                "Table created.",
+                                "INSERT INTO t VALUES (********, 'a ******** b');",
+                                "1 row created.",
+                                "INSERT INTO t VALUES (10, '1.5');",
+                                "1 row created.",
+                                "SELECT n AS \"********\", s FROM t ORDER BY n;",
+                                "       1 s",
+                                "-------- ------------",
+                                "******** a ******** b",
+                                "      10 1.5",
+                                "2 rows selected.",
+                                "SET feedback ********",
+                                "SET feedback ********: has no effect here.",
+                                "PROMPT password ********",
+                                "password ********",
+                                "SELECT * FROM t1;",
+                                "ERROR at line 7 of " + path("tokens.sql") + ":",
+                                "no such table: t1",
+                            }));
+}
+
+TEST(OdbcScriptTest, APasswordInTheConnectionStringIsMaskedAsTheLogonsIs)
+{
+    const struct {
+        const char* attribute;
+        const char* spelled;  // as a script or the server would write it
+    } cases[] = {
+        {"PWD=Tiger-Secret", "Tiger-Secret"},
+        {"pwd = Tiger-Secret", "Tiger-Secret"},
+        {"Password={Tiger;Secret}", "Tiger;Secret"},
+        {"PASSWORD={Tiger;Secret}", "{Tiger;Secret}"},
+    };
+    const QString dataSource = ScratchDatabase{ScratchDatabase::Kind::OdbcSqlite, "runner_odbc_password"}.prepare();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        TOracleSession session;
+        session.setLogon(QString(), QString(), dataSource + u';' + QString::fromUtf8(c.attribute));
+        session.LogOn();
+        TOracleScript script(&session);
+        RecordingRunLog log;
+        script.setOutput(&log);
+        const std::string spelled = c.spelled;
+        script.Lines = {"PROMPT " + spelled, "SELECT '" + spelled + "' AS word;"};
+        script.Execute();
+        EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
+        for (const std::string& line : log.lines)
+            EXPECT_THAT(line, Not(HasSubstr("Tiger"))) << ::testing::PrintToString(log.lines);
+        EXPECT_THAT(log.lines, Contains("PROMPT ********"));
+    }
+}
+
 TEST_F(SqliteScriptTest, LoadingAMissingScriptNamesThePathAndReason)
 {
     try {

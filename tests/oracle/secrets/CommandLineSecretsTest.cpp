@@ -37,6 +37,12 @@ TEST(CommandLineSecretsTest, EachPasswordByteOfALogonStringBecomesAStar)
         {"@odbc:DSN=pg;UID=app;PWD={top;se}}cret}", "@odbc:DSN=pg;UID=app;PWD=**************"},
         {"app/one@odbc:DSN=pg;Password = two", "app/***@odbc:DSN=pg;Password = ***"},
         {"scott/ti\xFFger@orcl", "*****************"},  // not UTF-8: no telling where it lies
+        {"scott/a/b?c#d@orcl", "scott/*******@orcl"},
+        {"sc\"ott/tiger@orcl", "sc\"ott/**********"},  // an unpaired quote: all after the first '/'
+        {"@postgresql://app:pa/ss@db:5432/app", "@postgresql://app:*****@db:5432/app"},
+        {"@postgresql://app:p?s#s@db/app?sslmode=disable", "@postgresql://app:*****@db/app?sslmode=disable"},
+        {"@postgresql://app:p@s/s@db/app?password=q@r", "@postgresql://app:*****@db/app?password=***"},
+        {"@postgresql://db/app?password=a#b/c?d@e&x=1", "@postgresql://db/app?password=*********&x=1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(blanked(c.logon), c.blanked) << c.logon;

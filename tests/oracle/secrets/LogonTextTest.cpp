@@ -48,9 +48,51 @@ TEST(ConnectionSecretsTest, ConnectionStringPasswordsAreBlankedForDisplay)
               QStringLiteral("postgresql://app:***@db.example:5433/app"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example/app?password=s3cret&sslmode=disable")),
               QStringLiteral("postgresql://db.example/app?password=***&sslmode=disable"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://app:a/b?c#d@db.example/app")),
+              QStringLiteral("postgresql://app:***@db.example/app"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example/app?password=a#b@c&sslmode=disable")),
+              QStringLiteral("postgresql://db.example/app?password=***&sslmode=disable"));
+    EXPECT_EQ(databaseWithoutPassword(QStringLiteral("postgresql://app:a/b@db.example/app?password=c#d")),
+              QStringLiteral("postgresql://app@db.example/app"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example:5433/app")),
               QStringLiteral("postgresql://db.example:5433/app"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("sqlite:/tmp/pwd.db")), QStringLiteral("sqlite:/tmp/pwd.db"));
+}
+
+TEST(ConnectionSecretsTest, ConnectionPasswordsAreFoundAsTypedAndAsTheDriverReadsThem)
+{
+    const struct {
+        const char* database;
+        QStringList passwords;
+    } cases[] = {
+        {"odbc:DSN=pg;UID=a;pwd=s3cret", {"s3cret"}},
+        {"odbc:DSN=pg;Password = {a;b}}c}", {"{a;b}}c}", "a;b}c"}},
+        {"odbc:DSN=pg;PWD=a;PASSWORD=b", {"a", "b"}},
+        {"postgresql://app:p%40ss@db/app?password=q#r", {"q#r", "p%40ss", "p@ss"}},
+        {"postgresql://db/app", {}},
+        {"sqlite:pwd=x.db", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(connectionPasswords(QString::fromUtf8(c.database)), c.passwords) << c.database;
+}
+
+TEST(LogonStringTest, MessagesShowTheLogonWithEachPasswordAsThreeStars)
+{
+    const struct {
+        const char* logon;
+        const char* shown;
+    } cases[] = {
+        {"scott/tiger@orcl", "scott/***@orcl"},
+        {"scott@orcl", "scott@orcl"},
+        {"scott/@orcl", "scott/@orcl"},
+        {"app/\"p@ss/w rd\"@sqlite:x.db", "app/***@sqlite:x.db"},
+        {"scott/a?b#c/d", "scott/***"},
+        {"@postgresql://app:a/b@db/app?password=c", "@postgresql://app:***@db/app?password=***"},
+        {"--Logon=u/pw@odbc:DSN=x;PWD=y", "--Logon=u/***@odbc:DSN=x;PWD=***"},
+        {"u\"x/pw@db", "u\"x/***"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logonWithPasswordsMasked(QString::fromUtf8(c.logon)), QString::fromUtf8(c.shown)) << c.logon;
 }
 
 }  // namespace
