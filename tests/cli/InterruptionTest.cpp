@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 namespace {
 
 using zeltorav::testsupport::ChildProcess;
+using zeltorav::testsupport::ProgramOptions;
 
 bool hasTemporaryScript(const std::filesystem::path& folder)
 {
@@ -41,20 +43,26 @@ bool writesTheScript(const ChildProcess& program, const std::filesystem::path& f
     return false;
 }
 
-TEST(Interruption, CtrlCDuringARunLeavesNoTemporaryFileAndNoScript)
+// A batch run over enough entries that it is still writing its script when this returns, with an earlier
+// script in place.
+std::unique_ptr<ChildProcess> runWritingTheScript(TempDirectory& work)
 {
-    TempDirectory work;
     std::filesystem::create_directory(work.path() / "files");
-    // Enough entries that the run is still writing when the signal comes.
     for (int i = 0; i < 30'000; ++i)
         work.createEmptyFile("files/" + std::to_string(i));
     work.writeFile("script.sql", "earlier");
-
-    ChildProcess program(zeltoravCommand({"--batch"}), {work.path()});
-    while (!writesTheScript(program, work.path()) && program.running())
+    auto program = std::make_unique<ChildProcess>(zeltoravCommand({"--batch"}), ProgramOptions{work.path()});
+    while (!writesTheScript(*program, work.path()) && program->running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    program.signal(SIGINT);
-    const int status = program.wait().exitStatus;
+    return program;
+}
+
+TEST(Interruption, CtrlCDuringARunLeavesNoTemporaryFileAndNoScript)
+{
+    TempDirectory work;
+    const auto program = runWritingTheScript(work);
+    program->signal(SIGINT);
+    const int status = program->wait().exitStatus;
 
     ASSERT_NE(status, -1) << "the program must end by exiting, not by the signal";
     EXPECT_FALSE(hasTemporaryScript(work.path()));
@@ -69,16 +77,9 @@ TEST(Interruption, CtrlCDuringARunLeavesNoTemporaryFileAndNoScript)
 TEST(Interruption, AKilledRunLeavesNoTemporaryFile)
 {
     TempDirectory work;
-    std::filesystem::create_directory(work.path() / "files");
-    for (int i = 0; i < 30'000; ++i)
-        work.createEmptyFile("files/" + std::to_string(i));
-    work.writeFile("script.sql", "earlier");
-
-    ChildProcess program(zeltoravCommand({"--batch"}), {work.path()});
-    while (!writesTheScript(program, work.path()) && program.running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    program.signal(SIGKILL);
-    const int status = program.wait().exitStatus;
+    const auto program = runWritingTheScript(work);
+    program->signal(SIGKILL);
+    const int status = program->wait().exitStatus;
 
     EXPECT_FALSE(hasTemporaryScript(work.path()));
     if (status == -1) {
