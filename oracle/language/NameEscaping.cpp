@@ -64,8 +64,12 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
         set('\\', Byte::Double);
         break;
     case Kind::UnicodeQuotes:
+        // A UESCAPE clause after the literal may make any sign the escape character.
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            byContext[byte] = isPlainWordByte(b) || b == ' ' || b == '.' || b == '-' ? Byte::Keep : Byte::Refuse;
+        }
         set(context.closing, Byte::Double);
-        set('\\', Byte::Refuse);
         break;
     case Kind::Brackets:
     case Kind::QQuote: set(context.closing, Byte::Refuse); break;

@@ -16,7 +16,7 @@ struct PlaceholderContext {
         BlockComment,     // /* */
         SingleQuotes,     // '...' with '' for a quote
         BackslashQuotes,  // E'...', or '...' read with backslash escapes: '' and \\ for a quote and a backslash
-        UnicodeQuotes,    // U&'...' and U&"...": a backslash starts an escape, '' or "" is the quote
+        UnicodeQuotes,    // U&'...' and U&"...": a backslash, or the UESCAPE character, starts an escape
         DoubleQuotes,     // "..." with "" for a quote
         Brackets,         // SQLite's [...], which nothing in it can end but ]
         Backticks,        // `...` with `` for a backtick

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"it's.sql", "SELECT \xc3\xa9q'!<name>!' FROM dual;", "SELECT \xc3\xa9q'!it''s!' FROM dual;"},
         ExpandCase{"it's.sql", "SELECT q' <name> ' FROM dual;", "SELECT q' it''s ' FROM dual;"},
         ExpandCase{"report_2024.txt", "CREATE TABLE t_<name> (a int);", "CREATE TABLE t_report_2024 (a int);"},
-        ExpandCase{"my file.txt", "PROMPT loading <nameExt>", "PROMPT loading my file.txt"}));
+        ExpandCase{"my file.txt", "PROMPT loading <nameExt>", "PROMPT loading my file.txt"},
+        ExpandCase{"my file.txt", "SELECT U&'<nameExt>';", "SELECT U&'my file.txt';"}));
 
 // Where the readings want other text, or no text is safe, the entry is left out.
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"a\\b", "SELECT '<name>';", nullptr},
         ExpandCase{"x$$", "DO $$ BEGIN PERFORM '<name>'; END $$;", nullptr},
         ExpandCase{"x*/y", "/* <name> */", nullptr}, ExpandCase{"x/", "/* <name>*/", nullptr},
-        ExpandCase{"a]b", "SELECT [<name>] FROM t;", nullptr}, ExpandCase{"a-", "PROMPT <name>", nullptr},
+        ExpandCase{"a]b", "SELECT [<name>] FROM t;", nullptr},
+        // After the literal, UESCAPE may make any sign the escape character.
+        ExpandCase{"a!0041", "SELECT U&'<nameExt>' UESCAPE '!';", nullptr}, ExpandCase{"a-", "PROMPT <name>", nullptr},
         // A block that ends inside a literal leaves every entry's context unknown.
         ExpandCase{"x", "SELECT '<name>", nullptr}));
 
