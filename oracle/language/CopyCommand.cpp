@@ -13,8 +13,9 @@ CopyStream copyStreamOf(std::string_view sendText)
     SqlLexer lexer(Dialect::Psql);
     lexer.startText(sendText);
     const auto wordOf = [&](const SqlToken& token) {
-        return token.kind == SqlTokenKind::Word ? sqltext::upperCase(sendText.substr(token.begin, token.end - token.begin))
-                                                : std::string();
+        return token.kind == SqlTokenKind::Word
+                   ? sqltext::upperCase(sendText.substr(token.begin, token.end - token.begin))
+                   : std::string();
     };
     std::optional<SqlToken> token = lexer.next();
     if (!token || wordOf(*token) != "COPY")

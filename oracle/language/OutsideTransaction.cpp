@@ -77,8 +77,8 @@ bool sqliteRunsOutside(LeadingWords& words)
     // PRAGMA schema.name: the schema, its dot, then the name.
     if (words.next() == ".")
         name = words.next();
-    return equalsOneOf(name, {"FOREIGN_KEYS", "JOURNAL_MODE", "SYNCHRONOUS", "TEMP_STORE", "PAGE_SIZE",
-                              "AUTO_VACUUM", "WAL_CHECKPOINT"});
+    return equalsOneOf(name, {"FOREIGN_KEYS", "JOURNAL_MODE", "SYNCHRONOUS", "TEMP_STORE", "PAGE_SIZE", "AUTO_VACUUM",
+                              "WAL_CHECKPOINT"});
 }
 
 }  // namespace
