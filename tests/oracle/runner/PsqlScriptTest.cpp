@@ -65,14 +65,15 @@ protected:
 // pg_dump's form: the data lines follow the COPY up to "\.", and nothing in them is SQL or a client command.
 TEST_F(PsqlScriptTest, CopyTakesTheLinesUpToTheEndLineAndWritesItsRowsToTheLog)
 {
-    run("copy_rows", {"CREATE TABLE t (n int, v text);", "CREATE TABLE keep (k int);",
-                      "COPY t (n, v) FROM stdin;", "1\ta\\tb", "2\t\\N", "3\tDROP TABLE keep;", "\\N\t\\\\echo not run", "\\.",
+    run("copy_rows", {"CREATE TABLE t (n int, v text);", "CREATE TABLE keep (k int);", "COPY t (n, v) FROM stdin;",
+                      "1\ta\\tb", "2\t\\N", "3\tDROP TABLE keep;", "\\N\t\\\\echo not run", "\\.",
                       "COPY (SELECT n, v FROM t WHERE n <> 2 ORDER BY n) TO STDOUT;", "COMMIT;"});
     EXPECT_EQ(script_.failedCommands(), 0) << logText();
     EXPECT_THAT(log_.lines, IsSupersetOf({"4 rows copied.", "1\ta\\tb", "3\tDROP TABLE keep;", "2 rows copied."}));
     EXPECT_THAT(log_.lines, Not(Contains("not run")));
     EXPECT_EQ(query("copy_rows", "SELECT v FROM t WHERE n IS NULL"), "\\echo not run\n");
-    EXPECT_EQ(query("copy_rows", "SELECT string_agg(n || '=' || coalesce(v, 'null'), ',' ORDER BY n) FROM t WHERE n IS NOT NULL"),
+    EXPECT_EQ(query("copy_rows",
+                    "SELECT string_agg(n || '=' || coalesce(v, 'null'), ',' ORDER BY n) FROM t WHERE n IS NOT NULL"),
               "1=a\tb,2=null,3=DROP TABLE keep;\n");
     EXPECT_EQ(query("copy_rows", "SELECT count(*) FROM keep"), "0\n");
 }
@@ -96,10 +97,11 @@ TEST_F(PsqlScriptTest, CommandsThatCannotRunInATransactionRunAfterTheWorkIsEnded
 {
     PostgresServer::shared().query("postgres", "DROP DATABASE IF EXISTS made_by_script");
     run("outside_transactions",
-        {"CREATE TABLE t (n int);", "INSERT INTO t VALUES (1);", "COMMIT;", "VACUUM t;", "CREATE DATABASE made_by_script;",
-         "INSERT INTO t VALUES (2);", "PREPARE TRANSACTION 'two';", "COMMIT PREPARED 'two';", "INSERT INTO t VALUES (3);",
-         "PREPARE TRANSACTION 'three';", "ROLLBACK PREPARED 'three';", "INSERT INTO t VALUES (4);", "VACUUM t;",
-         "COMMIT PREPARED 'nothing';", "INSERT INTO t VALUES (5);", "COMMIT;", "DROP DATABASE made_by_script;"});
+        {"CREATE TABLE t (n int);", "INSERT INTO t VALUES (1);", "COMMIT;", "VACUUM t;",
+         "CREATE DATABASE made_by_script;", "INSERT INTO t VALUES (2);", "PREPARE TRANSACTION 'two';",
+         "COMMIT PREPARED 'two';", "INSERT INTO t VALUES (3);", "PREPARE TRANSACTION 'three';",
+         "ROLLBACK PREPARED 'three';", "INSERT INTO t VALUES (4);", "VACUUM t;", "COMMIT PREPARED 'nothing';",
+         "INSERT INTO t VALUES (5);", "COMMIT;", "DROP DATABASE made_by_script;"});
     EXPECT_EQ(script_.failedCommands(), 2) << logText();
     EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  VACUUM cannot run inside a transaction block",
                                           "ERROR:  COMMIT PREPARED cannot run inside a transaction block"}));
@@ -120,8 +122,9 @@ TEST_F(PsqlScriptTest, ACommandIsSentOnceEvenWhenItFailsAtItsEnd)
     EXPECT_EQ(script_.failedCommands(), 1) << logText();
     EXPECT_THAT(log_.lines, Contains("ERROR:  syntax error at end of input"));
     const std::vector<std::string> statements = server.loggedStatements("sent_once");
-    const auto sent = std::count_if(statements.begin(), statements.end(),
-                                    [](const std::string& statement) { return statement.find("SELECT 1 +") != std::string::npos; });
+    const auto sent = std::count_if(statements.begin(), statements.end(), [](const std::string& statement) {
+        return statement.find("SELECT 1 +") != std::string::npos;
+    });
     EXPECT_EQ(sent, 1) << ::testing::PrintToString(statements);
 }
 
@@ -199,13 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {"pg_catalog"},
                    {}},
-        ClientCase{"EndLineOutsideCopyData", {"\\.", "SELECT 2 AS two;"}, 1, {"\\. is not supported", "1 row selected."}, {}}),
+        ClientCase{
+            "EndLineOutsideCopyData", {"\\.", "SELECT 2 AS two;"}, 1, {"\\. is not supported", "1 row selected."}, {}}),
     [](const ::testing::TestParamInfo<ClientCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PsqlScriptTest, IncludesAreFoundAsPsqlFindsThem)
 {
     ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("sub")));
-    writeFile(folder_.filePath(QStringLiteral("sub/main.sql")), "\\ir part.sql\n\\i " + QByteArray::fromStdString(path("top")) + "\n");
+    writeFile(folder_.filePath(QStringLiteral("sub/main.sql")),
+              "\\ir part.sql\n\\i " + QByteArray::fromStdString(path("top")) + "\n");
     writeFile(folder_.filePath(QStringLiteral("sub/part.sql")), "\\echo relative\n");
     writeFile(folder_.filePath(QStringLiteral("top")), "\\echo by name\n");
     logOnAsPostgresSuperuser(session_, postgresDatabase("client_includes"));
@@ -250,8 +255,9 @@ TEST_F(PsqlScriptTest, APgDumpRestoresIntoAnEqualDatabase)
                  "CREATE TRIGGER orders_touch BEFORE UPDATE ON orders FOR EACH ROW EXECUTE FUNCTION touch();"
                  "COMMENT ON TABLE customer IS 'who; buys';");
     const auto dump = [&](const std::string& database) {
-        std::string text = runProgramOrThrow({PostgresServer::binaries() + "pg_dump", "-h", server.socketFolder(), "-p",
-                                              std::to_string(server.port()), "-U", PostgresServer::superuser(), database});
+        std::string text =
+            runProgramOrThrow({PostgresServer::binaries() + "pg_dump", "-h", server.socketFolder(), "-p",
+                               std::to_string(server.port()), "-U", PostgresServer::superuser(), database});
         // Each dump has a key of its own on its \restrict and \unrestrict lines.
         std::string kept;
         std::size_t at = 0;
@@ -266,11 +272,10 @@ TEST_F(PsqlScriptTest, APgDumpRestoresIntoAnEqualDatabase)
     };
     const std::string source = dump("dump_source");
     ASSERT_THAT(source, HasSubstr("FROM stdin;"));
-    writeFile(folder_.filePath(QStringLiteral("dump.sql")), runProgramOrThrow({PostgresServer::binaries() + "pg_dump", "-h",
-                                                                               server.socketFolder(), "-p",
-                                                                               std::to_string(server.port()), "-U",
-                                                                               PostgresServer::superuser(), "dump_source"})
-                                                                 .c_str());
+    writeFile(folder_.filePath(QStringLiteral("dump.sql")),
+              runProgramOrThrow({PostgresServer::binaries() + "pg_dump", "-h", server.socketFolder(), "-p",
+                                 std::to_string(server.port()), "-U", PostgresServer::superuser(), "dump_source"})
+                  .c_str());
     logOnAsPostgresSuperuser(session_, postgresDatabase("dump_copy"));
     script_.setOutput(&log_);
     script_.loadLinesFromFile(path("dump.sql"));
