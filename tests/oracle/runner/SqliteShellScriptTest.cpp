@@ -66,9 +66,8 @@ TEST_F(SqliteShellScriptTest, ForeignKeysPragmaTakesEffect)
 // With no work open these run outside a transaction; with work open SQLite says what it thinks of them.
 TEST_F(SqliteShellScriptTest, VacuumAttachAndJournalModeRunWhenNoWorkIsOpen)
 {
-    run({"PRAGMA journal_mode = WAL;", "ATTACH '" + path("other.db") + "' AS other;",
-         "CREATE TABLE other.t (a);", "INSERT INTO other.t VALUES (1);", "VACUUM;", "COMMIT;", "VACUUM;",
-         "DETACH other;", "CREATE TABLE t (a);"});
+    run({"PRAGMA journal_mode = WAL;", "ATTACH '" + path("other.db") + "' AS other;", "CREATE TABLE other.t (a);",
+         "INSERT INTO other.t VALUES (1);", "VACUUM;", "COMMIT;", "VACUUM;", "DETACH other;", "CREATE TABLE t (a);"});
     EXPECT_EQ(script_.failedCommands(), 1) << logText();
     EXPECT_THAT(log_.lines, IsSupersetOf({"wal", "cannot VACUUM from within a transaction"}));
     EXPECT_EQ(shell("run.db", "PRAGMA journal_mode;"), "wal\n");
@@ -88,13 +87,14 @@ TEST_F(SqliteShellScriptTest, DotCommandsRunOrFailAlone)
 // What the sqlite3 shell dumps, a run restores to a file that dumps the same.
 TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
 {
-    shell("source.db", "CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT NOT NULL, data BLOB, price REAL);"
-                       "CREATE TABLE tag (item INTEGER REFERENCES item (id), label TEXT);"
-                       "INSERT INTO item VALUES (1, 'it''s; here', x'00ff', 1.5), (2, 'line\nbreak', NULL, NULL);"
-                       "INSERT INTO tag VALUES (1, 'a'), (2, NULL);"
-                       "CREATE INDEX tag_label ON tag (label);"
-                       "CREATE VIEW priced AS SELECT * FROM item WHERE price IS NOT NULL;"
-                       "CREATE TRIGGER item_gone AFTER DELETE ON item BEGIN DELETE FROM tag WHERE item = old.id; END;");
+    shell("source.db",
+          "CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT NOT NULL, data BLOB, price REAL);"
+          "CREATE TABLE tag (item INTEGER REFERENCES item (id), label TEXT);"
+          "INSERT INTO item VALUES (1, 'it''s; here', x'00ff', 1.5), (2, 'line\nbreak', NULL, NULL);"
+          "INSERT INTO tag VALUES (1, 'a'), (2, NULL);"
+          "CREATE INDEX tag_label ON tag (label);"
+          "CREATE VIEW priced AS SELECT * FROM item WHERE price IS NOT NULL;"
+          "CREATE TRIGGER item_gone AFTER DELETE ON item BEGIN DELETE FROM tag WHERE item = old.id; END;");
     const std::string dump = shell("source.db", ".dump");
     writeFile(folder_.filePath(QStringLiteral("dump.sql")), QByteArray::fromStdString(dump));
     logOn("copy.db");
