@@ -15,6 +15,14 @@ namespace {
 using sqltext::trim;
 using sqltext::trimRight;
 
+// Nothing but blanks and whole comments.
+bool endsLine(std::string_view rest)
+{
+    SqlLexer lexer(Dialect::Psql);
+    lexer.startText(rest);
+    return !lexer.next() && !lexer.insideLiteralOrComment();
+}
+
 }  // namespace
 
 ScriptSplitter::ScriptSplitter(Dialect dialect)
@@ -87,7 +95,8 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
                 completed.push_back(
                     takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
-                if (dialect_ == Dialect::Psql && copyStreamOf(completed.back().sendText) == CopyStream::FromClient) {
+                if (dialect_ == Dialect::Psql && endsLine(line.substr(token->end))
+                    && copyStreamOf(completed.back().sendText) == CopyStream::FromClient) {
                     // Its data start on the next line, as psql reads them; the command waits for them.
                     copyInput_ = std::move(completed.back());
                     completed.pop_back();

@@ -54,9 +54,9 @@ struct ScriptCommand {
 
 // Cuts a script into commands line by line, by the rules of one dialect. Client commands (REM[ARK],
 // PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT) are recognised on every dialect, alone on a line at
-// the start of a command; so is a "/" line, which ends the command being written. A line that starts
-// with a backslash is a psql command wherever it stands outside a literal or comment, as psql reads it; a
-// line that starts with a dot at the start of a command is an sqlite3 shell command.
+// the start of a command; so is a "/" line, which ends the command being written. There a line that starts
+// with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ...
+// FROM STDIN that ends its line takes the lines after it up to a "\." line as its data.
 class ScriptSplitter {
 public:
     explicit ScriptSplitter(Dialect dialect);

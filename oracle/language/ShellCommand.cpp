@@ -123,6 +123,8 @@ ScriptCommand sqliteCommand(std::string_view line)
 
 std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect dialect, bool statementOpen)
 {
+    if (statementOpen)
+        return std::nullopt;
     switch (dialect) {
     case Dialect::Psql: {
         const std::string_view text = sqltext::trimLeft(line);
@@ -131,8 +133,6 @@ std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect diale
         return std::nullopt;
     }
     case Dialect::Sqlite:
-        if (statementOpen)
-            return std::nullopt;
         if (line.starts_with('.'))
             return sqliteCommand(line);
         if (line.starts_with('#'))

@@ -7,11 +7,10 @@
 
 namespace zeltorav::oracle {
 
-// The command of the database's own client that a line is, if it is one: a psql backslash command, on a
-// line that starts with a backslash, whether a statement is open or not (psql runs it and keeps the
-// statement); an sqlite3 shell dot command, on a line that starts with a dot at the start of a command,
-// and a line that starts with '#' there, which the shell skips. psql's \i, \include, \ir,
-// \include_relative, \echo, \qecho, \set, \restrict, \unrestrict, \c and \connect and the shell's .read
+// The command of the database's own client that a line at the start of a command is, if it is one: a
+// psql backslash command, on a line that starts with a backslash after blanks; an sqlite3 shell dot
+// command, on a line that starts with a dot, and a line that starts with '#', which the shell skips. psql's \i,
+// \include, \ir, \include_relative, \echo, \qecho, \set, \restrict, \unrestrict, \c and \connect and the shell's .read
 // have kinds of their own; any other is ClientKind::Unsupported with its command word.
 std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect dialect, bool statementOpen);
 

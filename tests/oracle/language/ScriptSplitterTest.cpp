@@ -307,14 +307,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "select '\n\\echo literal\n';\n",
                   {client(Client::Restrict, "K", "\\restrict K", 1), sql("CREATE TABLE t (a int)", 2),
                    client(Client::SetVariable, "x 1", "\\set x 1", 3), sql("select 1", 4),
-                   client(Client::Echo, "inside", "\\echo inside", 6), sql("select\n  2", 5),
-                   sql("select '\n\\echo literal\n'", 8)}},
+                   sql("select\n\\echo inside\n  2", 5), sql("select '\n\\echo literal\n'", 8)}},
         SplitCase{
             "CopyDataUpToTheEndLine",
             "COPY t (a, b) FROM stdin;\n1\tx;\n\\echo data\n\\.\nselect 1;\nCOPY (select 'from stdin') TO STDOUT;\n"
             "copy t from stdin with (format csv);\n\\.\n",
             {copyIn("COPY t (a, b) FROM stdin", "1\tx;\n\\echo data\n", 1), sql("select 1", 5),
              sql("COPY (select 'from stdin') TO STDOUT", 6), copyIn("copy t from stdin with (format csv)", "", 7)}},
+        SplitCase{
+            "CopyFollowedOnItsLineTakesNoData",
+            "copy t from stdin; select 1;\n2;\ncopy t from stdin; -- data follow\n3\n\\.\n",
+            {sql("copy t from stdin", 1), sql("select 1", 1), sql("2", 2), copyIn("copy t from stdin", "3\n", 3)}},
         SplitCase{
             "CopyDataRunToTheEndOfTheScript", "copy t from stdin;\n1\n2", {copyIn("copy t from stdin", "1\n2\n", 1)}},
         SplitCase{"CarriageReturnsAndNoFinalLineEnd",

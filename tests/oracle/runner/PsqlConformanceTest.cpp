@@ -40,7 +40,7 @@ void PrintTo(const PsqlScript& script, std::ostream* out)
 std::vector<std::string> scriptStatements(const std::vector<std::string>& logged)
 {
     static const std::vector<std::string> driverOwn = {
-        "SELECT version()",        "SELECT '\\\\' x", "SET CLIENT_ENCODING TO 'UNICODE'", "SET DATESTYLE TO 'ISO'",
+        "SELECT version()",           "SELECT '\\\\' x", "SET CLIENT_ENCODING TO 'UNICODE'", "SET DATESTYLE TO 'ISO'",
         "SET bytea_output TO escape", "SELECT 1"};
     std::vector<std::string> statements;
     for (std::string statement : logged) {
@@ -94,51 +94,50 @@ TEST_P(PsqlConformanceTest, TheServerGetsWhatPsqlSends)
 
 INSTANTIATE_TEST_SUITE_P(
     OwnScripts, PsqlConformanceTest,
-    ::testing::Values(
-        PsqlScript{"FunctionsDoBlocksAndDollarQuotes",
-                   "SET client_min_messages=warning;\n"
-                   "CREATE TABLE t (n int, v text);\n"
-                   "CREATE FUNCTION add_row(x int) RETURNS void LANGUAGE plpgsql AS $fn$\n"
-                   "BEGIN\n"
-                   "  INSERT INTO t VALUES (x, $$it's; $body$ here$$);\n"
-                   "END\n"
-                   "$fn$;\n"
-                   "DO $$ BEGIN PERFORM add_row(1); END $$;\n"
-                   "SELECT add_row(2); SELECT count(*) FROM t;\n"
-                   "\\echo between\n"
-                   "SELECT E'a\\';b' AS escaped, 'c;d' AS plain;\n"
-                   "COMMIT;\n"
-                   "VACUUM t;\n"
-                   "SET search_path TO public, pg_catalog;\n"
-                   "SELECT current_setting('search_path');\n"},
-        PsqlScript{"CopyAndTransactions",
-                   "CREATE TABLE c (a int, b text);\n"
-                   "COPY c FROM stdin;\n"
-                   "1\tone\n"
-                   "2\t\\N\n"
-                   "\\.\n"
-                   "COPY c TO STDOUT;\n"
-                   "SAVEPOINT s;\n"
-                   "INSERT INTO c VALUES (3, 'x');\n"
-                   "ROLLBACK TO SAVEPOINT s;\n"
-                   "SELECT nosuch;\n"
-                   "INSERT INTO c VALUES (4, 'y');\n"
-                   "COMMIT;\n"
-                   "BEGIN;\n"
-                   "INSERT INTO c VALUES (5, 'z');\n"
-                   "END;\n"
-                   "CREATE DATABASE conformance_made;\n"
-                   "DROP DATABASE conformance_made;\n"
-                   "PREPARE TRANSACTION 'nothing';\n"
-                   "INSERT INTO c VALUES (6, 'w');\n"
-                   "PREPARE TRANSACTION 'six';\n"
-                   "COMMIT PREPARED 'six';\n"},
-        PsqlScript{"OnErrorStop",
-                   "\\set ON_ERROR_STOP on\n"
-                   "CREATE TABLE s (a int);\n"
-                   "INSERT INTO s VALUES (1);\n"
-                   "SELECT 1 / 0;\n"
-                   "INSERT INTO s VALUES (2);\n"}),
+    ::testing::Values(PsqlScript{"FunctionsDoBlocksAndDollarQuotes",
+                                 "SET client_min_messages=warning;\n"
+                                 "CREATE TABLE t (n int, v text);\n"
+                                 "CREATE FUNCTION add_row(x int) RETURNS void LANGUAGE plpgsql AS $fn$\n"
+                                 "BEGIN\n"
+                                 "  INSERT INTO t VALUES (x, $$it's; $body$ here$$);\n"
+                                 "END\n"
+                                 "$fn$;\n"
+                                 "DO $$ BEGIN PERFORM add_row(1); END $$;\n"
+                                 "SELECT add_row(2); SELECT count(*) FROM t;\n"
+                                 "\\echo between\n"
+                                 "SELECT E'a\\';b' AS escaped, 'c;d' AS plain;\n"
+                                 "COMMIT;\n"
+                                 "VACUUM t;\n"
+                                 "SET search_path TO public, pg_catalog;\n"
+                                 "SELECT current_setting('search_path');\n"},
+                      PsqlScript{"CopyAndTransactions",
+                                 "CREATE TABLE c (a int, b text);\n"
+                                 "COPY c FROM stdin;\n"
+                                 "1\tone\n"
+                                 "2\t\\N\n"
+                                 "\\.\n"
+                                 "COPY c TO STDOUT;\n"
+                                 "SAVEPOINT s;\n"
+                                 "INSERT INTO c VALUES (3, 'x');\n"
+                                 "ROLLBACK TO SAVEPOINT s;\n"
+                                 "SELECT nosuch;\n"
+                                 "INSERT INTO c VALUES (4, 'y');\n"
+                                 "COMMIT;\n"
+                                 "BEGIN;\n"
+                                 "INSERT INTO c VALUES (5, 'z');\n"
+                                 "END;\n"
+                                 "CREATE DATABASE conformance_made;\n"
+                                 "DROP DATABASE conformance_made;\n"
+                                 "PREPARE TRANSACTION 'nothing';\n"
+                                 "INSERT INTO c VALUES (6, 'w');\n"
+                                 "PREPARE TRANSACTION 'six';\n"
+                                 "COMMIT PREPARED 'six';\n"},
+                      PsqlScript{"OnErrorStop",
+                                 "\\set ON_ERROR_STOP on\n"
+                                 "CREATE TABLE s (a int);\n"
+                                 "INSERT INTO s VALUES (1);\n"
+                                 "SELECT 1 / 0;\n"
+                                 "INSERT INTO s VALUES (2);\n"}),
     [](const ::testing::TestParamInfo<PsqlScript>& info) { return std::string(info.param.name); });
 
 }  // namespace
