@@ -76,13 +76,13 @@ std::string includedPath(const ScriptCommand& command, const std::string& caller
 // psql's reading of a boolean variable's value: a unique prefix of on, off, true, false, yes or no, or 1 or 0.
 std::optional<bool> booleanValue(const std::string& value)
 {
-    const std::string lower = sqltext::upperCase(value);
+    const std::string upper = sqltext::upperCase(value);
     const auto prefixOf = [&](std::string_view word, std::size_t shortest) {
-        return lower.size() >= shortest && std::string_view(word).starts_with(lower);
+        return upper.size() >= shortest && std::string_view(word).starts_with(upper);
     };
-    if (lower == "1" || prefixOf("TRUE", 1) || prefixOf("YES", 1) || prefixOf("ON", 2))
+    if (upper == "1" || prefixOf("TRUE", 1) || prefixOf("YES", 1) || prefixOf("ON", 2))
         return true;
-    if (lower == "0" || prefixOf("FALSE", 1) || prefixOf("NO", 1) || prefixOf("OFF", 2))
+    if (upper == "0" || prefixOf("FALSE", 1) || prefixOf("NO", 1) || prefixOf("OFF", 2))
         return false;
     return std::nullopt;
 }
