@@ -143,4 +143,27 @@ std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect diale
     return std::nullopt;
 }
 
+bool isShellCommand(ScriptCommand::ClientKind kind)
+{
+    using Client = ScriptCommand::ClientKind;
+    switch (kind) {
+    case Client::Include:
+    case Client::IncludeRelative:
+    case Client::Echo:
+    case Client::SetVariable:
+    case Client::Restrict:
+    case Client::Unrestrict:
+    case Client::Connect:
+    case Client::Unsupported: return true;
+    case Client::None:
+    case Client::Remark:
+    case Client::Prompt:
+    case Client::Set:
+    case Client::Start:
+    case Client::StartRelative:
+    case Client::Exit: break;
+    }
+    return false;
+}
+
 }  // namespace zeltorav::oracle

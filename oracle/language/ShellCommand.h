@@ -14,4 +14,7 @@ namespace zeltorav::oracle {
 // have kinds of their own; any other is ClientKind::Unsupported with its command word.
 std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect dialect, bool statementOpen);
 
+// Whether commands of the kind are psql's or the sqlite3 shell's own, which psql's \restrict holds back.
+bool isShellCommand(ScriptCommand::ClientKind kind);
+
 }  // namespace zeltorav::oracle

@@ -3,6 +3,7 @@
 #include "common/LineReader.h"
 #include "common/TextFile.h"
 #include "oracle/language/CommandEncoding.h"
+#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/runner/FeedbackText.h"
@@ -230,29 +231,6 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Remark:
     case Client::None: return;
     }
-}
-
-bool TOracleScript::isShellCommand(ScriptCommand::ClientKind kind)
-{
-    using Client = ScriptCommand::ClientKind;
-    switch (kind) {
-    case Client::Include:
-    case Client::IncludeRelative:
-    case Client::Echo:
-    case Client::SetVariable:
-    case Client::Restrict:
-    case Client::Unrestrict:
-    case Client::Connect:
-    case Client::Unsupported: return true;
-    case Client::None:
-    case Client::Remark:
-    case Client::Prompt:
-    case Client::Set:
-    case Client::Start:
-    case Client::StartRelative:
-    case Client::Exit: break;
-    }
-    return false;
 }
 
 // Of psql's variables only ON_ERROR_STOP changes what a script does here: on, a failed command ends the

@@ -52,7 +52,6 @@ private:
     void runSql(const ScriptCommand& command, const std::string& path);
     void runClient(const ScriptCommand& command, const std::string& path, int depth);
     void runInclude(const ScriptCommand& command, const std::string& path, int depth);
-    static bool isShellCommand(ScriptCommand::ClientKind kind);
     void setVariable(const ScriptCommand& command, const std::string& path);
     void restrict(const ScriptCommand& command, const std::string& path);
     void unrestrict(const ScriptCommand& command, const std::string& path);
