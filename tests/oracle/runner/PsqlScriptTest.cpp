@@ -91,6 +91,14 @@ TEST_F(PsqlScriptTest, AFailedCopyIsOneFailedCommand)
     EXPECT_EQ(query("copy_failures", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,3\n");
 }
 
+// A COPY followed by more on its line takes no data lines; the server gets an empty copy instead of waiting.
+TEST_F(PsqlScriptTest, ACopyWithoutDataLinesEndsAtOnce)
+{
+    run("copy_no_data", {"CREATE TABLE t (n int);", "COPY t FROM stdin; SELECT 2 AS two;", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"0 rows copied.", "1 row selected.", "Commit complete."}));
+}
+
 // No transaction is open after a COMMIT until a command needs one; with work open such a command fails with
 // the server's word, undoing only itself.
 TEST_F(PsqlScriptTest, CommandsThatCannotRunInATransactionRunAfterTheWorkIsEnded)
