@@ -2,8 +2,6 @@
 
 #include "oracle/language/SqlText.h"
 
-#include <algorithm>
-
 namespace zeltorav::oracle {
 
 namespace {
@@ -43,25 +41,17 @@ std::string argumentOf(std::string_view rest)
     return std::string(rest);
 }
 
+// psql has no SET of its own, so every SET is the server's; SQLite has no SET statement, so SQL*Plus's
+// is kept there.
 bool isServerSet(std::string_view arguments, Dialect dialect)
 {
-    const std::string setting = firstWordOf(arguments);
     switch (dialect) {
-    case Dialect::SqlPlus:
-        return setting == "TRANSACTION" || setting == "ROLE" || setting == "CONSTRAINT" || setting == "CONSTRAINTS";
-    case Dialect::Psql: {
-        static constexpr std::string_view serverForms[] = {"SESSION",     "LOCAL",       "TIME",   "ROLE",
-                                                           "CONSTRAINTS", "TRANSACTION", "SCHEMA", "NAMES"};
-        if (std::find(std::begin(serverForms), std::end(serverForms), setting) != std::end(serverForms))
-            return true;
-        // SET name TO value, SET name = value
-        std::string_view afterName = trimLeft(arguments);
-        afterName.remove_prefix(std::min(afterName.size(), setting.size()));
-        return afterName.find('=') != std::string_view::npos || firstWordOf(afterName) == "TO";
-    }
+    case Dialect::Psql: return true;
     case Dialect::Sqlite: return false;
+    case Dialect::SqlPlus: break;
     }
-    return false;
+    const std::string setting = firstWordOf(arguments);
+    return setting == "TRANSACTION" || setting == "ROLE" || setting == "CONSTRAINT" || setting == "CONSTRAINTS";
 }
 
 ScriptCommand clientCommand(std::string_view line, ScriptCommand::ClientKind kind, std::string argument)

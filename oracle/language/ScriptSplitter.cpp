@@ -2,6 +2,8 @@
 
 #include "common/TextFile.h"
 #include "oracle/language/ClientCommand.h"
+#include "oracle/language/CopyCommand.h"
+#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementRules.h"
@@ -12,6 +14,14 @@ namespace {
 
 using sqltext::trim;
 using sqltext::trimRight;
+
+// Nothing but blanks and whole comments.
+bool endsLine(std::string_view rest)
+{
+    SqlLexer lexer(Dialect::Psql);
+    lexer.startText(rest);
+    return !lexer.next() && !lexer.insideLiteralOrComment();
+}
 
 }  // namespace
 
@@ -34,8 +44,15 @@ void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& 
     ++lineNumber_;
     if (lineNumber_ == 1)
         line = withoutByteOrderMark(line);
+    if (takeCopyData(line, completed))
+        return;
 
     if (!lexer_->insideLiteralOrComment()) {
+        if (auto shell = shellCommandOf(line, dialect_, hasContent_)) {
+            shell->firstLine = lineNumber_;
+            completed.push_back(std::move(*shell));
+            return;
+        }
         const std::string_view trimmed = trim(line);
         if (trimmed == "/") {
             // After a command that ';' has already ended there is nothing left to run.
@@ -78,6 +95,14 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
                 completed.push_back(
                     takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
+                if (dialect_ == Dialect::Psql && endsLine(line.substr(token->end))
+                    && copyStreamOf(completed.back().sendText) == CopyStream::FromClient) {
+                    // Its data start on the next line, as psql reads them; the command waits for them.
+                    copyInput_ = std::move(completed.back());
+                    completed.pop_back();
+                    pendingLines_.clear();
+                    return;
+                }
                 endedCommand = completed.size() - 1;
                 endedAt = token->end;
                 segmentStart = token->end;
@@ -141,8 +166,26 @@ void ScriptSplitter::startNextCommand()
     rules_->reset();
 }
 
+bool ScriptSplitter::takeCopyData(std::string_view line, std::vector<ScriptCommand>& completed)
+{
+    if (!copyInput_)
+        return false;
+    if (line == "\\.") {
+        completed.push_back(std::move(*copyInput_));
+        copyInput_.reset();
+        return true;
+    }
+    copyInput_->copyData.append(line);
+    copyInput_->copyData.push_back('\n');
+    return true;
+}
+
 void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
 {
+    if (copyInput_) {
+        completed.push_back(std::move(*copyInput_));
+        copyInput_.reset();
+    }
     if (hasContent_)
         completed.push_back(takeWholeCommand());
     startNextCommand();

@@ -3,6 +3,7 @@
 #include "oracle/language/ScriptDialect.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,25 @@ class StatementRules;
 
 struct ScriptCommand {
     enum class Kind { Sql, PlSql, Client };
-    enum class ClientKind { None, Remark, Prompt, Set, Start, StartRelative, Exit };
+    enum class ClientKind {
+        None,
+        Remark,
+        Prompt,
+        Set,
+        Start,
+        StartRelative,
+        Exit,
+        // psql's and the sqlite3 shell's own: \i and .read, \ir, \echo and \qecho, \set, \restrict,
+        // \unrestrict, \connect; any other is Unsupported.
+        Include,
+        IncludeRelative,
+        Echo,
+        SetVariable,
+        Restrict,
+        Unrestrict,
+        Connect,
+        Unsupported
+    };
 
     Kind kind = Kind::Sql;
     ClientKind client = ClientKind::None;
@@ -22,17 +41,22 @@ struct ScriptCommand {
     std::string echoText;
     // What goes to the database: a statement without the ';' that ended it, a PL/SQL block with its final
     // "END;". For a client command its argument: the prompt text, the file name, the SET arguments, the
-    // EXIT arguments.
+    // EXIT arguments; the text to echo; "NAME VALUE" of \set; the key of \restrict and \unrestrict; the
+    // arguments of \connect; the command word of an unsupported one.
     std::string sendText;
     // The script line (from 1) on which the command's text starts.
     int firstLine = 0;
+    // The lines after a COPY ... FROM STDIN up to the "\." line, each followed by "\n".
+    std::string copyData;
 
     bool operator==(const ScriptCommand&) const = default;
 };
 
 // Cuts a script into commands line by line, by the rules of one dialect. Client commands (REM[ARK],
-// PRO[MPT], SET, @, @@, STA[RT], EXIT, QUIT) are recognised on every dialect, alone on a line at the
-// start of a command; so is a "/" line, which ends the command being written.
+// PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT) are recognised on every dialect, alone on a line at
+// the start of a command; so is a "/" line, which ends the command being written. There a line that starts
+// with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ...
+// FROM STDIN that ends its line takes the lines after it up to a "\." line as its data.
 class ScriptSplitter {
 public:
     explicit ScriptSplitter(Dialect dialect);
@@ -53,6 +77,7 @@ private:
     ScriptCommand takeStatement(std::string_view linePart, std::size_t sendEnd);
     ScriptCommand takeWholeCommand();
     void startNextCommand();
+    bool takeCopyData(std::string_view line, std::vector<ScriptCommand>& completed);
 
     Dialect dialect_;
     std::unique_ptr<SqlLexer> lexer_;
@@ -63,6 +88,8 @@ private:
     bool hasContent_ = false;
     std::size_t contentStart_ = 0;  // offset in pendingLines_ (plus the current line) of the first token
     int contentLine_ = 0;
+    // A COPY ... FROM STDIN whose data lines are being read.
+    std::optional<ScriptCommand> copyInput_;
 };
 
 // The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR

@@ -1,5 +1,6 @@
 #include "oracle/language/StatementKind.h"
 
+#include "oracle/language/OutsideTransaction.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 
@@ -108,9 +109,7 @@ std::optional<SqlVerb> dataVerb(std::string_view word)
     return std::nullopt;
 }
 
-}  // namespace
-
-SqlKind sqlKindOf(std::string_view sendText, Dialect dialect)
+SqlKind kindOfVerb(std::string_view sendText, Dialect dialect)
 {
     StatementWords words(sendText, dialect);
     words.skipOpeningParentheses();
@@ -161,7 +160,18 @@ SqlKind sqlKindOf(std::string_view sendText, Dialect dialect)
         return {SqlVerb::Release, {}, false};
     if (!oracle && (verb == "BEGIN" || (dialect == Dialect::Psql && verb == "START" && words.next() == "TRANSACTION")))
         return {SqlVerb::Begin, {}, false};
+    if (dialect == Dialect::Psql && verb == "COPY")
+        return {SqlVerb::Copy, {}, false};
     return {};
+}
+
+}  // namespace
+
+SqlKind sqlKindOf(std::string_view sendText, Dialect dialect)
+{
+    SqlKind kind = kindOfVerb(sendText, dialect);
+    kind.outsideTransaction = runsOutsideTransaction(sendText, dialect);
+    return kind;
 }
 
 TransactionRole transactionRoleOf(const SqlKind& kind)

@@ -26,6 +26,7 @@ enum class SqlVerb {
     Savepoint,
     Release,
     Begin,
+    Copy,
     PlSqlBlock,
     Other
 };
@@ -38,13 +39,16 @@ struct SqlKind {
     std::string object;
     // ROLLBACK TO [SAVEPOINT] name: undoes part of the transaction and leaves it open.
     bool toSavepoint = false;
+    // Sent with no transaction opened for it (runsOutsideTransaction).
+    bool outsideTransaction = false;
 
     bool operator==(const SqlKind&) const = default;
 };
 
 // The kind of the text sent for one command, after leading blanks, comments and opening parentheses. On
 // PostgreSQL and SQLite BEGIN (and PostgreSQL's START TRANSACTION) opens a transaction, END commits and
-// RELEASE [SAVEPOINT] lets a savepoint go; on Oracle BEGIN and DECLARE open a PL/SQL block.
+// RELEASE [SAVEPOINT] lets a savepoint go; on Oracle BEGIN and DECLARE open a PL/SQL block. COPY is told
+// on PostgreSQL.
 SqlKind sqlKindOf(std::string_view sendText, Dialect dialect = Dialect::SqlPlus);
 
 // What a statement does to the transaction it runs in: work within it, end it, or set or return to a

@@ -50,6 +50,7 @@ std::string feedbackText(const SqlKind& kind, long long rowCount)
     case SqlVerb::Rollback: return "Rollback complete.";
     case SqlVerb::Savepoint: return "Savepoint created.";
     case SqlVerb::PlSqlBlock: return "PL/SQL procedure successfully completed.";
+    case SqlVerb::Copy: return rows("copied");
     case SqlVerb::Release:
     case SqlVerb::Begin:
     case SqlVerb::Other: break;

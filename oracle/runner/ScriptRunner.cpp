@@ -3,6 +3,7 @@
 #include "common/LineReader.h"
 #include "common/TextFile.h"
 #include "oracle/language/CommandEncoding.h"
+#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/runner/FeedbackText.h"
@@ -61,12 +62,30 @@ std::string lastWord(std::string_view argument)
 
 std::string includedPath(const ScriptCommand& command, const std::string& callerPath)
 {
-    std::filesystem::path file = firstArgument(command.sendText);
-    if (!file.has_extension())
+    using Client = ScriptCommand::ClientKind;
+    const bool sqlPlusStart = command.client == Client::Start || command.client == Client::StartRelative;
+    std::filesystem::path file = sqlPlusStart ? firstArgument(command.sendText) : command.sendText;
+    // Only SQL*Plus supplies an extension; psql and sqlite3 take the name as written.
+    if (sqlPlusStart && !file.has_extension())
         file += ".sql";
-    if (command.client == ScriptCommand::ClientKind::StartRelative && file.is_relative())
+    const bool relative = command.client == Client::StartRelative || command.client == Client::IncludeRelative;
+    if (relative && file.is_relative())
         file = std::filesystem::path(callerPath).parent_path() / file;
     return file.string();
+}
+
+// psql's reading of a boolean variable's value: a unique prefix of on, off, true, false, yes or no, or 1 or 0.
+std::optional<bool> booleanValue(const std::string& value)
+{
+    const std::string upper = sqltext::upperCase(value);
+    const auto prefixOf = [&](std::string_view word, std::size_t shortest) {
+        return upper.size() >= shortest && std::string_view(word).starts_with(upper);
+    };
+    if (upper == "1" || prefixOf("TRUE", 1) || prefixOf("YES", 1) || prefixOf("ON", 2))
+        return true;
+    if (upper == "0" || prefixOf("FALSE", 1) || prefixOf("NO", 1) || prefixOf("OFF", 2))
+        return false;
+    return std::nullopt;
 }
 
 bool changesRows(SqlVerb verb)
@@ -98,6 +117,8 @@ void TOracleScript::Execute()
 {
     failedCommands_ = 0;
     stopped_ = false;
+    stopOnError_ = ExitOnError;
+    restrictKey_.reset();
     dialect_ = session_->dialect();
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
@@ -151,6 +172,14 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
     }
     const SqlKind kind = sqlKindOf(command.sendText, dialect_);
     try {
+        if (kind.verb == SqlVerb::Copy) {
+            const long long rowCount =
+                session_->copy(command.sendText, kind, command.copyData, [this](const QString& row) { write(row); });
+            if (AutoCommit)
+                session_->commit();
+            writeOwn(feedbackText(kind, rowCount));
+            return;
+        }
         QSqlQuery query = session_->execute(command.sendText, kind);
         long long rowCount = -1;
         SqlKind feedbackKind = kind;
@@ -177,17 +206,79 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
 void TOracleScript::runClient(const ScriptCommand& command, const std::string& path, int depth)
 {
     using Client = ScriptCommand::ClientKind;
+    if (restrictKey_ && command.client != Client::Unrestrict && isShellCommand(command.client)) {
+        reportFailure(command, path, QStringLiteral("backslash commands are restricted; only \\unrestrict is allowed"));
+        return;
+    }
     switch (command.client) {
     case Client::Prompt: write(command.sendText); return;
+    case Client::Echo: write(command.sendText); return;
     case Client::Set:
         writeOwn("SET " + session_->passwordMask().apply(command.sendText) + ": has no effect here.");
         return;
+    case Client::SetVariable: setVariable(command, path); return;
     case Client::Start:
-    case Client::StartRelative: runInclude(command, path, depth); return;
+    case Client::StartRelative:
+    case Client::Include:
+    case Client::IncludeRelative: runInclude(command, path, depth); return;
+    case Client::Restrict: restrict(command, path); return;
+    case Client::Unrestrict: unrestrict(command, path); return;
     case Client::Exit: exitRun(command, path); return;
+    case Client::Connect: connectTo(command, path); return;
+    case Client::Unsupported:
+        reportFailure(command, path, QString::fromStdString(command.sendText) + QStringLiteral(" is not supported"));
+        return;
     case Client::Remark:
     case Client::None: return;
     }
+}
+
+// Of psql's variables only ON_ERROR_STOP changes what a script does here: on, a failed command ends the
+// run, which then ends with exit status 3.
+void TOracleScript::setVariable(const ScriptCommand& command, const std::string& path)
+{
+    const std::string_view arguments = command.sendText;
+    const std::size_t blank = arguments.find(' ');
+    const std::string name(arguments.substr(0, blank));
+    const std::string value(blank == std::string_view::npos ? std::string_view() : arguments.substr(blank + 1));
+    if (name != "ON_ERROR_STOP") {
+        reportFailure(
+            command, path,
+            QStringLiteral("\\set %1 is not supported: only ON_ERROR_STOP is").arg(QString::fromStdString(name)));
+        return;
+    }
+    const std::optional<bool> stop = booleanValue(value);
+    if (!stop) {
+        reportFailure(command, path,
+                      QStringLiteral("unrecognized value \"%1\" for \"ON_ERROR_STOP\": Boolean expected")
+                          .arg(QString::fromStdString(value)));
+        return;
+    }
+    stopOnError_ = *stop;
+}
+
+// As in psql: from \restrict on, no client command runs but \unrestrict with the same key, so that data
+// of a dump cannot smuggle one in.
+void TOracleScript::restrict(const ScriptCommand& command, const std::string& path)
+{
+    if (command.sendText.empty()) {
+        reportFailure(command, path, QStringLiteral("\\restrict: missing required argument"));
+        return;
+    }
+    restrictKey_ = command.sendText;
+}
+
+void TOracleScript::unrestrict(const ScriptCommand& command, const std::string& path)
+{
+    if (!restrictKey_) {
+        reportFailure(command, path, QStringLiteral("\\unrestrict: not currently in restricted mode"));
+        return;
+    }
+    if (command.sendText != *restrictKey_) {
+        reportFailure(command, path, QStringLiteral("\\unrestrict: wrong key"));
+        return;
+    }
+    restrictKey_.reset();
 }
 
 void TOracleScript::runInclude(const ScriptCommand& command, const std::string& path, int depth)
@@ -221,6 +312,23 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
     }
 }
 
+// psql's \connect to another database of the same server, as the same user; the work not committed on
+// the one before is left to its logoff. A script that cannot reach the database stops there, as in psql.
+void TOracleScript::connectTo(const ScriptCommand& command, const std::string& path)
+{
+    const std::string& name = command.sendText;
+    if (name.empty() || name.find(' ') != std::string::npos || name == "-") {
+        reportFailure(command, path, QStringLiteral("\\connect with anything but a database name is not supported"));
+        return;
+    }
+    try {
+        session_->logOnToDatabase(QString::fromStdString(name));
+    } catch (const std::runtime_error& error) {
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+        stopped_ = true;
+    }
+}
+
 void TOracleScript::exitRun(const ScriptCommand& command, const std::string& path)
 {
     // EXIT ends the run and leaves the open work to the logoff, unless it says itself to commit or roll back.
@@ -243,7 +351,7 @@ void TOracleScript::reportFailure(const ScriptCommand& command, const std::strin
                  ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
                  : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
     write(message);
-    if (ExitOnError)
+    if (stopOnError_)
         stopped_ = true;
 }
 

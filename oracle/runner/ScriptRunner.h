@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ private:
     void runSql(const ScriptCommand& command, const std::string& path);
     void runClient(const ScriptCommand& command, const std::string& path, int depth);
     void runInclude(const ScriptCommand& command, const std::string& path, int depth);
+    void setVariable(const ScriptCommand& command, const std::string& path);
+    void restrict(const ScriptCommand& command, const std::string& path);
+    void unrestrict(const ScriptCommand& command, const std::string& path);
+    void connectTo(const ScriptCommand& command, const std::string& path);
     void exitRun(const ScriptCommand& command, const std::string& path);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
     template <class Text>
@@ -69,6 +74,8 @@ private:
     OutputSink output_;
     int failedCommands_ = 0;
     bool stopped_ = false;
+    bool stopOnError_ = false;                // ExitOnError, or psql's ON_ERROR_STOP once the script has set it
+    std::optional<std::string> restrictKey_;  // set by psql's \restrict until its \unrestrict
 };
 
 }  // namespace zeltorav::oracle

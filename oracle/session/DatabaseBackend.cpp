@@ -16,6 +16,14 @@ DatabaseBackend::DatabaseBackend(QSqlDatabase connection, const PasswordMask& ma
 
 DatabaseBackend::~DatabaseBackend() = default;
 
+long long DatabaseBackend::copy(const std::string& text, const SqlKind& kind, const std::string&,
+                                const std::function<void(const QString&)>&)
+{
+    QSqlQuery query = execute(text, kind);
+    finishCommand(query);
+    return -1;
+}
+
 void DatabaseBackend::finishCommand(QSqlQuery& query)
 {
     const QSqlError error = query.lastError();

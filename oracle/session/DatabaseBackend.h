@@ -39,6 +39,11 @@ public:
     // Runs one command (its line ends already LF) in the session's transaction and hands back the executed
     // query, forward only. Throws CommandError when the command fails; it has then undone only itself.
     virtual QSqlQuery execute(const std::string& text, const SqlKind& kind) = 0;
+    // Runs a COPY with input as the rows it reads from the client, handing each row it writes to the
+    // client to rowOutput, and returns the count of rows copied, -1 when the database does not tell.
+    // Where the database has no such copy, it runs as any other command.
+    virtual long long copy(const std::string& text, const SqlKind& kind, const std::string& input,
+                           const std::function<void(const QString&)>& rowOutput);
     // Ends the command once its rows have been read; throws CommandError, the command undone, when it
     // failed meanwhile.
     virtual void finishCommand(QSqlQuery& query);
@@ -50,6 +55,9 @@ public:
     // Whether the server now reads '...' with backslash escapes (PostgreSQL's standard_conforming_strings
     // off), so that the script is cut into commands as the server reads them.
     virtual bool backslashStrings() const { return false; }
+    // The database text that reaches the database of that name on the same server, as the same user;
+    // empty where a database text names no database of a server.
+    virtual QString databaseNamed(const QString&, const QString&) const { return {}; }
     // What the server reports besides results and errors (PostgreSQL's notices and warnings) goes to the
     // listener as the server wrote it, password and all.
     void onServerMessage(std::function<void(const QString&)> listener) { serverMessageListener_ = std::move(listener); }

@@ -1,16 +1,14 @@
 #include "oracle/session/PostgresBackend.h"
 
-#include "common/Utf8.h"
-#include "oracle/language/SqlLexer.h"
-
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlResult>
 #include <QUrl>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -23,20 +21,6 @@ const QString moveSavepoint = QStringLiteral("RELEASE SAVEPOINT ") + commandSave
 const QString beginWithSavepoint = QStringLiteral("BEGIN;") + setSavepoint;
 const QString returnToSavepoint = QStringLiteral("ROLLBACK TO SAVEPOINT ") + commandSavepoint;
 
-// What renews the command savepoint after a command that succeeded, by the command's role: after work the
-// savepoint moves past it; the script's own SAVEPOINT, RELEASE or ROLLBACK TO has taken it along or
-// stands on it, so only a new one is set; a COMMIT or ROLLBACK has ended it with the transaction.
-const QString& savepointAfter(TransactionRole role)
-{
-    switch (role) {
-    case TransactionRole::Work: return moveSavepoint;
-    case TransactionRole::Savepoint: return setSavepoint;
-    case TransactionRole::Commit:
-    case TransactionRole::Rollback: break;
-    }
-    return beginWithSavepoint;
-}
-
 PGconn* handleOf(const QSqlDatabase& connection)
 {
     const QVariant handle = connection.driver()->handle();
@@ -45,24 +29,10 @@ PGconn* handleOf(const QSqlDatabase& connection)
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-bool endsInsideLiteralOrComment(const std::string& text)
+// The server's message of a failed result, as Qt's driver gives it for a query.
+QString resultMessage(const PGresult* result)
 {
-    SqlLexer lexer(Dialect::Psql);
-    lexer.startText(text);
-    while (lexer.next()) {
-    }
-    return lexer.insideLiteralOrComment();
-}
-
-// Where in the text sent the server found the error (from 1, in characters), 0 when it does not say.
-qsizetype errorPosition(const QSqlQuery& query)
-{
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "pg_result*") != 0)
-        return 0;
-    const char* position =
-        PQresultErrorField(*static_cast<PGresult* const*>(handle.constData()), PG_DIAG_STATEMENT_POSITION);
-    return position ? std::atoll(position) : 0;
+    return QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
 }
 
 }  // namespace
@@ -115,43 +85,92 @@ bool PostgresBackend::alive()
     return connection_.isOpen();
 }
 
-// The command goes first in its round trip, so that its result, rows, count and error positions are its
-// own. Before a failed command is parsed, nothing of the text sent with it has run, so the savepoint still
-// marks the work up to that command.
+// The command goes alone, so that its result, rows, count and error positions are its own and a command
+// that may not run in a transaction block is not in one; the savepoint bookkeeping follows it.
 QSqlQuery PostgresBackend::execute(const std::string& text, const SqlKind& kind)
 {
-    const TransactionRole role = transactionRoleOf(kind);
-    settleCommand();
-    prepareCommandSavepoint();
-    // A command that ends in an open literal or comment would swallow the bookkeeping after it.
-    const bool appendable = !endsInsideLiteralOrComment(text);
-    QString sql = QString::fromUtf8(text);
-    if (appendable) {
-        const QString& after = savepointAfter(role);
-        sql.reserve(sql.size() + 2 + after.size());
-        sql.append(u'\n').append(u';').append(after);
-    }
-    // Forward only: the first result is the command's, its rows are read as they come, and the results of
-    // the bookkeeping wait behind them.
+    startCommand(kind);
     QSqlQuery query = forwardOnlyQuery();
-    if (!query.exec(sql)) {
-        QString failure = messageOf(query.lastError());
-        const bool inBookkeeping = appendable && errorPosition(query) > qsizetype(utf8::characterCount(text));
+    if (!query.exec(QString::fromUtf8(text))) {
+        const QString failure = messageOf(query.lastError());
         query = QSqlQuery();
         undoFailedCommand();
-        // Only a command that does not end where it should fails in the text after it; its own message
-        // comes from running it alone, which fails as well, before anything of it has run.
-        if (inBookkeeping) {
-            QSqlQuery alone = forwardOnlyQuery();
-            if (!alone.exec(QString::fromUtf8(text)))
-                failure = messageOf(alone.lastError());
-            alone = QSqlQuery();
-            undoFailedCommand();
-        }
         throw commandError(failure);
     }
-    pending_ = PendingCommand{role, appendable};
+    pending_ = PendingCommand{transactionRoleOf(kind)};
     return query;
+}
+
+// libpq's copy protocol on the driver's connection, which Qt's driver does not speak: the data go
+// in and the rows come out in the command's own round trip.
+long long PostgresBackend::copy(const std::string& text, const SqlKind& kind, const std::string& input,
+                                const std::function<void(const QString&)>& rowOutput)
+{
+    startCommand(kind);
+    if (!PQsendQuery(handle_, text.c_str()))
+        throw commandError(QString::fromUtf8(PQerrorMessage(handle_)).trimmed());
+    QString failure;
+    long long rows = -1;
+    while (PGresult* result = PQgetResult(handle_)) {
+        switch (PQresultStatus(result)) {
+        case PGRES_COPY_IN: sendCopyData(input); break;
+        case PGRES_COPY_OUT: receiveCopyData(rowOutput); break;
+        case PGRES_COMMAND_OK:
+            if (*PQcmdTuples(result))
+                rows = std::atoll(PQcmdTuples(result));
+            break;
+        case PGRES_BAD_RESPONSE:
+        case PGRES_NONFATAL_ERROR:
+        case PGRES_FATAL_ERROR:
+            if (failure.isEmpty())
+                failure = resultMessage(result);
+            break;
+        default: break;
+        }
+        PQclear(result);
+    }
+    if (!failure.isEmpty()) {
+        undoFailedCommand();
+        throw commandError(failure);
+    }
+    keepCommand(PendingCommand{TransactionRole::Work}, {});
+    return rows;
+}
+
+void PostgresBackend::sendCopyData(const std::string& input)
+{
+    // libpq takes the data in pieces of at most INT_MAX bytes; a refused piece ends the copy with its reason.
+    constexpr std::size_t piece = 1 << 20;
+    for (std::size_t at = 0; at < input.size(); at += piece) {
+        const int length = static_cast<int>(std::min(piece, input.size() - at));
+        if (PQputCopyData(handle_, input.data() + at, length) != 1) {
+            PQputCopyEnd(handle_, PQerrorMessage(handle_));
+            return;
+        }
+    }
+    PQputCopyEnd(handle_, nullptr);
+}
+
+void PostgresBackend::receiveCopyData(const std::function<void(const QString&)>& rowOutput)
+{
+    char* row = nullptr;
+    int length = 0;
+    while ((length = PQgetCopyData(handle_, &row, 0)) > 0) {
+        const std::unique_ptr<char, decltype(&PQfreemem)> owned(row, &PQfreemem);
+        if (row[length - 1] == '\n')
+            --length;
+        rowOutput(QString::fromUtf8(row, length));
+    }
+}
+
+// A command that runs outside a transaction is sent with none opened for it; inside one it goes as any
+// other, and the server refuses it there as it would in psql.
+void PostgresBackend::startCommand(const SqlKind& kind)
+{
+    settleCommand();
+    if (kind.outsideTransaction && PQtransactionStatus(handle_) == PQTRANS_IDLE)
+        return;
+    prepareCommandSavepoint();
 }
 
 void PostgresBackend::finishCommand(QSqlQuery& query)
@@ -184,6 +203,13 @@ bool PostgresBackend::backslashStrings() const
     return value && std::string_view(value) == "off";
 }
 
+QString PostgresBackend::databaseNamed(const QString& databaseText, const QString& name) const
+{
+    QUrl url(databaseText.trimmed(), QUrl::StrictMode);
+    url.setPath(u'/' + name, QUrl::DecodedMode);
+    return url.toString();
+}
+
 bool PostgresBackend::inTransaction() const
 {
     return PQtransactionStatus(handle_) != PQTRANS_IDLE;
@@ -205,25 +231,25 @@ void PostgresBackend::settleCommand()
     }
 }
 
+// After work the command savepoint moves past it; the script's own SAVEPOINT, RELEASE or ROLLBACK TO has
+// taken it along or stands on it, and a BEGIN opened a transaction without it, so a new one is set; a
+// transaction that has ended took it along.
 void PostgresBackend::keepCommand(const PendingCommand& command, QString failure)
 {
     discardResults();
-    if (failure.isEmpty() && !command.savepointSent) {
+    if (failure.isEmpty() && PQtransactionStatus(handle_) == PQTRANS_INTRANS) {
         try {
-            runInternal(savepointAfter(command.role));
+            runInternal(commandSavepointHeld_ && command.role == TransactionRole::Work ? moveSavepoint : setSavepoint);
         } catch (const CommandError& error) {
             failure = QString::fromUtf8(error.what());
         }
     }
     const PGTransactionStatusType status = PQtransactionStatus(handle_);
     if (!failure.isEmpty()) {
-        // A command that ended the transaction itself (PREPARE TRANSACTION) leaves the bookkeeping after
-        // it nothing to stand on; the command has done its work.
-        if (status == PQTRANS_IDLE) {
+        if (status == PQTRANS_IDLE)
             commandSavepointHeld_ = false;
-            return;
-        }
-        undoFailedCommand();
+        else
+            undoFailedCommand();
         throw commandError(failure);
     }
     commandSavepointHeld_ = status == PQTRANS_INTRANS;

@@ -12,7 +12,8 @@ namespace zeltorav::oracle {
 // A PostgreSQL server through Qt's driver (QPSQL), with libpq's connection for what Qt does not tell.
 // PostgreSQL undoes nothing of a failed command by itself: the whole transaction fails with it. So the
 // backend keeps a savepoint that marks the work of every command so far, renews it right after each
-// command in the command's own round trip, and returns to it only after a failure.
+// command, and returns to it only after a failure. A transaction is begun before the first command that
+// runs in one, as psql does with AUTOCOMMIT off.
 class PostgresBackend : public DatabaseBackend {
 public:
     static constexpr Dialect dialect = Dialect::Psql;
@@ -25,11 +26,14 @@ public:
 
     bool alive() override;
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
+    long long copy(const std::string& text, const SqlKind& kind, const std::string& input,
+                   const std::function<void(const QString&)>& rowOutput) override;
     void finishCommand(QSqlQuery& query) override;
     void commit() override;
     void rollback() override;
     // libpq keeps the value the server reported last, after every SET too.
     bool backslashStrings() const override;
+    QString databaseNamed(const QString& databaseText, const QString& name) const override;
 
 protected:
     bool inTransaction() const override;
@@ -38,9 +42,11 @@ private:
     // A command whose results are still being read.
     struct PendingCommand {
         TransactionRole role = TransactionRole::Work;
-        bool savepointSent = false;  // the savepoint bookkeeping went in the command's own round trip
     };
 
+    void startCommand(const SqlKind& kind);
+    void sendCopyData(const std::string& input);
+    void receiveCopyData(const std::function<void(const QString&)>& rowOutput);
     void settleCommand();
     void keepCommand(const PendingCommand& command, QString failure);
     void prepareCommandSavepoint();

@@ -134,6 +134,18 @@ void TOracleSession::LogOff()
     releaseConnection();
 }
 
+void TOracleSession::logOnToDatabase(const QString& name)
+{
+    const QString other = backend().databaseNamed(database_, name);
+    if (other.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("Cannot log on to another database from \"%1\": its database text names no database.")
+                .arg(shownDatabase())
+                .toStdString());
+    setLogon(username_, password_, other);
+    LogOn();
+}
+
 void TOracleSession::endIfConnectionLost(const QString& reason)
 {
     if (!backend_ || Connected())
@@ -165,6 +177,14 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
     if (sendText.find('\r') != std::string::npos)
         return open.execute(withLineFeeds(sendText), kind);
     return open.execute(sendText, kind);
+}
+
+long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
+                               const std::function<void(const QString&)>& rowOutput)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    return open.copy(withLineFeeds(sendText), kind, input, rowOutput);
 }
 
 void TOracleSession::finishCommand(QSqlQuery& query)

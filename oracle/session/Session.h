@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,10 @@ public:
     void LogOn();
     // No effect when not connected.
     void LogOff();
+    // Logs on again, as the same user, to the database of that name on the same server. Throws
+    // std::runtime_error when the database cannot be reached so, or the logon fails; the session is then
+    // logged off.
+    void logOnToDatabase(const QString& name);
     // After a command failed with reason: when the connection to the server is gone (a probe tells), lets
     // it go and throws std::runtime_error naming the database, so that a run ends at the first command the
     // loss fails instead of failing every one after it. Returns when the connection is alive.
@@ -58,6 +63,11 @@ public:
     // are read from it, forward only). Throws CommandError with the database's message when the command
     // fails; the failed command then has undone only itself. kind is the command's sqlKindOf.
     QSqlQuery execute(const std::string& sendText, const SqlKind& kind);
+    // Runs a COPY whose rows come from input and go to rowOutput, one line each, in the session's
+    // transaction, and returns the count of rows copied, -1 when the database does not tell. Throws
+    // CommandError as execute does.
+    long long copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
+                   const std::function<void(const QString&)>& rowOutput);
     // Ends the command once its rows have been read. Throws CommandError, the command undone, when it
     // failed while its rows were read or the work before it could not be kept apart from it. A command
     // left without this is ended by the next call on the session.

@@ -45,7 +45,10 @@ QSqlQuery SqliteBackend::execute(const std::string& text, const SqlKind& kind)
     // BEGIN asks for; with none open, the script's BEGIN opens it as written (DEFERRED, IMMEDIATE ...).
     if (kind.verb == SqlVerb::Begin)
         return inTransaction() ? QSqlQuery(connection_) : run(text);
-    openTransaction();
+    // VACUUM, ATTACH and some PRAGMAs fail or do nothing in a transaction: with none open they run
+    // outside one, with one open SQLite says what becomes of them.
+    if (!kind.outsideTransaction)
+        openTransaction();
     return run(text);
 }
 

@@ -47,6 +47,19 @@ protected:
     TempDirectory work;
 };
 
+// psql's ON_ERROR_STOP: the first failed command ends the run, and the program ends with status 3.
+TEST_F(BatchDatabaseFaultTest, OnErrorStopEndsTheRunAtTheFirstFailureWithStatusThree)
+{
+    PostgresServer& server = PostgresServer::shared();
+    server.recreateDatabase("on_error_stop");
+    const ProgramResult result =
+        run("\\set ON_ERROR_STOP on\nCREATE TABLE files (name_ext text);\nINSERT INTO missing VALUES (1);\n",
+            "postgres/" + PostgresServer::superuserPassword() + "@" + server.databaseUrl("on_error_stop"));
+    EXPECT_EQ(result.exitStatus, 3) << result.out << result.err;
+    EXPECT_TRUE(contains(result.out, "relation \"missing\" does not exist")) << result.out;
+    EXPECT_FALSE(contains(result.out, "INSERT INTO files")) << "the commands after the failure ran: " << result.out;
+}
+
 TEST_F(BatchDatabaseFaultTest, ALostConnectionEndsTheRunWithStatusOneAndTheMessage)
 {
     PostgresServer server;

@@ -1,5 +1,6 @@
 #include "FuzzCheck.h"
 #include "common/TextFile.h"
+#include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
@@ -48,6 +49,7 @@ public:
     }
     std::size_t lineStart(std::size_t line) const { return starts_[line]; }
     const std::string& line(std::size_t line) const { return lines_[line]; }
+    std::size_t lineCount() const { return lines_.size(); }
 
 private:
     std::vector<std::string> lines_;
@@ -74,6 +76,7 @@ public:
             if (accepts(lexer, command, at, linesRead)) {
                 lexer_ = lexer;
                 cursor_ = at + echo.size();
+                skipCopyData(command);
                 return;
             }
         }
@@ -89,6 +92,36 @@ public:
     }
 
 private:
+    // A COPY ... FROM STDIN that ends its line is followed by its data lines and, unless the script ends
+    // first, the "\." line, none of them echoed.
+    void skipCopyData(const ScriptCommand& command)
+    {
+        if (dialect_ != Dialect::Psql || command.kind != ScriptCommand::Kind::Sql
+            || copyStreamOf(command.sendText) != CopyStream::FromClient)
+            return;
+        const std::size_t copyLine = script_.lineOf(cursor_ - 1);
+        const std::size_t lineEnd = script_.lineStart(copyLine) + script_.line(copyLine).size();
+        SqlLexer rest(dialect_);
+        if (!onlySkippedText(rest, cursor_, lineEnd) || rest.insideLiteralOrComment()) {
+            check(command.copyData.empty(),
+                  "psql: a COPY followed on its line took data lines " + visible(command.copyData));
+            return;
+        }
+        std::size_t next = copyLine + 1;
+        std::string data;
+        while (data.size() < command.copyData.size() && next < script_.lineCount())
+            data += script_.line(next++) + '\n';
+        check(data == command.copyData, "psql: the COPY at line " + std::to_string(command.firstLine) + " took "
+                                            + visible(command.copyData) + " instead of the lines after it "
+                                            + visible(data));
+        if (next < script_.lineCount()) {
+            check(script_.line(next) == "\\.",
+                  "psql: COPY data end before a line that is no \\. line: " + visible(script_.line(next)));
+            ++next;
+        }
+        cursor_ = next < script_.lineCount() ? script_.lineStart(next) : script_.text().size();
+    }
+
     bool accepts(SqlLexer& lexer, const ScriptCommand& command, std::size_t at, std::size_t linesRead) const
     {
         const std::string& echo = command.echoText;

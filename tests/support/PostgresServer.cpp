@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <vector>
 
@@ -14,8 +15,6 @@
 
 namespace zeltorav::testsupport {
 namespace {
-
-const std::string binaries = "/usr/lib/postgresql/15/bin/";
 
 // PostgreSQL refuses to run as root, so as root its programs run as the postgres user.
 std::vector<std::string> asServerUser(std::vector<std::string> command)
@@ -45,6 +44,10 @@ std::string quotedIdentifier(const std::string& name)
     return quoted + '"';
 }
 
+// Prepared transactions for the scripts that commit them; each logged statement names its database, so that
+// a test that logs the statements of one database can find them.
+const std::string serverSettings = " -c max_prepared_transactions=4 -c log_line_prefix=%d:";
+
 }  // namespace
 
 PostgresServer::PostgresServer()
@@ -55,7 +58,7 @@ PostgresServer::PostgresServer()
     giveToServerUser(passwordFile);
 
     runProgramOrThrow(
-        asServerUser({binaries + "initdb", "-D", dataFolder_, "-U", superuser(), "--auth-local=trust",
+        asServerUser({binaries() + "initdb", "-D", dataFolder_, "-U", superuser(), "--auth-local=trust",
                       "--auth-host=scram-sha-256", "--pwfile=" + passwordFile, "-E", "UTF8", "--locale=C.UTF-8"}));
     port_ = LoopbackSocket().port();  // let go again at once, for the server to take
     start();
@@ -64,19 +67,20 @@ PostgresServer::PostgresServer()
 PostgresServer::~PostgresServer()
 {
     if (started_)
-        runProgram(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"}));
+        runProgram(asServerUser({binaries() + "pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"}));
 }
 
 void PostgresServer::stop(const std::string& mode)
 {
-    runProgramOrThrow(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-m", mode, "-w", "stop"}));
+    runProgramOrThrow(asServerUser({binaries() + "pg_ctl", "-D", dataFolder_, "-m", mode, "-w", "stop"}));
     started_ = false;
 }
 
 void PostgresServer::start()
 {
-    runProgramOrThrow(asServerUser({binaries + "pg_ctl", "-D", dataFolder_, "-l", folder_ + "/server.log", "-w", "-o",
-                                    "-p " + std::to_string(port_) + " -h 127.0.0.1 -k " + folder_ + " -F", "start"}));
+    runProgramOrThrow(asServerUser(
+        {binaries() + "pg_ctl", "-D", dataFolder_, "-l", folder_ + "/server.log", "-w", "-o",
+         "-p " + std::to_string(port_) + " -h 127.0.0.1 -k " + folder_ + " -F" + serverSettings, "start"}));
     started_ = true;
 }
 
@@ -84,6 +88,11 @@ PostgresServer& PostgresServer::shared()
 {
     static PostgresServer server;
     return server;
+}
+
+std::string PostgresServer::logPath() const
+{
+    return folder_ + "/server.log";
 }
 
 std::string PostgresServer::databaseUrl(const std::string& database) const
@@ -97,9 +106,51 @@ void PostgresServer::recreateDatabase(const std::string& database)
     query("postgres", "CREATE DATABASE " + quotedIdentifier(database));
 }
 
+void PostgresServer::logStatementsOf(const std::string& database)
+{
+    query("postgres", "ALTER DATABASE " + quotedIdentifier(database) + " SET log_statement = 'all'");
+}
+
+std::vector<std::string> PostgresServer::loggedStatements(const std::string& database) const
+{
+    // An entry of several lines goes on in lines of its own, up to the next line with a level after its prefix.
+    static const std::regex entryStart(
+        "^[^:]*:(LOG|ERROR|WARNING|NOTICE|INFO|DETAIL|HINT|CONTEXT|STATEMENT|FATAL|"
+        "PANIC|LOCATION|DEBUG[1-5]?):  ");
+    const std::string logged = database + ":LOG:  statement: ";
+    // A statement the server could not parse is not logged as a statement, only after its error.
+    const std::string failed = database + ":STATEMENT:  ";
+    std::vector<std::string> statements;
+    std::string* open = nullptr;
+    bool openFailed = false;
+    const auto closeEntry = [&] {
+        if (openFailed && statements.size() >= 2 && statements[statements.size() - 2] == statements.back())
+            statements.pop_back();
+        open = nullptr;
+        openFailed = false;
+    };
+    std::ifstream log(logPath());
+    for (std::string line; std::getline(log, line);) {
+        const bool isLogged = line.starts_with(logged);
+        const bool isFailed = line.starts_with(failed);
+        if (isLogged || isFailed || std::regex_search(line, entryStart)) {
+            closeEntry();
+            if (isLogged || isFailed) {
+                statements.push_back(line.substr((isLogged ? logged : failed).size()));
+                open = &statements.back();
+                openFailed = isFailed;
+            }
+        } else if (open) {
+            *open += '\n' + line;
+        }
+    }
+    closeEntry();
+    return statements;
+}
+
 std::string PostgresServer::query(const std::string& database, const std::string& sql) const
 {
-    return runProgramOrThrow({binaries + "psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", folder_, "-p",
+    return runProgramOrThrow({binaries() + "psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", folder_, "-p",
                               std::to_string(port_), "-U", superuser(), "-d", database, "-c", sql});
 }
 

@@ -3,12 +3,14 @@
 #include "support/TempDirectory.h"
 
 #include <string>
+#include <vector>
 
 namespace zeltorav::testsupport {
 
 // A real PostgreSQL 15 server of the tests' own: a fresh cluster in a temporary folder, listening on a free
 // port of 127.0.0.1 (password logon for the superuser) and on a socket in that folder (no password). Run as
-// the postgres user when the tests run as root. Stopped and removed by the destructor.
+// the postgres user when the tests run as root. Prepared transactions are allowed. Stopped and removed by the
+// destructor.
 class PostgresServer {
 public:
     PostgresServer();
@@ -25,6 +27,12 @@ public:
     // "postgresql://127.0.0.1:<port>/<database>"
     std::string databaseUrl(const std::string& database) const;
 
+    // The server's log; each line of it starts with the name of the database it is about and a colon.
+    std::string logPath() const;
+    // Where PostgreSQL's programs are, and the folder of the socket they reach the server by as superuser.
+    static std::string binaries() { return "/usr/lib/postgresql/15/bin/"; }
+    std::string socketFolder() const { return folder_; }
+
     // Stops the server the way pg_ctl's shutdown mode says ("fast", "immediate"); start brings it back on
     // the same port with everything committed before.
     void stop(const std::string& mode);
@@ -32,6 +40,10 @@ public:
 
     // Makes an empty database; a database of that name made earlier is dropped first.
     void recreateDatabase(const std::string& database);
+    // From now on the server logs every statement sent on new connections to the database.
+    void logStatementsOf(const std::string& database);
+    // The statements the server has logged for the database so far, in order, each as it was sent.
+    std::vector<std::string> loggedStatements(const std::string& database) const;
     // Runs SQL through psql over the socket and returns its unaligned output, one row a line.
     std::string query(const std::string& database, const std::string& sql) const;
 

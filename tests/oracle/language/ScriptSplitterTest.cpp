@@ -33,6 +33,14 @@ const char* nameOf(ScriptCommand::ClientKind client)
     case ScriptCommand::ClientKind::Start: return "Start";
     case ScriptCommand::ClientKind::StartRelative: return "StartRelative";
     case ScriptCommand::ClientKind::Exit: return "Exit";
+    case ScriptCommand::ClientKind::Include: return "Include";
+    case ScriptCommand::ClientKind::IncludeRelative: return "IncludeRelative";
+    case ScriptCommand::ClientKind::Echo: return "Echo";
+    case ScriptCommand::ClientKind::SetVariable: return "SetVariable";
+    case ScriptCommand::ClientKind::Restrict: return "Restrict";
+    case ScriptCommand::ClientKind::Unrestrict: return "Unrestrict";
+    case ScriptCommand::ClientKind::Connect: return "Connect";
+    case ScriptCommand::ClientKind::Unsupported: return "Unsupported";
     }
     return "?";
 }
@@ -41,7 +49,7 @@ const char* nameOf(ScriptCommand::ClientKind client)
 void PrintTo(const ScriptCommand& command, std::ostream* out)
 {
     *out << nameOf(command.kind) << '/' << nameOf(command.client) << " line " << command.firstLine << " send=\""
-         << command.sendText << "\" echo=\"" << command.echoText << '"';
+         << command.sendText << "\" echo=\"" << command.echoText << "\" data=\"" << command.copyData << '"';
 }
 
 namespace {
@@ -50,7 +58,7 @@ using Client = ScriptCommand::ClientKind;
 
 ScriptCommand sql(std::string send, std::string echo, int line)
 {
-    return {ScriptCommand::Kind::Sql, Client::None, std::move(echo), std::move(send), line};
+    return {ScriptCommand::Kind::Sql, Client::None, std::move(echo), std::move(send), line, {}};
 }
 
 // A statement ended by ';' alone: the echo is the text with its ';'.
@@ -62,12 +70,19 @@ ScriptCommand sql(std::string send, int line)
 
 ScriptCommand block(std::string text, int line)
 {
-    return {ScriptCommand::Kind::PlSql, Client::None, text, text, line};
+    return {ScriptCommand::Kind::PlSql, Client::None, text, text, line, {}};
 }
 
 ScriptCommand client(Client kind, std::string argument, std::string echo, int line)
 {
-    return {ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line};
+    return {ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line, {}};
+}
+
+ScriptCommand copyIn(std::string send, std::string data, int line)
+{
+    ScriptCommand command = sql(std::move(send), line);
+    command.copyData = std::move(data);
+    return command;
 }
 
 struct SplitCase {
@@ -267,12 +282,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {sql("begin", 1), sql("insert into t values (1)", 2), sql("commit", 3),
                    sql("declare c cursor for select 1", 4)}},
         SplitCase{"SlashLines", "select 1\n/\nselect 2;\n/\n", {sql("select 1", "select 1", 1), sql("select 2", 3)}},
-        SplitCase{"ServerSetAndStartAreSql",
-                  "SET search_path TO public;\nset client_min_messages = warning;\nSET TIME ZONE 'UTC';\nSET ECHO ON\n"
-                  "start transaction;\nPROMPT ok\n",
+        SplitCase{"EverySetAndStartAreSql",
+                  "SET search_path TO public;\nset client_min_messages = warning;\nSET TIME ZONE 'UTC';\nSET x=y;\n"
+                  "SET ECHO ON;\nstart transaction;\nPROMPT ok\n",
                   {sql("SET search_path TO public", 1), sql("set client_min_messages = warning", 2),
-                   sql("SET TIME ZONE 'UTC'", 3), client(Client::Set, "ECHO ON", "SET ECHO ON", 4),
-                   sql("start transaction", 5), client(Client::Prompt, "ok", "PROMPT ok", 6)}},
+                   sql("SET TIME ZONE 'UTC'", 3), sql("SET x=y", 4), sql("SET ECHO ON", 5), sql("start transaction", 6),
+                   client(Client::Prompt, "ok", "PROMPT ok", 7)}},
+        SplitCase{
+            "BackslashCommandsOfEveryKind",
+            "\\set ON_ERROR_STOP on\n  \\echo 'it''s\\tdone' twice\n\\qecho q\n\\restrict Ab1\n"
+            "\\unrestrict Ab1\n\\i 'my file.sql'\n\\include_relative sub/x.sql\n\\ir y.sql\n\\c other\n"
+            "\\connect a b\n\\dt+ t*\n\\.\n",
+            {client(Client::SetVariable, "ON_ERROR_STOP on", "\\set ON_ERROR_STOP on", 1),
+             client(Client::Echo, "it's\tdone twice", "  \\echo 'it''s\\tdone' twice", 2),
+             client(Client::Echo, "q", "\\qecho q", 3), client(Client::Restrict, "Ab1", "\\restrict Ab1", 4),
+             client(Client::Unrestrict, "Ab1", "\\unrestrict Ab1", 5),
+             client(Client::Include, "my file.sql", "\\i 'my file.sql'", 6),
+             client(Client::IncludeRelative, "sub/x.sql", "\\include_relative sub/x.sql", 7),
+             client(Client::IncludeRelative, "y.sql", "\\ir y.sql", 8),
+             client(Client::Connect, "other", "\\c other", 9), client(Client::Connect, "a b", "\\connect a b", 10),
+             client(Client::Unsupported, "\\dt+", "\\dt+ t*", 11), client(Client::Unsupported, "\\.", "\\.", 12)}},
+        SplitCase{"BackslashLinesAreNeverGluedToTheLinesAfterThem",
+                  "\\restrict K\nCREATE TABLE t (a int);\n\\set x 1\nselect 1;\nselect\n\\echo inside\n  2;\n"
+                  "select '\n\\echo literal\n';\n",
+                  {client(Client::Restrict, "K", "\\restrict K", 1), sql("CREATE TABLE t (a int)", 2),
+                   client(Client::SetVariable, "x 1", "\\set x 1", 3), sql("select 1", 4),
+                   sql("select\n\\echo inside\n  2", 5), sql("select '\n\\echo literal\n'", 8)}},
+        SplitCase{
+            "CopyDataUpToTheEndLine",
+            "COPY t (a, b) FROM stdin;\n1\tx;\n\\echo data\n\\.\nselect 1;\nCOPY (select 'from stdin') TO STDOUT;\n"
+            "copy t from stdin with (format csv);\n\\.\n",
+            {copyIn("COPY t (a, b) FROM stdin", "1\tx;\n\\echo data\n", 1), sql("select 1", 5),
+             sql("COPY (select 'from stdin') TO STDOUT", 6), copyIn("copy t from stdin with (format csv)", "", 7)}},
+        SplitCase{
+            "CopyFollowedOnItsLineTakesNoData",
+            "copy t from stdin; select 1;\n2;\ncopy t from stdin; -- data follow\n3\n\\.\n",
+            {sql("copy t from stdin", 1), sql("select 1", 1), sql("2", 2), copyIn("copy t from stdin", "3\n", 3)}},
+        SplitCase{
+            "CopyDataRunToTheEndOfTheScript", "copy t from stdin;\n1\n2", {copyIn("copy t from stdin", "1\n2\n", 1)}},
         SplitCase{"CarriageReturnsAndNoFinalLineEnd",
                   "\xEF\xBB\xBFselect 1;\r\nselect 2\r\n  from t",
                   {sql("select 1", 1), sql("select 2\n  from t", "select 2\n  from t", 2)}}),
@@ -301,6 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
                               {client(Client::Prompt, "loading", "PROMPT loading", 1),
                                sql("create table t(a)", "create table t(a)", 2), sql("select 1", 4),
                                client(Client::Start, "data.sql", "@data.sql", 6), client(Client::Exit, "", "exit", 7)}},
+                    SplitCase{"DotCommandsAtTheStartOfACommand",
+                              ".read 'my data.sql'\n.mode csv\ncreate table t(a);\n# a shell comment\n.headers on\n"
+                              "select 1\n.mode\n;\n .read x\n;\n",
+                              {client(Client::Include, "my data.sql", ".read 'my data.sql'", 1),
+                               client(Client::Unsupported, ".mode", ".mode csv", 2), sql("create table t(a)", 3),
+                               client(Client::Remark, "", "# a shell comment", 4),
+                               client(Client::Unsupported, ".headers", ".headers on", 5),
+                               sql("select 1\n.mode", "select 1\n.mode\n;", 6), sql(".read x", " .read x\n;", 9)}},
                     SplitCase{"UnfinishedTriggerRunsAtTheEnd",
                               "create trigger tr after insert on t begin\n  select 1;\r\n",
                               {sql("create trigger tr after insert on t begin\n  select 1;",
@@ -421,6 +476,58 @@ TEST(StatementKind, RollbackToSavepointIsTold)
     EXPECT_FALSE(sqlKindOf("rollback").toSavepoint);
     EXPECT_FALSE(sqlKindOf("rollback work").toSavepoint);
     EXPECT_EQ(sqlKindOf("rollback to s", Dialect::Psql).verb, SqlVerb::Rollback);
+}
+
+struct OutsideCase {
+    const char* text;
+    Dialect dialect;
+    bool outside;
+};
+
+// psql's AUTOCOMMIT off sends these with no BEGIN; SQLite refuses or ignores them in a transaction.
+TEST(StatementKind, CommandsThatRunOutsideATransactionAreTold)
+{
+    const OutsideCase cases[] = {
+        {"VACUUM", Dialect::Psql, true},
+        {"vacuum full t", Dialect::Psql, true},
+        {"create database d", Dialect::Psql, true},
+        {"CREATE TABLESPACE s LOCATION '/x'", Dialect::Psql, true},
+        {"create unique index concurrently i on t (a)", Dialect::Psql, true},
+        {"create index i on t (a)", Dialect::Psql, false},
+        {"/* first */ COMMIT PREPARED 'x'", Dialect::Psql, true},
+        {"rollback prepared 'x'", Dialect::Psql, true},
+        {"prepare transaction 'x'", Dialect::Psql, true},
+        {"prepare p as select 1", Dialect::Psql, false},
+        {"begin", Dialect::Psql, true},
+        {"end", Dialect::Psql, true},
+        {"cluster", Dialect::Psql, true},
+        {"cluster t", Dialect::Psql, false},
+        {"alter system set work_mem = '8MB'", Dialect::Psql, true},
+        {"alter table t add b int", Dialect::Psql, false},
+        {"drop database d", Dialect::Psql, true},
+        {"DROP INDEX CONCURRENTLY i", Dialect::Psql, true},
+        {"reindex table concurrently t", Dialect::Psql, true},
+        {"drop table t", Dialect::Psql, false},
+        {"discard all", Dialect::Psql, true},
+        {"discard plans", Dialect::Psql, false},
+        {"select 'vacuum'", Dialect::Psql, false},
+        {"vacuum", Dialect::Sqlite, true},
+        {"ATTACH 'x.db' AS x", Dialect::Sqlite, true},
+        {"detach x", Dialect::Sqlite, true},
+        {"PRAGMA foreign_keys = ON", Dialect::Sqlite, true},
+        {"pragma main.journal_mode=wal", Dialect::Sqlite, true},
+        {"PRAGMA user_version = 3", Dialect::Sqlite, false},
+        {"begin", Dialect::Sqlite, false},
+        {"vacuum", Dialect::SqlPlus, false},
+    };
+    for (const OutsideCase& c : cases)
+        EXPECT_EQ(sqlKindOf(c.text, c.dialect).outsideTransaction, c.outside) << c.text;
+}
+
+TEST(StatementKind, CopyIsToldOnPostgreSql)
+{
+    EXPECT_EQ(sqlKindOf("copy t from stdin", Dialect::Psql).verb, SqlVerb::Copy);
+    EXPECT_EQ(sqlKindOf("copy t from stdin", Dialect::Sqlite).verb, SqlVerb::Other);
 }
 
 }  // namespace

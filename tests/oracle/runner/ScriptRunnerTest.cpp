@@ -453,7 +453,7 @@ TEST_F(PostgresScriptTest, PsqlScriptsRunUnchanged)
     EXPECT_EQ(log_.lines.back(), "1 row selected.");
 }
 
-// The session's savepoint bookkeeping travels with each command; what the log shows of a failed command
+// The session keeps savepoints of its own around each command; what the log shows of a failed command
 // is still the command's own: its rows up to the failure, its message, its line numbers.
 TEST_F(PostgresScriptTest, FailedCommandsReportThemselves)
 {

@@ -1,0 +1,144 @@
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
+#include "support/ChildProcess.h"
+#include "support/PostgresServer.h"
+#include "support/QtFiles.h"
+#include "support/RecordingRunLog.h"
+#include "support/ScratchDatabases.h"
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zeltorav::oracle {
+namespace {
+
+using testsupport::logOnAsPostgresSuperuser;
+using testsupport::PostgresServer;
+using testsupport::postgresDatabase;
+using testsupport::runProgram;
+using testsupport::writeFile;
+
+struct PsqlScript {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const PsqlScript& script, std::ostream* out)
+{
+    *out << script.name;
+}
+
+// What both clients send for their own ends: psql's savepoint around each command with ON_ERROR_ROLLBACK,
+// the session's savepoint bookkeeping, and what Qt's driver asks when it connects and the session's
+// probe of a live connection. A statement goes without the ';' psql sends with it.
+std::vector<std::string> scriptStatements(const std::vector<std::string>& logged)
+{
+    static const std::vector<std::string> driverOwn = {
+        "SELECT version()",           "SELECT '\\\\' x", "SET CLIENT_ENCODING TO 'UNICODE'", "SET DATESTYLE TO 'ISO'",
+        "SET bytea_output TO escape", "SELECT 1"};
+    std::vector<std::string> statements;
+    for (std::string statement : logged) {
+        while (!statement.empty() && (statement.back() == ';' || statement.back() == ' ' || statement.back() == '\n'))
+            statement.pop_back();
+        if (statement == "BEGIN;SAVEPOINT zeltorav_command")
+            statement = "BEGIN";
+        if (statement.find("pg_psql_temporary_savepoint") != std::string::npos
+            || statement.find("zeltorav_command") != std::string::npos
+            || std::find(driverOwn.begin(), driverOwn.end(), statement) != driverOwn.end())
+            continue;
+        statements.push_back(statement);
+    }
+    return statements;
+}
+
+// psql with AUTOCOMMIT off and ON_ERROR_ROLLBACK on works as the session does: nothing committed until the
+// script commits, and a failed command undoes only itself. The server must get the same statements from both.
+class PsqlConformanceTest : public ::testing::TestWithParam<PsqlScript> {};
+
+TEST_P(PsqlConformanceTest, TheServerGetsWhatPsqlSends)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("script.sql"));
+    writeFile(file, GetParam().text);
+    PostgresServer& server = PostgresServer::shared();
+
+    postgresDatabase("conformance_psql");
+    server.logStatementsOf("conformance_psql");
+    runProgram({PostgresServer::binaries() + "psql", "-X", "-q", "-h", server.socketFolder(), "-p",
+                std::to_string(server.port()), "-U", PostgresServer::superuser(), "-d", "conformance_psql", "-v",
+                "AUTOCOMMIT=off", "-v", "ON_ERROR_ROLLBACK=on", "-f", file.toStdString()});
+
+    const QString database = postgresDatabase("conformance_zeltorav");
+    server.logStatementsOf("conformance_zeltorav");
+    TOracleSession session;
+    TOracleScript script(&session);
+    RecordingRunLog log;
+    script.setOutput(&log);
+    logOnAsPostgresSuperuser(session, database);
+    script.loadLinesFromFile(file.toStdString());
+    script.Execute();
+    session.LogOff();
+
+    const std::vector<std::string> sent = scriptStatements(server.loggedStatements("conformance_psql"));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(scriptStatements(server.loggedStatements("conformance_zeltorav")), sent)
+        << ::testing::PrintToString(log.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnScripts, PsqlConformanceTest,
+    ::testing::Values(PsqlScript{"FunctionsDoBlocksAndDollarQuotes",
+                                 "SET client_min_messages=warning;\n"
+                                 "CREATE TABLE t (n int, v text);\n"
+                                 "CREATE FUNCTION add_row(x int) RETURNS void LANGUAGE plpgsql AS $fn$\n"
+                                 "BEGIN\n"
+                                 "  INSERT INTO t VALUES (x, $$it's; $body$ here$$);\n"
+                                 "END\n"
+                                 "$fn$;\n"
+                                 "DO $$ BEGIN PERFORM add_row(1); END $$;\n"
+                                 "SELECT add_row(2); SELECT count(*) FROM t;\n"
+                                 "\\echo between\n"
+                                 "SELECT E'a\\';b' AS escaped, 'c;d' AS plain;\n"
+                                 "COMMIT;\n"
+                                 "VACUUM t;\n"
+                                 "SET search_path TO public, pg_catalog;\n"
+                                 "SELECT current_setting('search_path');\n"},
+                      PsqlScript{"CopyAndTransactions",
+                                 "CREATE TABLE c (a int, b text);\n"
+                                 "COPY c FROM stdin;\n"
+                                 "1\tone\n"
+                                 "2\t\\N\n"
+                                 "\\.\n"
+                                 "COPY c TO STDOUT;\n"
+                                 "SAVEPOINT s;\n"
+                                 "INSERT INTO c VALUES (3, 'x');\n"
+                                 "ROLLBACK TO SAVEPOINT s;\n"
+                                 "SELECT nosuch;\n"
+                                 "INSERT INTO c VALUES (4, 'y');\n"
+                                 "COMMIT;\n"
+                                 "BEGIN;\n"
+                                 "INSERT INTO c VALUES (5, 'z');\n"
+                                 "END;\n"
+                                 "CREATE DATABASE conformance_made;\n"
+                                 "DROP DATABASE conformance_made;\n"
+                                 "PREPARE TRANSACTION 'nothing';\n"
+                                 "INSERT INTO c VALUES (6, 'w');\n"
+                                 "PREPARE TRANSACTION 'six';\n"
+                                 "COMMIT PREPARED 'six';\n"},
+                      PsqlScript{"OnErrorStop",
+                                 "\\set ON_ERROR_STOP on\n"
+                                 "CREATE TABLE s (a int);\n"
+                                 "INSERT INTO s VALUES (1);\n"
+                                 "SELECT 1 / 0;\n"
+                                 "INSERT INTO s VALUES (2);\n"}),
+    [](const ::testing::TestParamInfo<PsqlScript>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zeltorav::oracle

@@ -1,0 +1,297 @@
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
+#include "support/ChildProcess.h"
+#include "support/PostgresServer.h"
+#include "support/QtFiles.h"
+#include "support/QtPrinting.h"
+#include "support/RecordingRunLog.h"
+#include "support/ScratchDatabases.h"
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeltorav::oracle {
+namespace {
+
+using testsupport::logOnAsPostgresSuperuser;
+using testsupport::PostgresServer;
+using testsupport::postgresDatabase;
+using testsupport::runProgramOrThrow;
+using testsupport::writeFile;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
+
+class PsqlScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+    // Runs the lines on an empty database of that name on the shared server.
+    void run(const std::string& database, std::vector<std::string> lines)
+    {
+        logOnAsPostgresSuperuser(session_, postgresDatabase(database));
+        runLines(std::move(lines));
+    }
+
+    void runLines(std::vector<std::string> lines)
+    {
+        script_.setOutput(&log_);
+        script_.Lines = std::move(lines);
+        script_.Execute();
+    }
+
+    std::string query(const std::string& database, const std::string& sql) const
+    {
+        return PostgresServer::shared().query(database, sql);
+    }
+
+    std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
+    std::string logText() const { return ::testing::PrintToString(log_.lines); }
+
+    QTemporaryDir folder_;
+    TOracleSession session_;
+    TOracleScript script_{&session_};
+    RecordingRunLog log_;
+};
+
+// pg_dump's form: the data lines follow the COPY up to "\.", and nothing in them is SQL or a client command.
+TEST_F(PsqlScriptTest, CopyTakesTheLinesUpToTheEndLineAndWritesItsRowsToTheLog)
+{
+    run("copy_rows", {"CREATE TABLE t (n int, v text);", "CREATE TABLE keep (k int);", "COPY t (n, v) FROM stdin;",
+                      "1\ta\\tb", "2\t\\N", "3\tDROP TABLE keep;", "\\N\t\\\\echo not run", "\\.",
+                      "COPY (SELECT n, v FROM t WHERE n <> 2 ORDER BY n) TO STDOUT;", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"4 rows copied.", "1\ta\\tb", "3\tDROP TABLE keep;", "2 rows copied."}));
+    EXPECT_THAT(log_.lines, Not(Contains("not run")));
+    EXPECT_EQ(query("copy_rows", "SELECT v FROM t WHERE n IS NULL"), "\\echo not run\n");
+    EXPECT_EQ(query("copy_rows",
+                    "SELECT string_agg(n || '=' || coalesce(v, 'null'), ',' ORDER BY n) FROM t WHERE n IS NOT NULL"),
+              "1=a\tb,2=null,3=DROP TABLE keep;\n");
+    EXPECT_EQ(query("copy_rows", "SELECT count(*) FROM keep"), "0\n");
+}
+
+// A COPY refused at once or at a bad row fails as one command: its lines run as nothing else, and only it is
+// undone.
+TEST_F(PsqlScriptTest, AFailedCopyIsOneFailedCommand)
+{
+    run("copy_failures", {"CREATE TABLE t (n int);", "INSERT INTO t VALUES (1);", "COPY nowhere FROM stdin;",
+                          "INSERT INTO t VALUES (100);", "\\.", "COPY t FROM stdin;", "2", "x", "\\.",
+                          "COPY t TO STDOUT WITH (FORMAT nosuch);", "INSERT INTO t VALUES (3);", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 3) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  relation \"nowhere\" does not exist",
+                                          "ERROR:  invalid input syntax for type integer: \"x\""}));
+    EXPECT_EQ(query("copy_failures", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,3\n");
+}
+
+// A COPY followed by more on its line takes no data lines; the server gets an empty copy instead of waiting.
+TEST_F(PsqlScriptTest, ACopyWithoutDataLinesEndsAtOnce)
+{
+    run("copy_no_data", {"CREATE TABLE t (n int);", "COPY t FROM stdin; SELECT 2 AS two;", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"0 rows copied.", "1 row selected.", "Commit complete."}));
+}
+
+// No transaction is open after a COMMIT until a command needs one; with work open such a command fails with
+// the server's word, undoing only itself.
+TEST_F(PsqlScriptTest, CommandsThatCannotRunInATransactionRunAfterTheWorkIsEnded)
+{
+    PostgresServer::shared().query("postgres", "DROP DATABASE IF EXISTS made_by_script");
+    run("outside_transactions",
+        {"CREATE TABLE t (n int);", "INSERT INTO t VALUES (1);", "COMMIT;", "VACUUM t;",
+         "CREATE DATABASE made_by_script;", "INSERT INTO t VALUES (2);", "PREPARE TRANSACTION 'two';",
+         "COMMIT PREPARED 'two';", "INSERT INTO t VALUES (3);", "PREPARE TRANSACTION 'three';",
+         "ROLLBACK PREPARED 'three';", "INSERT INTO t VALUES (4);", "VACUUM t;", "COMMIT PREPARED 'nothing';",
+         "INSERT INTO t VALUES (5);", "COMMIT;", "DROP DATABASE made_by_script;"});
+    EXPECT_EQ(script_.failedCommands(), 2) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  VACUUM cannot run inside a transaction block",
+                                          "ERROR:  COMMIT PREPARED cannot run inside a transaction block"}));
+    EXPECT_EQ(query("outside_transactions", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,2,4,5\n");
+    EXPECT_EQ(query("postgres", "SELECT count(*) FROM pg_prepared_xacts"), "0\n");
+    EXPECT_EQ(query("postgres", "SELECT count(*) FROM pg_database WHERE datname = 'made_by_script'"), "0\n");
+}
+
+// A command whose error lies at its very end is sent once, and its message is the server's of it alone.
+TEST_F(PsqlScriptTest, ACommandIsSentOnceEvenWhenItFailsAtItsEnd)
+{
+    PostgresServer& server = PostgresServer::shared();
+    const QString database = postgresDatabase("sent_once");
+    server.logStatementsOf("sent_once");
+    logOnAsPostgresSuperuser(session_, database);
+    runLines({"SELECT 1 +", "/", "SELECT 2 AS two;"});
+    session_.LogOff();
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    EXPECT_THAT(log_.lines, Contains("ERROR:  syntax error at end of input"));
+    const std::vector<std::string> statements = server.loggedStatements("sent_once");
+    const auto sent = std::count_if(statements.begin(), statements.end(), [](const std::string& statement) {
+        return statement.find("SELECT 1 +") != std::string::npos;
+    });
+    EXPECT_EQ(sent, 1) << ::testing::PrintToString(statements);
+}
+
+struct ClientCase {
+    const char* name;
+    std::vector<std::string> lines;
+    int failures;
+    std::vector<std::string> shown;   // lines the log holds
+    std::vector<std::string> hidden;  // lines it does not
+};
+
+void PrintTo(const ClientCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Each client command is carried out or fails alone; the lines after it run as they would without it.
+class PsqlClientCommandTest : public PsqlScriptTest, public ::testing::WithParamInterface<ClientCase> {};
+
+TEST_P(PsqlClientCommandTest, RunsOrFailsAlone)
+{
+    run("client_commands", GetParam().lines);
+    EXPECT_EQ(script_.failedCommands(), GetParam().failures) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf(GetParam().shown)) << logText();
+    for (const std::string& line : GetParam().hidden)
+        EXPECT_THAT(log_.lines, Not(Contains(line))) << logText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PostgreSql, PsqlClientCommandTest,
+    ::testing::Values(
+        ClientCase{"EchoAndQecho",
+                   {"\\echo hello 'big  world'", "SELECT 2 AS two;", "\\qecho done"},
+                   0,
+                   {"hello big  world", "1 row selected.", "done"},
+                   {}},
+        ClientCase{"UnsupportedIsNotGlued",
+                   {"\\dt", "SELECT 2 AS two;", "\\pset format csv", "SELECT 3 AS three;"},
+                   2,
+                   {"\\dt is not supported", "\\pset is not supported", "two", "three"},
+                   {}},
+        ClientCase{"SetOfAnotherVariableIsNotGlued",
+                   {"\\set x 1", "SELECT 2 AS two;"},
+                   1,
+                   {"\\set x is not supported: only ON_ERROR_STOP is", "1 row selected."},
+                   {}},
+        ClientCase{"OnErrorStopEndsTheRun",
+                   {"\\set ON_ERROR_STOP on", "SELECT nosuch;", "\\echo after"},
+                   1,
+                   {"ERROR:  column \"nosuch\" does not exist"},
+                   {"after"}},
+        ClientCase{"OnErrorStopOffGoesOn",
+                   {"\\set ON_ERROR_STOP on", "\\set ON_ERROR_STOP off", "SELECT nosuch;", "\\echo after"},
+                   1,
+                   {"after"},
+                   {}},
+        ClientCase{"OnErrorStopWantsABoolean",
+                   {"\\set ON_ERROR_STOP maybe", "\\echo after"},
+                   1,
+                   {"unrecognized value \"maybe\" for \"ON_ERROR_STOP\": Boolean expected", "after"},
+                   {}},
+        ClientCase{"RestrictLeavesOnlyItsUnrestrict",
+                   {"\\restrict Key1", "SELECT 2 AS two;", "\\echo refused", "\\unrestrict other", "\\unrestrict Key1",
+                    "\\echo allowed"},
+                   2,
+                   {"1 row selected.", "backslash commands are restricted; only \\unrestrict is allowed", "allowed"},
+                   {"refused"}},
+        ClientCase{"UnrestrictOutsideRestrictedMode",
+                   {"\\unrestrict Key1", "\\echo after"},
+                   1,
+                   {"\\unrestrict: not currently in restricted mode", "after"},
+                   {}},
+        ClientCase{"SetWithoutBlanksGoesToTheServer",
+                   {"SET search_path=pg_catalog;", "SELECT current_setting('search_path') AS path;"},
+                   0,
+                   {"pg_catalog"},
+                   {}},
+        ClientCase{
+            "EndLineOutsideCopyData", {"\\.", "SELECT 2 AS two;"}, 1, {"\\. is not supported", "1 row selected."}, {}}),
+    [](const ::testing::TestParamInfo<ClientCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PsqlScriptTest, IncludesAreFoundAsPsqlFindsThem)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("sub")));
+    writeFile(folder_.filePath(QStringLiteral("sub/main.sql")),
+              "\\ir part.sql\n\\i " + QByteArray::fromStdString(path("top")) + "\n");
+    writeFile(folder_.filePath(QStringLiteral("sub/part.sql")), "\\echo relative\n");
+    writeFile(folder_.filePath(QStringLiteral("top")), "\\echo by name\n");
+    logOnAsPostgresSuperuser(session_, postgresDatabase("client_includes"));
+    script_.setOutput(&log_);
+    script_.loadLinesFromFile(path("sub/main.sql"));
+    script_.Execute();
+    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"relative", "by name"}));
+}
+
+// \connect logs on again to the other database; the work not committed before is the old connection's.
+TEST_F(PsqlScriptTest, ConnectReachesAnotherDatabaseOfTheServer)
+{
+    postgresDatabase("connect_target");
+    run("connect_source", {"CREATE TABLE left_behind (n int);", "\\c connect_target",
+                           "SELECT current_database() AS db;", "\\connect nosuch_database", "\\echo not reached"});
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    EXPECT_THAT(log_.lines, Contains("connect_target"));
+    EXPECT_THAT(log_.lines, Contains(HasSubstr("nosuch_database")));
+    EXPECT_THAT(log_.lines, Not(Contains("not reached")));
+    EXPECT_EQ(query("connect_source", "SELECT count(*) FROM pg_tables WHERE tablename = 'left_behind'"), "0\n");
+}
+
+// pg_dump's plain output, \restrict and COPY data among it, restores a copy that dumps as the source does.
+TEST_F(PsqlScriptTest, APgDumpRestoresIntoAnEqualDatabase)
+{
+    PostgresServer& server = PostgresServer::shared();
+    server.recreateDatabase("dump_source");
+    server.query("dump_source",
+                 "CREATE SEQUENCE ticket START 40;"
+                 "CREATE TABLE customer (id int PRIMARY KEY, name text NOT NULL UNIQUE, note text);"
+                 "CREATE TABLE orders (id int PRIMARY KEY DEFAULT nextval('ticket'), customer int REFERENCES customer,"
+                 " total numeric(8,2) CHECK (total >= 0));"
+                 "INSERT INTO customer VALUES (1, 'Ann', E'tab\\there\\nnew line \\\\ back'), (2, 'Bob', NULL),"
+                 " (3, 'semi;colon', '\\.');"
+                 "INSERT INTO orders (customer, total) VALUES (1, 9.5), (2, 0), (1, 12);"
+                 "CREATE VIEW big_orders AS SELECT * FROM orders WHERE total > 5;"
+                 "CREATE FUNCTION order_count(c int) RETURNS bigint LANGUAGE sql AS $$ SELECT count(*) FROM orders "
+                 "WHERE customer = c; $$;"
+                 "CREATE FUNCTION touch() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN NEW.total := NEW.total;"
+                 " RETURN NEW; END $body$;"
+                 "CREATE TRIGGER orders_touch BEFORE UPDATE ON orders FOR EACH ROW EXECUTE FUNCTION touch();"
+                 "COMMENT ON TABLE customer IS 'who; buys';");
+    const auto dump = [&](const std::string& database) {
+        std::string text =
+            runProgramOrThrow({PostgresServer::binaries() + "pg_dump", "-h", server.socketFolder(), "-p",
+                               std::to_string(server.port()), "-U", PostgresServer::superuser(), database});
+        // Each dump has a key of its own on its \restrict and \unrestrict lines.
+        std::string kept;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, end - at);
+            if (!line.starts_with("\\restrict ") && !line.starts_with("\\unrestrict "))
+                kept += line + '\n';
+            at = end + 1;
+        }
+        return kept;
+    };
+    const std::string source = dump("dump_source");
+    ASSERT_THAT(source, HasSubstr("FROM stdin;"));
+    writeFile(folder_.filePath(QStringLiteral("dump.sql")),
+              runProgramOrThrow({PostgresServer::binaries() + "pg_dump", "-h", server.socketFolder(), "-p",
+                                 std::to_string(server.port()), "-U", PostgresServer::superuser(), "dump_source"})
+                  .c_str());
+    logOnAsPostgresSuperuser(session_, postgresDatabase("dump_copy"));
+    script_.setOutput(&log_);
+    script_.loadLinesFromFile(path("dump.sql"));
+    script_.Lines.push_back("COMMIT;");
+    script_.Execute();
+    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    EXPECT_EQ(dump("dump_copy"), source);
+}
+
+}  // namespace
+}  // namespace zeltorav::oracle

@@ -1,0 +1,109 @@
+#include "oracle/runner/ScriptRunner.h"
+#include "oracle/session/Session.h"
+#include "support/ChildProcess.h"
+#include "support/QtFiles.h"
+#include "support/RecordingRunLog.h"
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeltorav::oracle {
+namespace {
+
+using testsupport::runProgramOrThrow;
+using testsupport::writeFile;
+using ::testing::Contains;
+using ::testing::IsSupersetOf;
+
+class SqliteShellScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+    std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
+
+    void logOn(const char* file)
+    {
+        session_.setLogon(QString(), QString(), QStringLiteral("sqlite:") + folder_.filePath(file));
+        session_.LogOn();
+        script_.setOutput(&log_);
+    }
+
+    void run(std::vector<std::string> lines)
+    {
+        logOn("run.db");
+        script_.Lines = std::move(lines);
+        script_.Execute();
+        session_.LogOff();
+    }
+
+    std::string shell(const char* file, const std::string& command) const
+    {
+        return runProgramOrThrow({"sqlite3", path(file), command});
+    }
+
+    std::string logText() const { return ::testing::PrintToString(log_.lines); }
+
+    QTemporaryDir folder_;
+    TOracleSession session_;
+    TOracleScript script_{&session_};
+    RecordingRunLog log_;
+};
+
+TEST_F(SqliteShellScriptTest, ForeignKeysPragmaTakesEffect)
+{
+    run({"PRAGMA foreign_keys = ON;", "CREATE TABLE p (id INTEGER PRIMARY KEY);",
+         "CREATE TABLE c (p INTEGER REFERENCES p (id));", "INSERT INTO c VALUES (5);", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    EXPECT_THAT(log_.lines, Contains("FOREIGN KEY constraint failed"));
+}
+
+// With no work open these run outside a transaction; with work open SQLite says what it thinks of them.
+TEST_F(SqliteShellScriptTest, VacuumAttachAndJournalModeRunWhenNoWorkIsOpen)
+{
+    run({"PRAGMA journal_mode = WAL;", "ATTACH '" + path("other.db") + "' AS other;", "CREATE TABLE other.t (a);",
+         "INSERT INTO other.t VALUES (1);", "VACUUM;", "COMMIT;", "VACUUM;", "DETACH other;", "CREATE TABLE t (a);"});
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"wal", "cannot VACUUM from within a transaction"}));
+    EXPECT_EQ(shell("run.db", "PRAGMA journal_mode;"), "wal\n");
+    EXPECT_EQ(shell("other.db", "SELECT count(*) FROM t;"), "1\n");
+}
+
+// The shell's own commands are carried out or fail alone; none takes the lines after it along.
+TEST_F(SqliteShellScriptTest, DotCommandsRunOrFailAlone)
+{
+    writeFile(folder_.filePath(QStringLiteral("part.sql")), "INSERT INTO t VALUES ('read');\n");
+    run({"CREATE TABLE t (a);", ".read '" + path("part.sql") + "'", ".mode csv", "INSERT INTO t VALUES ('after mode');",
+         ".headers on", "# the shell skips this", "SELECT count(*) AS n FROM t;", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 2) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({".mode is not supported", ".headers is not supported", "n", "2"}));
+}
+
+// What the sqlite3 shell dumps, a run restores to a file that dumps the same.
+TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
+{
+    shell("source.db",
+          "CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT NOT NULL, data BLOB, price REAL);"
+          "CREATE TABLE tag (item INTEGER REFERENCES item (id), label TEXT);"
+          "INSERT INTO item VALUES (1, 'it''s; here', x'00ff', 1.5), (2, 'line\nbreak', NULL, NULL);"
+          "INSERT INTO tag VALUES (1, 'a'), (2, NULL);"
+          "CREATE INDEX tag_label ON tag (label);"
+          "CREATE VIEW priced AS SELECT * FROM item WHERE price IS NOT NULL;"
+          "CREATE TRIGGER item_gone AFTER DELETE ON item BEGIN DELETE FROM tag WHERE item = old.id; END;");
+    const std::string dump = shell("source.db", ".dump");
+    writeFile(folder_.filePath(QStringLiteral("dump.sql")), QByteArray::fromStdString(dump));
+    logOn("copy.db");
+    script_.loadLinesFromFile(path("dump.sql"));
+    script_.Execute();
+    session_.LogOff();
+    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    EXPECT_EQ(shell("copy.db", ".dump"), dump);
+}
+
+}  // namespace
+}  // namespace zeltorav::oracle
