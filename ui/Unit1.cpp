@@ -9,8 +9,11 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
+#include "ui/ActionInputGate.h"
 #include "ui/MemoLines.h"
+#include "ui/RunProgressBox.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -19,6 +22,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -43,6 +47,12 @@ QString boxText(const std::string& text)
 {
     return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
+
+// Ends a generation that the user stopped; unwinding leaves the earlier script file as it was.
+class GenerationStopped : public std::runtime_error {
+public:
+    GenerationStopped() : std::runtime_error("Script generation stopped; the script was not saved.") {}
+};
 
 // Modal for the whole application, as the run waits on the user-interface thread until it is closed.
 void showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const std::string& text)
@@ -101,6 +111,14 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
         else
             QGuiApplication::restoreOverrideCursor();
     });
+    OracleScript1->setProgress([this](int commandsRun, int commandsFailed) {
+        if (progressBox_)
+            progressBox_->showCommands(commandsRun, commandsFailed);
+        repaint_.ifDue();
+        // A stop asked for before the run began finds the runner only now.
+        if (stopRequested_)
+            OracleScript1->requestStop();
+    });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // Enter in an edit box runs the action, as a default button would in a dialog.
     for (QLineEdit* edit : {ui_->edtDirPath, ui_->edtFilesMask, ui_->edtScriptPath})
@@ -134,23 +152,73 @@ void TForm1::FormCreate(const std::optional<std::filesystem::path>& templateFold
 
 void TForm1::Button1Click()
 {
-    try {
-        showOutputPage();
-        const ProgressReport keepPainted = [this](const RunProgress&) { repaint_.ifDue(); };
-        buildScript(
-            generationJob(), runLog_,
-            [this](const std::string& text, const std::string& caption) { warn(text, caption); }, keepPainted);
-        if (ui_->cbxAutoExecute->isChecked())
-            autoExecuteScript(ui_->edtScriptPath->text().toStdString());
-        runLog_.moveCaretToEnd();
-    } catch (const std::exception& error) {
-        showError(error.what());
+    {
+        const ActionInputGate gate(*this);
+        RunProgressBox progress(this);
+        connect(&progress, &RunProgressBox::stopRequested, this, &TForm1::stopAction);
+        progressBox_ = &progress;
+        stopRequested_ = false;
+        try {
+            runAction();
+        } catch (const GenerationStopped& stopped) {
+            runLog_.append(stopped.what());
+            runLog_.moveCaretToEnd();
+        } catch (const std::exception& error) {
+            progress.hide();
+            showError(error.what());
+        }
+        progress.hide();
+        progressBox_ = nullptr;
+    }
+    if (closeWhenDone_)
+        close();
+}
+
+void TForm1::runAction()
+{
+    showOutputPage();
+    const ProgressReport progress = [this](const RunProgress& report) {
+        if (report.phase == RunProgress::Phase::Writing)
+            progressBox_->showEntriesWritten(report.entries);
+        repaint_.ifDue();
+        if (stopRequested_)
+            throw GenerationStopped();
+    };
+    buildScript(
+        generationJob(), runLog_, [this](const std::string& text, const std::string& caption) { warn(text, caption); },
+        progress);
+    if (ui_->cbxAutoExecute->isChecked())
+        autoExecuteScript(ui_->edtScriptPath->text().toStdString());
+    runLog_.moveCaretToEnd();
+}
+
+void TForm1::stopAction()
+{
+    stopRequested_ = true;
+    OracleScript1->requestStop();
+    OracleSession1->cancel();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (progressBox_ == nullptr) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    QMessageBox question(QMessageBox::Question, windowTitle(), QStringLiteral("A run is under way. Stop it?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setWindowModality(Qt::ApplicationModal);
+    if (question.exec() == QMessageBox::Yes && progressBox_ != nullptr) {
+        closeWhenDone_ = true;
+        stopAction();
     }
 }
 
 void TForm1::showOutputPage()
 {
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
+    progressBox_->show();
     repaint_.now();
 }
 

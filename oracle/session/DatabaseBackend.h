@@ -47,6 +47,9 @@ public:
     // Called before the connection closes while it is alive; the session sends no rollback of its own,
     // so what becomes of open work is the database's decision unless the driver cannot leave it so.
     virtual void prepareLogOff() {}
+    // Asks the database to give up the command it runs now, through the driver's native handle; that
+    // command then fails. Safe from a signal handler and from another thread.
+    virtual void cancel() noexcept {}
     // Whether the server now reads '...' with backslash escapes (PostgreSQL's standard_conforming_strings
     // off), so that the script is cut into commands as the server reads them.
     virtual bool backslashStrings() const { return false; }

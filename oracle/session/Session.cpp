@@ -172,6 +172,12 @@ void TOracleSession::finishCommand(QSqlQuery& query)
     backend().finishCommand(query);
 }
 
+void TOracleSession::cancel() noexcept
+{
+    if (DatabaseBackend* open = backend_.get())
+        open->cancel();
+}
+
 void TOracleSession::commit()
 {
     backend().commit();

@@ -62,6 +62,9 @@ public:
     // failed while its rows were read or the work before it could not be kept apart from it. A command
     // left without this is ended by the next call on the session.
     void finishCommand(QSqlQuery& query);
+    // Asks the database to give up the command under way, which then fails as any failed command does.
+    // No effect when not logged on. Safe from a signal handler and from another thread while logged on.
+    void cancel() noexcept;
     // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
     void rollback();

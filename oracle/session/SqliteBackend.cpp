@@ -49,6 +49,11 @@ QSqlQuery SqliteBackend::execute(const std::string& text, const SqlKind& kind)
     return run(text);
 }
 
+void SqliteBackend::cancel() noexcept
+{
+    sqlite3_interrupt(handle_);
+}
+
 bool SqliteBackend::inTransaction() const
 {
     return sqlite3_get_autocommit(handle_) == 0;
