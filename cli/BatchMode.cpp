@@ -63,7 +63,30 @@ int executeScript(const BatchOptions& options, RunLog& log, int& argc, char** ar
     oracle::TOracleSession session;
     oracle::TOracleScript script(&session);
     oracle::BatchLogon logon(session, QString::fromStdString(*options.logon));
+    // Ctrl-C stops the run as the window's Stop does: the command under way is cancelled on the server, the
+    // rest rolled back, and the session logged off.
+    const InterruptionGuard interruption;
+    struct Run {
+        oracle::TOracleSession& session;
+        oracle::TOracleScript& script;
+    } run{session, script};
+    const SignalReaction stop(
+        [](void* context) noexcept {
+            auto& stopped = *static_cast<Run*>(context);
+            stopped.script.requestStop();
+            stopped.session.cancel();
+        },
+        &run);
+    TerminalProgress progress;
+    script.setProgress([&](int commandsRun, int commandsFailed) {
+        progress.reportCommands(commandsRun, commandsFailed);
+        // A signal that came before the run began finds the runner only now.
+        if (InterruptionGuard::receivedSignal() != 0)
+            script.requestStop();
+    });
     oracle::runScriptOnOracle(options.outputPath, log, session, logon, script);
+    if (const int signalNumber = InterruptionGuard::receivedSignal())
+        return 128 + signalNumber;
     return script.failedCommands() > 0 ? 3 : 0;
 }
 

@@ -7,8 +7,7 @@
 
 namespace zeltorav::ui {
 
-RunProgressBox::RunProgressBox(QWidget* owner)
-    : QDialog(owner), progress_(new QLabel(this)), elapsed_(new QLabel(this))
+RunProgressBox::RunProgressBox(QWidget* owner) : QDialog(owner), progress_(new QLabel(this)), elapsed_(new QLabel(this))
 {
     setObjectName(QStringLiteral("ProgressBox"));
     setWindowTitle(QStringLiteral("Zeltorav"));

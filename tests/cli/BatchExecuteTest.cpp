@@ -6,11 +6,15 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using zeltorav::testsupport::ChildProcess;
 using zeltorav::testsupport::linesOf;
 using zeltorav::testsupport::runProgram;
 
@@ -104,6 +108,39 @@ TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
         EXPECT_EQ((result.out + result.err).find("tiger"), std::string::npos) << "the password was shown";
     }
     EXPECT_EQ(rowsIn("files"), -1) << "no logon, so nothing ran";
+}
+
+TEST_F(BatchExecuteTest, CtrlCCancelsTheCommandUnderWayRollsBackLogsOffAndExitsAsInterrupted)
+{
+    // The table is committed, a row is not, and then a query that would run for hours.
+    work.writeFile("begin.sql",
+                   "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\n"
+                   "INSERT INTO files VALUES ('uncommitted');\n"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+                   "SELECT COUNT(*) FROM n;\n");
+    work.writeFile("end.sql", "COMMIT;\n");
+    ChildProcess program(zeltoravCommand({"--batch", "--begin", "begin.sql", "--end", "end.sql", "--execute", "--logon",
+                                          "@sqlite:run.db"}),
+                         {work.path()});
+    while (rowsIn("files") != 0 && program.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    program.signal(SIGINT);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (program.running() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(program.running()) << "the query under way was not cancelled";
+    const auto& result = program.wait();
+
+    EXPECT_EQ(result.exitStatus, 128 + SIGINT) << result.err;
+    const auto lines = linesOf(result.out);
+    ASSERT_GE(lines.size(), 3u) << result.out;
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"Script stopped after 4 commands; what it had not committed was rolled back.",
+                                        "Oracle LoggedOff.", "Done."}))
+        << result.out;
+    EXPECT_NE(result.out.find("interrupted"), std::string::npos) << "the cancelled query failed: " << result.out;
+    EXPECT_EQ(rowsIn("files"), 0);
 }
 
 }  // namespace

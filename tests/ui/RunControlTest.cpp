@@ -1,10 +1,9 @@
 #include "MessageBoxAnswerer.h"
 #include "WindowFixture.h"
-#include "support/LogonDialogDriver.h"
-#include "support/ScratchDatabases.h"
-
 #include "oracle/language/StatementKind.h"
 #include "oracle/session/Session.h"
+#include "support/LogonDialogDriver.h"
+#include "support/ScratchDatabases.h"
 #include "ui/RunProgressBox.h"
 
 #include <QApplication>
@@ -75,8 +74,9 @@ QString pauseOn(const ScratchDatabase& database)
 {
     if (database.postgres())
         return QStringLiteral("SELECT pg_sleep(0.2);");
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000) "
-                          "SELECT COUNT(*) FROM n;");
+    return QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000) "
+        "SELECT COUNT(*) FROM n;");
 }
 
 int rowsInFiles(const ScratchDatabase& database, const QString& text)
@@ -200,14 +200,13 @@ TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
     const Lines lines = logLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
-              (Lines{"Script stopped after 4 commands; what it had not committed was rolled back.",
-                     "Oracle LoggedOff.", "Done."}));
+              (Lines{"Script stopped after 4 commands; what it had not committed was rolled back.", "Oracle LoggedOff.",
+                     "Done."}));
     EXPECT_EQ(countOf(lines, "COMMIT;"), 1) << "the closing COMMIT never ran";
     EXPECT_EQ(rowsInFiles(database, text), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StopDuringExecution,
-                         ::testing::Values(ScratchDatabase::Kind::Sqlite, ScratchDatabase::Kind::Postgres),
-                         nameOf);
+                         ::testing::Values(ScratchDatabase::Kind::Sqlite, ScratchDatabase::Kind::Postgres), nameOf);
 
 }  // namespace
