@@ -103,6 +103,8 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
                               ui_->edtScriptPath, ui_->memEnd,         ui_->memInfo};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // Qt gives no widget the focus by itself when the window first becomes active.
+    order[0]->setFocus(Qt::OtherFocusReason);
 
     // The session says when it waits for the database: a logon, a command.
     connect(OracleSession1, &oracle::TOracleSession::busyChanged, this, [](bool busy) {

@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <functional>
@@ -59,6 +62,14 @@ void pressStop(RunProgressBox& box)
     QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("btnStop")), Qt::LeftButton);
 }
 
+// The commands the box says have run; 0 before the script runs.
+int commandsRunIn(const RunProgressBox& box)
+{
+    static const QRegularExpression count(QStringLiteral("^Commands run: (\\d+)\n"));
+    const QRegularExpressionMatch match = count.match(box.progressText());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 long countOf(const Lines& lines, const std::string& line)
 {
     return std::count(lines.begin(), lines.end(), line);
@@ -102,7 +113,8 @@ protected:
         openWindow();
     }
 
-    // The opening commits the table and leaves one row uncommitted before it pauses; the closing commits.
+    // The opening commits the table and leaves one row uncommitted by its third command, then pauses long
+    // enough that the window lets events through. The closing commits.
     QString prepareAutoExecutedRun(const ScratchDatabase& database)
     {
         setTemplates("CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
@@ -160,7 +172,7 @@ TEST_F(RunControl, ClosingTheWindowDuringARunAsksThenStopsAndCloses)
     QStringList questions;
     bool asked = false;
     const WhileTheBoxIsUp user([&](RunProgressBox& box) {
-        if (asked || !box.progressText().startsWith(QLatin1String("Commands run")))
+        if (asked || commandsRunIn(box) < 3)
             return;
         asked = true;
         QTimer::singleShot(0, [&] {
@@ -192,7 +204,7 @@ TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
     const QString text = prepareAutoExecutedRun(database);
     const LogonDialogDriver driver({LogonAnswer::confirm(database.username(), database.password(), text)});
     const WhileTheBoxIsUp user([](RunProgressBox& box) {
-        if (box.progressText().startsWith(QLatin1String("Commands run")))
+        if (commandsRunIn(box) >= 3)
             pressStop(box);
     });
     pressGo();

@@ -171,7 +171,7 @@ TEST_F(WindowLayout, TabWalksTheBarThenThePageInOrder)
         &widget<QPushButton>("Button1"),
     };
 
-    widget<QPushButton>("Button1").setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), expected[0]) << "the focus starts where the tab order begins";
     for (const QWidget* step : expected) {
         ASSERT_EQ(QApplication::focusWidget(), step)
             << "focus on "
