@@ -211,9 +211,11 @@ TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
 
     const Lines lines = logLines();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
-              (Lines{"Script stopped after 4 commands; what it had not committed was rolled back.", "Oracle LoggedOff.",
-                     "Done."}));
+    // The stop comes after the third command or during the fourth, which runs to its end.
+    EXPECT_THAT(lines[lines.size() - 3],
+                ::testing::MatchesRegex("Script stopped after [34] commands; what it had not committed was rolled "
+                                        "back\\."));
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Oracle LoggedOff.", "Done."}));
     EXPECT_EQ(countOf(lines, "COMMIT;"), 1) << "the closing COMMIT never ran";
     EXPECT_EQ(rowsInFiles(database, text), 0);
 }
