@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
 namespace zeltorav::oracle {
@@ -94,6 +95,12 @@ void TOracleSession::LogOn()
     const QString shown = shownDatabase();
     if (shown.isEmpty())
         throw std::runtime_error("Cannot log on: no database was given.");
+    if (const std::optional<QString> scheme = unknownSchemeOf(database_))
+        // Only the scheme is shown: where such an address keeps its password is not known.
+        throw std::runtime_error(QStringLiteral("Cannot log on to a %1 database: Zeltorav does not know this kind "
+                                                "of database. The database is written as one of: %2.")
+                                     .arg(*scheme, acceptedDatabaseForms())
+                                     .toStdString());
     const DatabaseForm& form = databaseFormOf(database_);
     const BackendType& type = backendTypeOf(form.kind);
     if (!QSqlDatabase::isDriverAvailable(form.driverName))

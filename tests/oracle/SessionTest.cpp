@@ -65,6 +65,8 @@ TEST(SessionBackendTest, PrefixPicksDriverAddressAndDialect)
         {"odbc:Sales", "QODBC", Dialect::SqlPlus, "Sales"},
         {"ODBC:DRIVER={x};SERVER=y", "QODBC", Dialect::SqlPlus, "DRIVER={x};SERVER=y"},
         {"postgresql://localhost:5433/app", "QPSQL", Dialect::Psql, "postgresql://localhost:5433/app"},
+        {"postgres://localhost:5433/app", "QPSQL", Dialect::Psql, "postgres://localhost:5433/app"},
+        {"tcps://db.example.com:2484/XEPDB1", "QOCI", Dialect::SqlPlus, "tcps://db.example.com:2484/XEPDB1"},
         {"sqlite:/tmp/demo.db", "QSQLITE", Dialect::Sqlite, "/tmp/demo.db"},
         {"SQLite:relative.db", "QSQLITE", Dialect::Sqlite, "relative.db"},
     };
@@ -107,6 +109,7 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
         {"postgresql://h/app?password=s3cret", "postgresql://host[:port]/dbname"},
         {"sqlite:", "sqlite:<file path>"},
         {"odbc:", "odbc:<data source name or connection string>"},
+        {"postgres://u:s3cret@h/app", "postgres://host[:port]/dbname"},
         {"   ", "no database"},
     };
     for (const Case& c : cases) {
@@ -115,6 +118,20 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
         session.setLogon(QStringLiteral("u"), QStringLiteral("pw"), QString::fromUtf8(c.database));
         EXPECT_THAT(logOnError(session), AllOf(HasSubstr(c.expected), Not(HasSubstr("s3cret"))));
         EXPECT_FALSE(session.Connected());
+    }
+}
+
+TEST(SessionLogOnTest, AnUnknownSchemeIsRefusedWithTheAcceptedForms)
+{
+    for (const char* database : {"mysql://u:s3cret@db.example.com/app", " MariaDB://h/app"}) {
+        SCOPED_TRACE(database);
+        TOracleSession session;
+        session.setLogon(QStringLiteral("u"), QStringLiteral("pw"), QString::fromUtf8(database));
+        EXPECT_THAT(logOnError(session),
+                    AllOf(HasSubstr("Zeltorav does not know this kind of database"),
+                          HasSubstr("odbc:<data source name"), HasSubstr("postgresql://host[:port]/dbname"),
+                          HasSubstr("postgres://host[:port]/dbname"), HasSubstr("sqlite:<file path>"),
+                          HasSubstr("<Oracle connect identifier>"), Not(HasSubstr("QOCI")), Not(HasSubstr("s3cret"))));
     }
 }
 
