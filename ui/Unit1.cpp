@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
@@ -25,6 +26,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+// Outside any namespace, as Qt's macro asks: the icon lives in a static library.
+static void loadIconResource()
+{
+    Q_INIT_RESOURCE(zeltorav);
+}
 
 namespace zeltorav::ui {
 
@@ -77,6 +84,9 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     OracleSession1->setObjectName(QStringLiteral("OracleSession1"));
     OracleLogon1->setObjectName(QStringLiteral("OracleLogon1"));
     OracleScript1->setObjectName(QStringLiteral("OracleScript1"));
+
+    loadIconResource();
+    setWindowIcon(QIcon(QStringLiteral(":/zeltorav/zeltorav.svg")));
 
     // Where "MS Sans Serif" is not installed, the system's sans-serif stands in for it.
     QFont face = font();

@@ -24,6 +24,7 @@ TEST_F(WindowLayout, OpensWithItsCaptionTextsAndDefaults)
     openWindow();
     EXPECT_EQ(window().objectName(), "Form1");
     EXPECT_EQ(window().windowTitle(), "Zeltorav");
+    EXPECT_FALSE(window().windowIcon().pixmap(32).toImage().isNull()) << "the icon is drawn";
 
     const std::pair<const char*, const char*> texts[] = {
         {"edtDirPath", "./files/"},
