@@ -14,6 +14,7 @@
 #include "ui/RunProgressBox.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -95,6 +96,16 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     QPalette facePalette = palette();
     facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
     setPalette(facePalette);
+
+    // The log's background is white by its layout, so its text must be dark whatever the theme; columns of
+    // query rows line up only in a fixed-pitch font.
+    QPalette logPalette = ui_->memInfo->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        logPalette.setColor(group, QPalette::Base, Qt::white);
+        logPalette.setColor(group, QPalette::Text, Qt::black);
+    }
+    ui_->memInfo->setPalette(logPalette);
+    ui_->memInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     ui_->edtDirPath->setText(fromUtf8(jobDefaults::dirPath));
     ui_->edtFilesMask->setText(fromUtf8(jobDefaults::filesMask));
