@@ -47,6 +47,12 @@ void RunProgressBox::reject()
     emit stopRequested();
 }
 
+void RunProgressBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    activateWindow();
+}
+
 void RunProgressBox::showProgress(const QString& text)
 {
     progress_->setText(text);

@@ -28,6 +28,10 @@ signals:
 public slots:
     void reject() override;
 
+protected:
+    // Takes the keyboard, so that Esc reaches it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showProgress(const QString& text);
 

@@ -135,8 +135,8 @@ void TOracleScript::endStoppedRun()
     } catch (const CommandError& error) {
         write(QString::fromUtf8(error.what()));
     }
-    writeOwn("Script stopped after " + std::to_string(commandsRun_)
-             + " commands; what it had not committed was rolled back.");
+    writeOwn("Script stopped after " + std::to_string(commandsRun_) + (commandsRun_ == 1 ? " command" : " commands")
+             + "; what it had not committed was rolled back.");
 }
 
 void TOracleScript::runLines(const LineSource& nextLine, const std::string& path, int depth)
