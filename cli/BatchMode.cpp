@@ -8,6 +8,7 @@
 #include "generator/BuildScript.h"
 #include "oracle/AutoExecution.h"
 #include "oracle/logon/BatchLogon.h"
+#include "oracle/runner/FeedbackText.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
@@ -56,7 +57,7 @@ void warnOnStandardError(const std::string& text, const std::string& caption)
 }
 
 // Runs the script just written on the database named by the logon string; 3 when some commands failed.
-int executeScript(const BatchOptions& options, RunLog& log, int& argc, char** argv)
+int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, char** argv)
 {
     // Qt's database drivers are plugins, found through the application object.
     const QCoreApplication application(argc, argv);
@@ -85,6 +86,10 @@ int executeScript(const BatchOptions& options, RunLog& log, int& argc, char** ar
             script.requestStop();
     });
     oracle::runScriptOnOracle(options.outputPath, log, session, logon, script);
+    if (script.commandsRun() > 0) {
+        log.flush();
+        std::cerr << oracle::summaryText(script.commandsRun(), script.failedCommands()) << std::endl;
+    }
     if (const int signalNumber = InterruptionGuard::receivedSignal())
         return 128 + signalNumber;
     return script.failedCommands() > 0 ? 3 : 0;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -89,6 +90,8 @@ TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Done.");
     EXPECT_NE(result.out.find("missing"), std::string::npos) << "the errors are in the log: " << result.out;
+    EXPECT_NE(result.out.find("\nCommands run: 6, failed: 2.\nOracle LoggedOff.\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "Commands run: 6, failed: 2.\n");
     EXPECT_EQ(rowsIn("files"), 2);
 }
 
@@ -146,6 +149,7 @@ TEST_F(BatchExecuteTest, CtrlCCancelsTheCommandUnderWayRollsBackLogsOffAndExitsA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.recreateDatabase(database);
+        std::filesystem::remove(work.path() / "script.sql");
         // The table is committed, a row is not, and then the endless command.
         work.writeFile("begin.sql", std::string("CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\n"
                                                 "INSERT INTO files VALUES ('uncommitted');\n")
@@ -166,12 +170,13 @@ TEST_F(BatchExecuteTest, CtrlCCancelsTheCommandUnderWayRollsBackLogsOffAndExitsA
 
         EXPECT_EQ(result.exitStatus, 128 + SIGINT) << result.err;
         const auto lines = linesOf(result.out);
-        ASSERT_GE(lines.size(), 3u) << result.out;
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+        ASSERT_GE(lines.size(), 4u) << result.out;
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
                   (std::vector<std::string>{"Script stopped after 4 commands; what it had not committed was rolled "
                                             "back.",
-                                            "Oracle LoggedOff.", "Done."}))
+                                            "Commands run: 4, failed: 1.", "Oracle LoggedOff.", "Done."}))
             << result.out;
+        EXPECT_EQ(result.err, "Commands run: 4, failed: 1.\n") << "the summary goes to standard error too";
         EXPECT_NE(result.out.find(c.cancelled), std::string::npos) << "the command failed: " << result.out;
         EXPECT_EQ(c.rows(), "0");
     }

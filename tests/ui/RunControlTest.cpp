@@ -210,11 +210,12 @@ TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
     pressGo();
 
     const Lines lines = logLines();
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 4u);
     // The stop comes after the third command or during the fourth, which runs to its end.
-    EXPECT_THAT(lines[lines.size() - 3],
+    EXPECT_THAT(lines[lines.size() - 4],
                 ::testing::MatchesRegex("Script stopped after [34] commands; what it had not committed was rolled "
                                         "back\\."));
+    EXPECT_THAT(lines[lines.size() - 3], ::testing::MatchesRegex("Commands run: [34], failed: 0\\."));
     EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Oracle LoggedOff.", "Done."}));
     EXPECT_EQ(countOf(lines, "COMMIT;"), 1) << "the closing COMMIT never ran";
     EXPECT_EQ(rowsInFiles(database, text), 0);
