@@ -134,6 +134,12 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
         else
             QGuiApplication::restoreOverrideCursor();
     });
+    // A long command on SQLite lets the window in meanwhile, so that Stop can interrupt it.
+    OracleSession1->whileWaiting([this] {
+        if (progressBox_)
+            progressBox_->showCommands(OracleScript1->commandsRun(), OracleScript1->failedCommands());
+        repaint_.ifDue();
+    });
     OracleScript1->setProgress([this](int commandsRun, int commandsFailed) {
         if (progressBox_)
             progressBox_->showCommands(commandsRun, commandsFailed);

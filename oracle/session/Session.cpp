@@ -13,6 +13,7 @@
 #include <atomic>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zeltorav::oracle {
 namespace {
@@ -127,6 +128,10 @@ void TOracleSession::LogOn()
         }
         backend_ = type.open(db, mask_, shown);
         backend_->onServerMessage([this](const QString& message) { emit serverMessage(message); });
+        backend_->whileWaiting([this] {
+            if (waitingHook_)
+                waitingHook_();
+        });
         connectedType_ = &type;
     } catch (...) {
         releaseConnection();
@@ -177,6 +182,11 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
 void TOracleSession::finishCommand(QSqlQuery& query)
 {
     backend().finishCommand(query);
+}
+
+void TOracleSession::whileWaiting(std::function<void()> hook)
+{
+    waitingHook_ = std::move(hook);
 }
 
 void TOracleSession::cancel() noexcept

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,8 @@ public:
     // Asks the database to give up the command under way, which then fails as any failed command does.
     // No effect when not logged on. Safe from a signal handler and from another thread while logged on.
     void cancel() noexcept;
+    // Called now and then while a command runs, on databases that let the caller in meanwhile (SQLite).
+    void whileWaiting(std::function<void()> hook);
     // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
     void rollback();
@@ -99,6 +102,7 @@ private:
     const BackendType* connectedType_ = nullptr;
     std::unique_ptr<DatabaseBackend> backend_;
     std::unique_ptr<DriverMessageListener> driverMessages_;
+    std::function<void()> waitingHook_;
 };
 
 }  // namespace zeltorav::oracle

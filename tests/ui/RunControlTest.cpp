@@ -215,9 +215,35 @@ TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
     EXPECT_THAT(lines[lines.size() - 4],
                 ::testing::MatchesRegex("Script stopped after [34] commands; what it had not committed was rolled "
                                         "back\\."));
-    EXPECT_THAT(lines[lines.size() - 3], ::testing::MatchesRegex("Commands run: [34], failed: 0\\."));
+    EXPECT_THAT(lines[lines.size() - 3], ::testing::MatchesRegex("Commands run: [34], failed: [01]\\."));
     EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Oracle LoggedOff.", "Done."}));
     EXPECT_EQ(countOf(lines, "COMMIT;"), 1) << "the closing COMMIT never ran";
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+}
+
+// SQLite lets the window in while a command runs: Stop interrupts the command itself.
+TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
+{
+    const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_stop_interrupts"};
+    setTemplates(
+        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+        "SELECT COUNT(*) FROM n;",
+        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+    const QString text = database.prepare();
+    const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
+    const WhileTheBoxIsUp user([](RunProgressBox& box) {
+        if (commandsRunIn(box) >= 3)
+            pressStop(box);
+    });
+    pressGo();
+
+    const Lines lines = logLines();
+    EXPECT_EQ(countOf(lines, "interrupted"), 1) << "the endless query was interrupted";
+    EXPECT_EQ(countOf(lines, "Script stopped after 4 commands; what it had not committed was rolled back."), 1);
+    EXPECT_EQ(countOf(lines, "Commands run: 4, failed: 1."), 1);
+    EXPECT_EQ(lines.back(), "Done.");
     EXPECT_EQ(rowsInFiles(database, text), 0);
 }
 
