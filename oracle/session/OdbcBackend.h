@@ -16,7 +16,8 @@ public:
 
     bool alive() override;
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
-    // Through the connection, as the statement under way is the driver's own (ODBC 3.8's SQLCancelHandle).
+    // Through the connection, as the statement under way is the driver's own (ODBC 3.8's SQLCancelHandle);
+    // a driver without it (psqlODBC) lets the command run on.
     void cancel() noexcept override;
     // ODBC drivers refuse to disconnect in the middle of a transaction, and the connection would leak.
     void prepareLogOff() override;
