@@ -8,6 +8,7 @@
 #include "generator/BuildScript.h"
 #include "oracle/AutoExecution.h"
 #include "oracle/logon/BatchLogon.h"
+#include "oracle/runner/FeedbackText.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
@@ -56,14 +57,41 @@ void warnOnStandardError(const std::string& text, const std::string& caption)
 }
 
 // Runs the script just written on the database named by the logon string; 3 when some commands failed.
-int executeScript(const BatchOptions& options, RunLog& log, int& argc, char** argv)
+int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, char** argv)
 {
     // Qt's database drivers are plugins, found through the application object.
     const QCoreApplication application(argc, argv);
     oracle::TOracleSession session;
     oracle::TOracleScript script(&session);
     oracle::BatchLogon logon(session, QString::fromStdString(*options.logon));
+    // Ctrl-C stops the run as the window's Stop does: the command under way is cancelled on the server, the
+    // rest rolled back, and the session logged off.
+    const InterruptionGuard interruption;
+    struct Run {
+        oracle::TOracleSession& session;
+        oracle::TOracleScript& script;
+    } run{session, script};
+    const SignalReaction stop(
+        [](void* context) noexcept {
+            auto& stopped = *static_cast<Run*>(context);
+            stopped.script.requestStop();
+            stopped.session.cancel();
+        },
+        &run);
+    TerminalProgress progress;
+    script.setProgress([&](int commandsRun, int commandsFailed) {
+        progress.reportCommands(commandsRun, commandsFailed);
+        // A signal that came before the run began finds the runner only now.
+        if (InterruptionGuard::receivedSignal() != 0)
+            script.requestStop();
+    });
     oracle::runScriptOnOracle(options.outputPath, log, session, logon, script);
+    if (script.commandsRun() > 0) {
+        log.flush();
+        std::cerr << oracle::summaryText(script.commandsRun(), script.failedCommands()) << std::endl;
+    }
+    if (const int signalNumber = InterruptionGuard::receivedSignal())
+        return 128 + signalNumber;
     return script.failedCommands() > 0 ? 3 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Interruption.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -8,10 +9,14 @@ namespace zeltorav::cli {
 namespace {
 
 volatile std::sig_atomic_t signalReceived = 0;
+std::atomic<const SignalReaction*> reaction = nullptr;
+static_assert(std::atomic<const SignalReaction*>::is_always_lock_free, "the signal handler reads it");
 
 extern "C" void recordSignal(int signalNumber)
 {
     signalReceived = signalNumber;
+    if (const SignalReaction* react = reaction.load())
+        (*react)();
 }
 
 void install(int signalNumber, void (*handler)(int), struct sigaction& previous)
@@ -57,6 +62,16 @@ void InterruptionGuard::throwIfInterrupted()
 int InterruptionGuard::receivedSignal()
 {
     return signalReceived;
+}
+
+SignalReaction::SignalReaction(React react, void* context) : react_(react), context_(context)
+{
+    reaction = this;
+}
+
+SignalReaction::~SignalReaction()
+{
+    reaction = nullptr;
 }
 
 }  // namespace zeltorav::cli

@@ -36,4 +36,21 @@ private:
     struct sigaction previousPipe_ {};
 };
 
+// While alive beside an InterruptionGuard, a signal that the guard marks also calls react at once, from the
+// signal handler: it may do only what is safe there, such as asking a database to cancel its command.
+class SignalReaction {
+public:
+    using React = void (*)(void* context) noexcept;
+    SignalReaction(React react, void* context);
+    ~SignalReaction();
+    SignalReaction(const SignalReaction&) = delete;
+    SignalReaction& operator=(const SignalReaction&) = delete;
+
+    void operator()() const noexcept { react_(context_); }
+
+private:
+    React react_;
+    void* context_;
+};
+
 }  // namespace zeltorav::cli

@@ -14,13 +14,35 @@ TerminalProgress::~TerminalProgress()
         std::fputs("\r\033[K", stderr);
 }
 
+bool TerminalProgress::due()
+{
+    if (!enabled_)
+        return false;
+    // A terminal written to for every command would slow the run down more than anything else.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::seconds(1) || (shown_ && now - lastShown_ < std::chrono::milliseconds(100)))
+        return false;
+    shown_ = true;
+    lastShown_ = now;
+    return true;
+}
+
 void TerminalProgress::report(const RunProgress& progress)
 {
-    if (!enabled_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
+    if (!due())
         return;
-    shown_ = true;
     const char* what = progress.phase == RunProgress::Phase::Listing ? "listed" : "written";
     std::fprintf(stderr, "\r\033[K%lld entries %s...", static_cast<long long>(progress.entries), what);
+    std::fflush(stderr);
+}
+
+void TerminalProgress::reportCommands(int commandsRun, int commandsFailed)
+{
+    if (!due())
+        return;
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start_;
+    std::fprintf(stderr, "\r\033[K%d commands run, %d failed, %.0f a second...", commandsRun, commandsFailed,
+                 commandsRun / taken.count());
     std::fflush(stderr);
 }
 

@@ -16,11 +16,16 @@ public:
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     void report(const RunProgress& progress);
+    // The commands of a script run so far, the failed ones, and how many a second.
+    void reportCommands(int commandsRun, int commandsFailed);
 
 private:
+    bool due();
+
     bool enabled_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastShown_;
 };
 
 }  // namespace zeltorav::cli

@@ -1,6 +1,7 @@
 #include "oracle/AutoExecution.h"
 
 #include "oracle/logon/LogonPrompt.h"
+#include "oracle/runner/FeedbackText.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 
@@ -38,6 +39,7 @@ void runScriptOnOracle(const std::string& outputPath, RunLog& log, TOracleSessio
     }
     if (session.Connected()) {
         script.Execute();
+        log.append(summaryText(script.commandsRun(), script.failedCommands()));
         session.LogOff();
         log.append("Oracle LoggedOff.");
     }

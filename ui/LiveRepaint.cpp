@@ -12,7 +12,7 @@ constexpr qint64 repaintIntervalMs = 100;
 
 void LiveRepaint::now()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents();
     sinceRepaint_.start();
 }
 

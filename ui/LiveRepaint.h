@@ -4,8 +4,9 @@
 
 namespace zeltorav::ui {
 
-// Keeps the window painted while an action runs on the user-interface thread. Input stays
-// queued until the action is over, so nothing the user does can start a second one meanwhile.
+// Keeps the window painted, and the progress box answering, while an action runs on the user-interface
+// thread. Input reaches the window meanwhile only to be thrown away (ActionInputGate), never queued for
+// later.
 class LiveRepaint {
 public:
     // Repaints at once.

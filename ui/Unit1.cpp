@@ -9,9 +9,14 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
+#include "ui/ActionInputGate.h"
 #include "ui/MemoLines.h"
+#include "ui/RunProgressBox.h"
 
+#include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
@@ -19,8 +24,15 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+// Outside any namespace, as Qt's macro asks: the icon lives in a static library.
+static void loadIconResource()
+{
+    Q_INIT_RESOURCE(zeltorav);
+}
 
 namespace zeltorav::ui {
 
@@ -43,6 +55,12 @@ QString boxText(const std::string& text)
 {
     return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
+
+// Ends a generation that the user stopped; unwinding leaves the earlier script file as it was.
+class GenerationStopped : public std::runtime_error {
+public:
+    GenerationStopped() : std::runtime_error("Script generation stopped; the script was not saved.") {}
+};
 
 // Modal for the whole application, as the run waits on the user-interface thread until it is closed.
 void showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const std::string& text)
@@ -68,6 +86,9 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     OracleLogon1->setObjectName(QStringLiteral("OracleLogon1"));
     OracleScript1->setObjectName(QStringLiteral("OracleScript1"));
 
+    loadIconResource();
+    setWindowIcon(QIcon(QStringLiteral(":/zeltorav/zeltorav.svg")));
+
     // Where "MS Sans Serif" is not installed, the system's sans-serif stands in for it.
     QFont face = font();
     face.setStyleHint(QFont::SansSerif);
@@ -75,6 +96,16 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     QPalette facePalette = palette();
     facePalette.setColor(QPalette::Window, facePalette.color(QPalette::Button));
     setPalette(facePalette);
+
+    // The log's background is white by its layout, so its text must be dark whatever the theme; columns of
+    // query rows line up only in a fixed-pitch font.
+    QPalette logPalette = ui_->memInfo->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        logPalette.setColor(group, QPalette::Base, Qt::white);
+        logPalette.setColor(group, QPalette::Text, Qt::black);
+    }
+    ui_->memInfo->setPalette(logPalette);
+    ui_->memInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     ui_->edtDirPath->setText(fromUtf8(jobDefaults::dirPath));
     ui_->edtFilesMask->setText(fromUtf8(jobDefaults::filesMask));
@@ -93,6 +124,8 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
                               ui_->edtScriptPath, ui_->memEnd,         ui_->memInfo};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // Qt gives no widget the focus by itself when the window first becomes active.
+    order[0]->setFocus(Qt::OtherFocusReason);
 
     // The session says when it waits for the database: a logon, a command.
     connect(OracleSession1, &oracle::TOracleSession::busyChanged, this, [](bool busy) {
@@ -100,6 +133,20 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QGuiApplication::restoreOverrideCursor();
+    });
+    // A long command on SQLite lets the window in meanwhile, so that Stop can interrupt it.
+    OracleSession1->whileWaiting([this] {
+        if (progressBox_)
+            progressBox_->showCommands(OracleScript1->commandsRun(), OracleScript1->failedCommands());
+        repaint_.ifDue();
+    });
+    OracleScript1->setProgress([this](int commandsRun, int commandsFailed) {
+        if (progressBox_)
+            progressBox_->showCommands(commandsRun, commandsFailed);
+        repaint_.ifDue();
+        // A stop asked for before the run began finds the runner only now.
+        if (stopRequested_)
+            OracleScript1->requestStop();
     });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // Enter in an edit box runs the action, as a default button would in a dialog.
@@ -134,23 +181,73 @@ void TForm1::FormCreate(const std::optional<std::filesystem::path>& templateFold
 
 void TForm1::Button1Click()
 {
-    try {
-        showOutputPage();
-        const ProgressReport keepPainted = [this](const RunProgress&) { repaint_.ifDue(); };
-        buildScript(
-            generationJob(), runLog_,
-            [this](const std::string& text, const std::string& caption) { warn(text, caption); }, keepPainted);
-        if (ui_->cbxAutoExecute->isChecked())
-            autoExecuteScript(ui_->edtScriptPath->text().toStdString());
-        runLog_.moveCaretToEnd();
-    } catch (const std::exception& error) {
-        showError(error.what());
+    {
+        const ActionInputGate gate(*this);
+        RunProgressBox progress(this);
+        connect(&progress, &RunProgressBox::stopRequested, this, &TForm1::stopAction);
+        progressBox_ = &progress;
+        stopRequested_ = false;
+        try {
+            runAction();
+        } catch (const GenerationStopped& stopped) {
+            runLog_.append(stopped.what());
+            runLog_.moveCaretToEnd();
+        } catch (const std::exception& error) {
+            progress.hide();
+            showError(error.what());
+        }
+        progress.hide();
+        progressBox_ = nullptr;
+    }
+    if (closeWhenDone_)
+        close();
+}
+
+void TForm1::runAction()
+{
+    showOutputPage();
+    const ProgressReport progress = [this](const RunProgress& report) {
+        if (report.phase == RunProgress::Phase::Writing)
+            progressBox_->showEntriesWritten(report.entries);
+        repaint_.ifDue();
+        if (stopRequested_)
+            throw GenerationStopped();
+    };
+    buildScript(
+        generationJob(), runLog_, [this](const std::string& text, const std::string& caption) { warn(text, caption); },
+        progress);
+    if (ui_->cbxAutoExecute->isChecked())
+        autoExecuteScript(ui_->edtScriptPath->text().toStdString());
+    runLog_.moveCaretToEnd();
+}
+
+void TForm1::stopAction()
+{
+    stopRequested_ = true;
+    OracleScript1->requestStop();
+    OracleSession1->cancel();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (progressBox_ == nullptr) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    QMessageBox question(QMessageBox::Question, windowTitle(), QStringLiteral("A run is under way. Stop it?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setWindowModality(Qt::ApplicationModal);
+    if (question.exec() == QMessageBox::Yes && progressBox_ != nullptr) {
+        closeWhenDone_ = true;
+        stopAction();
     }
 }
 
 void TForm1::showOutputPage()
 {
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
+    progressBox_->show();
     repaint_.now();
 }
 

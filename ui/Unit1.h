@@ -23,6 +23,8 @@ class TOracleSession;
 
 namespace zeltorav::ui {
 
+class RunProgressBox;
+
 // The program's one window: the inputs of a run, the three template editors and the run log.
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -40,11 +42,15 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // During an action, asks whether to stop it, and closes once it has ended.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TForm1(QWidget* parent, const std::optional<std::filesystem::path>& templateFolder);
 
     void FormCreate(const std::optional<std::filesystem::path>& templateFolder);
+    void runAction();
+    void stopAction();
     void showOutputPage();
     GenerationJob generationJob() const;
     // Runs the saved script on the database when auto-execution is on.
@@ -61,6 +67,10 @@ private:
     oracle::TOracleLogon* OracleLogon1;
     oracle::TOracleScript* OracleScript1;
     bool shownBefore_ = false;
+    // The progress box of the action under way, which it owns; nullptr between actions.
+    RunProgressBox* progressBox_ = nullptr;
+    bool stopRequested_ = false;
+    bool closeWhenDone_ = false;
 };
 
 }  // namespace zeltorav::ui

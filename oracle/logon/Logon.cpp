@@ -59,6 +59,8 @@ public:
         database_->setObjectName(QStringLiteral("cbxDatabase"));
         database_->setEditable(true);
         database_->setInsertPolicy(QComboBox::NoInsert);
+        // Completing inline would put a whole choice into the text as it is typed, and Enter would log on there.
+        database_->setCompleter(nullptr);
         database_->setMaxVisibleItems(aliasDropDownCount);
         database_->addItems(databaseChoices(history.databases()));
         database_->setEditText(database);

@@ -58,4 +58,9 @@ std::string feedbackText(const SqlKind& kind, long long rowCount)
     return processed;
 }
 
+std::string summaryText(int commandsRun, int commandsFailed)
+{
+    return "Commands run: " + std::to_string(commandsRun) + ", failed: " + std::to_string(commandsFailed) + ".";
+}
+
 }  // namespace zeltorav::oracle

@@ -12,4 +12,7 @@ namespace zeltorav::oracle {
 // (the driver could not tell) gives "Statement processed." there too.
 std::string feedbackText(const SqlKind& kind, long long rowCount);
 
+// The line that ends a run's output.
+std::string summaryText(int commandsRun, int commandsFailed);
+
 }  // namespace zeltorav::oracle

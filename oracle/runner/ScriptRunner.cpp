@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zeltorav::oracle {
 namespace {
@@ -116,17 +117,47 @@ void TOracleScript::setOutput(zeltorav::RunLog* output)
 void TOracleScript::Execute()
 {
     failedCommands_ = 0;
+    commandsRun_ = 0;
     stopped_ = false;
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
+    stopRequested_ = false;
     dialect_ = session_->dialect();
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
+    if (stopRequested_)
+        endStoppedRun();
 }
 
 int TOracleScript::failedCommands() const
 {
     return failedCommands_;
+}
+
+int TOracleScript::commandsRun() const
+{
+    return commandsRun_;
+}
+
+void TOracleScript::setProgress(CommandProgress progress)
+{
+    progress_ = std::move(progress);
+}
+
+void TOracleScript::requestStop() noexcept
+{
+    stopRequested_ = true;
+}
+
+void TOracleScript::endStoppedRun()
+{
+    try {
+        session_->rollback();
+    } catch (const CommandError& error) {
+        write(QString::fromUtf8(error.what()));
+    }
+    writeOwn("Script stopped after " + std::to_string(commandsRun_) + (commandsRun_ == 1 ? " command" : " commands")
+             + "; what it had not committed was rolled back.");
 }
 
 void TOracleScript::runLines(const LineSource& nextLine, const std::string& path, int depth)
@@ -136,7 +167,10 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
             runCommand(command, path, depth);
-            if (stopped_)
+            ++commandsRun_;
+            if (progress_)
+                progress_(commandsRun_, failedCommands_);
+            if (ended())
                 return;
         }
         completed.clear();
@@ -147,7 +181,7 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
         splitter.setBackslashStrings(session_->backslashStrings());
         splitter.addLine(*line, completed);
         runCompleted();
-        if (stopped_)
+        if (ended())
             return;
     }
     splitter.finish(completed);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,15 @@ public:
     void Execute();
     // The commands of the last Execute that failed, missing include files among them.
     int failedCommands() const;
+    // The commands of the last Execute that ran, failed ones included.
+    int commandsRun() const;
+
+    // Called after each command of a run, so that a caller can show progress or keep a window live.
+    using CommandProgress = std::function<void(int commandsRun, int failedCommands)>;
+    void setProgress(CommandProgress progress);
+    // Ends the run after the command under way, rolls back what the script has not committed and says so.
+    // Safe from a signal handler and from within the progress callback.
+    void requestStop() noexcept;
 
 private:
     // The next line of a script, valid until the next call; nullptr after the last.
@@ -58,6 +68,8 @@ private:
     void connectTo(const ScriptCommand& command, const std::string& path);
     void exitRun(const ScriptCommand& command, const std::string& path);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
+    bool ended() const { return stopped_ || stopRequested_; }
+    void endStoppedRun();
     template <class Text>
     void write(const Text& text)
     {
@@ -73,9 +85,13 @@ private:
     Dialect dialect_ = Dialect::SqlPlus;  // the session's, for the run under way
     OutputSink output_;
     int failedCommands_ = 0;
+    int commandsRun_ = 0;
     bool stopped_ = false;
     bool stopOnError_ = false;                // ExitOnError, or psql's ON_ERROR_STOP once the script has set it
     std::optional<std::string> restrictKey_;  // set by psql's \restrict until its \unrestrict
+    std::atomic<bool> stopRequested_ = false;
+    static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
+    CommandProgress progress_;
 };
 
 }  // namespace zeltorav::oracle

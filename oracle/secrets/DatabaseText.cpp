@@ -1,18 +1,23 @@
 #include "oracle/secrets/DatabaseText.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <array>
 
 namespace zeltorav::oracle {
 namespace {
 
 // The one place that knows the prefixes; the last row, without one, takes every other text.
-const std::array<DatabaseForm, 4>& databaseForms()
+const std::array<DatabaseForm, 5>& databaseForms()
 {
-    static const std::array<DatabaseForm, 4> forms{{
+    static const std::array<DatabaseForm, 5> forms{{
         {DatabaseKind::Odbc, QStringLiteral("odbc:"), QStringLiteral("QODBC"), false,
          QStringLiteral("odbc:<data source name or connection string>")},
         {DatabaseKind::PostgreSql, QStringLiteral("postgresql://"), QStringLiteral("QPSQL"), true,
          QStringLiteral("postgresql://host[:port]/dbname")},
+        {DatabaseKind::PostgreSql, QStringLiteral("postgres://"), QStringLiteral("QPSQL"), true,
+         QStringLiteral("postgres://host[:port]/dbname")},
         {DatabaseKind::Sqlite, QStringLiteral("sqlite:"), QStringLiteral("QSQLITE"), false,
          QStringLiteral("sqlite:<file path>")},
         {DatabaseKind::Oracle, QString(), QStringLiteral("QOCI"), true, QStringLiteral("<Oracle connect identifier>")},
@@ -37,6 +42,28 @@ QString databaseAddressOf(const QString& database)
     const QString text = database.trimmed();
     const DatabaseForm& form = databaseFormOf(text);
     return form.prefixKept ? text : text.mid(form.prefix.size()).trimmed();
+}
+
+std::optional<QString> unknownSchemeOf(const QString& database)
+{
+    // Oracle's easy connect takes a protocol before the host.
+    static const QRegularExpression scheme(QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9+.-]*)://"));
+    const QRegularExpressionMatch found = scheme.match(database);
+    if (!found.hasMatch() || databaseFormOf(database).kind != DatabaseKind::Oracle)
+        return std::nullopt;
+    const QString name = found.captured(1);
+    if (name.compare(QLatin1String("tcp"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("tcps"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return name + QLatin1String("://");
+}
+
+QString acceptedDatabaseForms()
+{
+    QStringList forms;
+    for (const DatabaseForm& form : databaseForms())
+        forms.append(form.form);
+    return forms.join(QLatin1String(", "));
 }
 
 }  // namespace zeltorav::oracle

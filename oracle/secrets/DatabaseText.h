@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace zeltorav::oracle {
 
 // The kinds of database a database text can name, told apart by its prefix.
@@ -19,6 +21,11 @@ struct DatabaseForm {
 // The form the text takes: the row whose prefix starts it, blanks before it left out; an Oracle connect
 // identifier when none does.
 const DatabaseForm& databaseFormOf(const QString& database);
+
+// The scheme of a text written as an address ("mysql://") that names no database Zeltorav knows.
+std::optional<QString> unknownSchemeOf(const QString& database);
+// Every form a database text may take, for messages.
+QString acceptedDatabaseForms();
 
 // The driver's part of the text: the prefix left out unless the form keeps it, blanks around it left out.
 QString databaseAddressOf(const QString& database);

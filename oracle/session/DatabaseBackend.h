@@ -52,6 +52,9 @@ public:
     // Called before the connection closes while it is alive; the session sends no rollback of its own,
     // so what becomes of open work is the database's decision unless the driver cannot leave it so.
     virtual void prepareLogOff() {}
+    // Asks the database to give up the command it runs now, through the driver's native handle; that
+    // command then fails. Safe from a signal handler and from another thread.
+    virtual void cancel() noexcept {}
     // Whether the server now reads '...' with backslash escapes (PostgreSQL's standard_conforming_strings
     // off), so that the script is cut into commands as the server reads them.
     virtual bool backslashStrings() const { return false; }
@@ -61,6 +64,9 @@ public:
     // What the server reports besides results and errors (PostgreSQL's notices and warnings) goes to the
     // listener as the server wrote it, password and all.
     void onServerMessage(std::function<void(const QString&)> listener) { serverMessageListener_ = std::move(listener); }
+    // Called now and then while a command runs, where the database lets the caller in meanwhile (SQLite):
+    // a window can answer its Stop there, and cancel.
+    void whileWaiting(std::function<void()> hook) { waitingHook_ = std::move(hook); }
 
 protected:
     virtual bool inTransaction() const { return transactionOpen_; }
@@ -73,6 +79,11 @@ protected:
     // The database's message with the password blanked out.
     CommandError commandError(const QString& message) const;
     void reportServerMessage(const QString& message) const;
+    void reportWaiting() const
+    {
+        if (waitingHook_)
+            waitingHook_();
+    }
     QSqlDatabase connection_;
 
 private:
@@ -80,6 +91,7 @@ private:
     QString shownDatabase_;
     bool transactionOpen_ = false;
     std::function<void(const QString&)> serverMessageListener_;
+    std::function<void()> waitingHook_;
 };
 
 }  // namespace zeltorav::oracle

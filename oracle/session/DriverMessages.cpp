@@ -40,7 +40,7 @@ void routeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
         const auto found = std::find_if(all.registrations.rbegin(), all.registrations.rend(),
                                         [](const Registration& r) { return r.thread == std::this_thread::get_id(); });
         if (found != all.registrations.rend())
-            listener = found->listener;
+            listener = found->listener;  // empty while paused
         previous = all.previous;
     }
     if (listener)
@@ -68,5 +68,10 @@ DriverMessageListener::~DriverMessageListener()
     if (all.registrations.empty())
         qInstallMessageHandler(all.previous);
 }
+
+// An empty listener lets the messages through to the handler that was there before.
+DriverMessagePause::DriverMessagePause() : passThrough_(DriverMessageListener::Listener{}) {}
+
+DriverMessagePause::~DriverMessagePause() = default;
 
 }  // namespace zeltorav::oracle

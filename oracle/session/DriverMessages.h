@@ -20,4 +20,18 @@ public:
     DriverMessageListener& operator=(const DriverMessageListener&) = delete;
 };
 
+// While in scope, what Qt says on this thread goes where it went before any listener: the session has handed
+// control back for a moment (the run log takes a server's message, the window fills a wait) and what Qt says
+// meanwhile is not the driver's.
+class DriverMessagePause {
+public:
+    DriverMessagePause();
+    ~DriverMessagePause();
+    DriverMessagePause(const DriverMessagePause&) = delete;
+    DriverMessagePause& operator=(const DriverMessagePause&) = delete;
+
+private:
+    DriverMessageListener passThrough_;
+};
+
 }  // namespace zeltorav::oracle

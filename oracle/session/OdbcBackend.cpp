@@ -6,6 +6,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <utility>
+
 namespace zeltorav::oracle {
 namespace {
 
@@ -36,18 +38,37 @@ QString odbcDatabaseName(const QString& address)
     return name;
 }
 
-bool connectionDead(const QSqlDatabase& connection)
+SQLHANDLE connectionHandleOf(const QSqlDatabase& connection)
 {
     const QVariant handle = connection.driver()->handle();
     if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+
+bool connectionDead(const QSqlDatabase& connection)
+{
+    const SQLHANDLE handle = connectionHandleOf(connection);
+    if (handle == nullptr)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN result = SQLGetConnectAttr(*static_cast<const SQLHANDLE*>(handle.constData()),
-                                               SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    const SQLRETURN result = SQLGetConnectAttr(handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
     return SQL_SUCCEEDED(result) && dead == SQL_CD_TRUE;
 }
 
 }  // namespace
+
+OdbcBackend::OdbcBackend(QSqlDatabase connection, const PasswordMask& mask, QString shownDatabase)
+    : DatabaseBackend(std::move(connection), mask, std::move(shownDatabase)),
+      connectionHandle_(connectionHandleOf(connection_))
+{
+}
+
+void OdbcBackend::cancel() noexcept
+{
+    if (connectionHandle_ != nullptr)
+        SQLCancelHandle(SQL_HANDLE_DBC, connectionHandle_);
+}
 
 void OdbcBackend::configure(QSqlDatabase& connection, const ConnectionRequest& request)
 {

@@ -55,7 +55,8 @@ void PostgresBackend::configure(QSqlDatabase& connection, const ConnectionReques
 }
 
 PostgresBackend::PostgresBackend(QSqlDatabase connection, const PasswordMask& mask, const QString& shownDatabase)
-    : DatabaseBackend(std::move(connection), mask, shownDatabase), handle_(handleOf(connection_))
+    : DatabaseBackend(std::move(connection), mask, shownDatabase), handle_(handleOf(connection_)),
+      canceller_(PQgetCancel(handle_), PQfreeCancel)
 {
     // libpq's own notice processor writes to standard error, past the run log and its mask.
     PQsetNoticeProcessor(handle_, &PostgresBackend::forwardNotice, this);
@@ -75,6 +76,14 @@ void PostgresBackend::forwardNotice(void* backend, const char* message)
     while (text.endsWith(u'\n'))
         text.chop(1);
     static_cast<const PostgresBackend*>(backend)->reportServerMessage(text);
+}
+
+void PostgresBackend::cancel() noexcept
+{
+    // What PQcancel could not send is only a command that runs on: there is no one to tell.
+    char reason[256];
+    if (canceller_)
+        PQcancel(canceller_.get(), reason, sizeof reason);
 }
 
 bool PostgresBackend::alive()

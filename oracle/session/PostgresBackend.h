@@ -3,8 +3,10 @@
 #include "oracle/session/BackendType.h"
 #include "oracle/session/DatabaseBackend.h"
 
+#include <memory>
 #include <optional>
 
+struct pg_cancel;
 struct pg_conn;
 
 namespace zeltorav::oracle {
@@ -31,6 +33,7 @@ public:
     void finishCommand(QSqlQuery& query) override;
     void commit() override;
     void rollback() override;
+    void cancel() noexcept override;
     // libpq keeps the value the server reported last, after every SET too.
     bool backslashStrings() const override;
     QString databaseNamed(const QString& databaseText, const QString& name) const override;
@@ -57,6 +60,8 @@ private:
     static void forwardNotice(void* backend, const char* message);
 
     pg_conn* handle_;
+    // Made beforehand: PQcancel may be called from a signal handler, PQgetCancel may not.
+    std::unique_ptr<pg_cancel, void (*)(pg_cancel*)> canceller_;
     // The command savepoint is the newest one and marks the work of every command so far.
     bool commandSavepointHeld_ = false;
     std::optional<PendingCommand> pending_;

@@ -11,7 +11,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zeltorav::oracle {
 namespace {
@@ -46,15 +48,22 @@ std::string withLineFeeds(const std::string& text)
 }  // namespace
 
 // Says that the session waits for the database while it is in scope.
+// While in scope, what Qt says on this thread is taken for the driver's: the session is inside a call of
+// its database. Outside such calls Qt's messages are the window's own and go where they always go.
 class TOracleSession::BusyScope {
 public:
-    explicit BusyScope(TOracleSession& session) : session_(session) { emit session_.busyChanged(true); }
+    explicit BusyScope(TOracleSession& session)
+        : session_(session), driverMessages_([this](const QString& message) { session_.tellServerMessage(message); })
+    {
+        emit session_.busyChanged(true);
+    }
     ~BusyScope() { emit session_.busyChanged(false); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
     TOracleSession& session_;
+    DriverMessageListener driverMessages_;
 };
 
 TOracleSession::TOracleSession(QObject* parent) : QObject(parent), connectionName_(uniqueConnectionName()) {}
@@ -94,6 +103,12 @@ void TOracleSession::LogOn()
     const QString shown = shownDatabase();
     if (shown.isEmpty())
         throw std::runtime_error("Cannot log on: no database was given.");
+    if (const std::optional<QString> scheme = unknownSchemeOf(database_))
+        // Only the scheme is shown: where such an address keeps its password is not known.
+        throw std::runtime_error(QStringLiteral("Cannot log on to a %1 database: Zeltorav does not know this kind "
+                                                "of database. The database is written as one of: %2.")
+                                     .arg(*scheme, acceptedDatabaseForms())
+                                     .toStdString());
     const DatabaseForm& form = databaseFormOf(database_);
     const BackendType& type = backendTypeOf(form.kind);
     if (!QSqlDatabase::isDriverAvailable(form.driverName))
@@ -101,8 +116,6 @@ void TOracleSession::LogOn()
 
     const BusyScope busy(*this);
     try {
-        driverMessages_ =
-            std::make_unique<DriverMessageListener>([this](const QString& message) { emit serverMessage(message); });
         QSqlDatabase db = QSqlDatabase::addDatabase(form.driverName, connectionName_);
         type.configure(db, {form, database_, databaseAddressOf(database_), username_, password_, logonTimeoutSeconds});
         QElapsedTimer waited;
@@ -119,7 +132,12 @@ void TOracleSession::LogOn()
                     .toStdString());
         }
         backend_ = type.open(db, mask_, shown);
-        backend_->onServerMessage([this](const QString& message) { emit serverMessage(message); });
+        backend_->onServerMessage([this](const QString& message) { tellServerMessage(message); });
+        backend_->whileWaiting([this] {
+            const DriverMessagePause pause;
+            if (waitingHook_)
+                waitingHook_();
+        });
         connectedType_ = &type;
     } catch (...) {
         releaseConnection();
@@ -189,17 +207,40 @@ long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind,
 
 void TOracleSession::finishCommand(QSqlQuery& query)
 {
-    backend().finishCommand(query);
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    open.finishCommand(query);
+}
+
+void TOracleSession::whileWaiting(std::function<void()> hook)
+{
+    waitingHook_ = std::move(hook);
+}
+
+void TOracleSession::cancel() noexcept
+{
+    if (DatabaseBackend* open = backend_.get())
+        open->cancel();
 }
 
 void TOracleSession::commit()
 {
-    backend().commit();
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    open.commit();
 }
 
 void TOracleSession::rollback()
 {
-    backend().rollback();
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    open.rollback();
+}
+
+void TOracleSession::tellServerMessage(const QString& message)
+{
+    const DriverMessagePause pause;
+    emit serverMessage(message);
 }
 
 bool TOracleSession::backslashStrings() const
@@ -226,6 +267,8 @@ DatabaseBackend& TOracleSession::backend()
 
 void TOracleSession::releaseConnection()
 {
+    // What closing and removing the connection may say is the driver's.
+    const DriverMessageListener driverMessages([this](const QString& message) { tellServerMessage(message); });
     // The backend holds the connection too and must let it go before it is removed.
     backend_.reset();
     connectedType_ = nullptr;
@@ -233,8 +276,6 @@ void TOracleSession::releaseConnection()
         connection().close();
         QSqlDatabase::removeDatabase(connectionName_);
     }
-    // Last, for what closing and removing the connection may say.
-    driverMessages_.reset();
 }
 
 }  // namespace zeltorav::oracle

@@ -23,7 +23,7 @@ struct BackendType;
 
 // One database session over a Qt SQL connection. The database text picks the backend:
 //   "odbc:<data source name or connection string>"   QODBC
-//   "postgresql://host[:port]/dbname"                 QPSQL
+//   "postgresql://host[:port]/dbname"                 QPSQL ("postgres://" too)
 //   "sqlite:<file path>"                              QSQLITE (no user name needed)
 //   anything else: an Oracle connect identifier        QOCI
 // Work runs as on Oracle with AutoCommit off: nothing is committed until a command commits it, and a failed
@@ -72,6 +72,11 @@ public:
     // failed while its rows were read or the work before it could not be kept apart from it. A command
     // left without this is ended by the next call on the session.
     void finishCommand(QSqlQuery& query);
+    // Asks the database to give up the command under way, which then fails as any failed command does.
+    // No effect when not logged on. Safe from a signal handler and from another thread while logged on.
+    void cancel() noexcept;
+    // Called now and then while a command runs, on databases that let the caller in meanwhile (SQLite).
+    void whileWaiting(std::function<void()> hook);
     // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
     void rollback();
@@ -95,6 +100,8 @@ private:
     // The database text as messages show it: without its passwords, blanks around it left out.
     QString shownDatabase() const;
     DatabaseBackend& backend();
+    // What Qt says while the listeners of serverMessage take the message is theirs, not the driver's.
+    void tellServerMessage(const QString& message);
     void releaseConnection();
 
     QString connectionName_;
@@ -105,7 +112,7 @@ private:
     // What the open connection reaches; the database text may change meanwhile.
     const BackendType* connectedType_ = nullptr;
     std::unique_ptr<DatabaseBackend> backend_;
-    std::unique_ptr<DriverMessageListener> driverMessages_;
+    std::function<void()> waitingHook_;
 };
 
 }  // namespace zeltorav::oracle

@@ -24,6 +24,7 @@ public:
 
     bool alive() override { return true; }
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
+    void cancel() noexcept override;
 
 protected:
     // SQLite may end a transaction by itself (a failed COMMIT does not, some errors do), so its own word

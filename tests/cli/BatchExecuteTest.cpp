@@ -1,17 +1,25 @@
 #include "ProgramCommand.h"
 #include "support/ChildProcess.h"
+#include "support/PostgresServer.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using zeltorav::testsupport::ChildProcess;
 using zeltorav::testsupport::linesOf;
+using zeltorav::testsupport::PostgresServer;
 using zeltorav::testsupport::runProgram;
 
 class BatchExecuteTest : public testing::Test {
@@ -82,6 +90,8 @@ TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Done.");
     EXPECT_NE(result.out.find("missing"), std::string::npos) << "the errors are in the log: " << result.out;
+    EXPECT_NE(result.out.find("\nCommands run: 6, failed: 2.\nOracle LoggedOff.\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "Commands run: 6, failed: 2.\n");
     EXPECT_EQ(rowsIn("files"), 2);
 }
 
@@ -104,6 +114,72 @@ TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
         EXPECT_EQ((result.out + result.err).find("tiger"), std::string::npos) << "the password was shown";
     }
     EXPECT_EQ(rowsIn("files"), -1) << "no logon, so nothing ran";
+}
+
+TEST_F(BatchExecuteTest, CtrlCCancelsTheCommandUnderWayRollsBackLogsOffAndExitsAsInterrupted)
+{
+    PostgresServer& server = PostgresServer::shared();
+    const std::string database = "batch_ctrl_c";
+    const struct {
+        const char* name;
+        std::string logon;
+        // A command that would run for hours, and how its database says it was cancelled.
+        const char* endless;
+        const char* cancelled;
+        std::function<bool()> endlessRuns;
+        std::function<std::string()> rows;
+    } cases[] = {
+        {"SQLite", "@sqlite:run.db",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) SELECT COUNT(*) FROM n;",
+         "interrupted", [&] { return rowsIn("files") == 0; }, [&] { return std::to_string(rowsIn("files")); }},
+        {"PostgreSQL",
+         PostgresServer::superuser() + "/" + PostgresServer::superuserPassword() + "@" + server.databaseUrl(database),
+         "SELECT pg_sleep(3600);", "canceling statement due to user request",
+         [&] {
+             return server.query(database,
+                                 "SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(3600)%' "
+                                 "AND pid <> pg_backend_pid()")
+                    == "1\n";
+         },
+         [&] {
+             const std::string count = server.query(database, "SELECT count(*) FROM files");
+             return count.substr(0, count.find('\n'));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.recreateDatabase(database);
+        std::filesystem::remove(work.path() / "script.sql");
+        // The table is committed, a row is not, and then the endless command.
+        work.writeFile("begin.sql", std::string("CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\n"
+                                                "INSERT INTO files VALUES ('uncommitted');\n")
+                                        + c.endless + "\n");
+        work.writeFile("end.sql", "COMMIT;\n");
+        ChildProcess program(
+            zeltoravCommand({"--batch", "--begin", "begin.sql", "--end", "end.sql", "--execute", "--logon", c.logon}),
+            {work.path()});
+        while (!c.endlessRuns() && program.running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        program.signal(SIGINT);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (program.running() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(program.running()) << "the command under way was not cancelled";
+        const auto& result = program.wait();
+
+        EXPECT_EQ(result.exitStatus, 128 + SIGINT) << result.err;
+        const auto lines = linesOf(result.out);
+        ASSERT_GE(lines.size(), 4u) << result.out;
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+                  (std::vector<std::string>{"Script stopped after 4 commands; what it had not committed was rolled "
+                                            "back.",
+                                            "Commands run: 4, failed: 1.", "Oracle LoggedOff.", "Done."}))
+            << result.out;
+        EXPECT_EQ(result.err, "Commands run: 4, failed: 1.\n") << "the summary goes to standard error too";
+        EXPECT_NE(result.out.find(c.cancelled), std::string::npos) << "the command failed: " << result.out;
+        EXPECT_EQ(c.rows(), "0");
+    }
 }
 
 }  // namespace

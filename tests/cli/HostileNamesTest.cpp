@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -107,7 +108,9 @@ TEST(HostileNamesTest, BundledTemplatesStoreEveryNameByteForByteAndRefuseWhatDoe
                   std::string::npos)
             << name;
     }
-    EXPECT_NE(log.find("Commit complete.\nOracle LoggedOff.\nDone.\n"), std::string::npos) << log;
+    static const std::regex end(
+        "Commit complete\\.\nCommands run: [0-9]+, failed: [0-9]+\\.\nOracle LoggedOff\\.\nDone\\.\n$");
+    EXPECT_TRUE(std::regex_search(log, end)) << log;
 }
 
 }  // namespace

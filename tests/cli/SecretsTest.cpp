@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,8 @@ TEST_F(FailedLogon, ServerMessagesGoToTheLogMaskedAndNothingToStandardError)
                                        {work.path()});
 
         EXPECT_EQ(result.exitStatus, 0) << c.logon << "\n" << result.output();
-        EXPECT_EQ(result.err, "") << c.logon;
+        static const std::regex onlyTheSummary("Commands run: [0-9]+, failed: 0\\.\n");
+        EXPECT_TRUE(std::regex_match(result.err, onlyTheSummary)) << c.logon << "\n" << result.err;
         const std::vector<std::string> lines = zeltorav::testsupport::linesOf(result.out);
         for (const std::string& line : c.logged)
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << result.out;

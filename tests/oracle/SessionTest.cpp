@@ -65,6 +65,8 @@ TEST(SessionBackendTest, PrefixPicksDriverAddressAndDialect)
         {"odbc:Sales", "QODBC", Dialect::SqlPlus, "Sales"},
         {"ODBC:DRIVER={x};SERVER=y", "QODBC", Dialect::SqlPlus, "DRIVER={x};SERVER=y"},
         {"postgresql://localhost:5433/app", "QPSQL", Dialect::Psql, "postgresql://localhost:5433/app"},
+        {"postgres://localhost:5433/app", "QPSQL", Dialect::Psql, "postgres://localhost:5433/app"},
+        {"tcps://db.example.com:2484/XEPDB1", "QOCI", Dialect::SqlPlus, "tcps://db.example.com:2484/XEPDB1"},
         {"sqlite:/tmp/demo.db", "QSQLITE", Dialect::Sqlite, "/tmp/demo.db"},
         {"SQLite:relative.db", "QSQLITE", Dialect::Sqlite, "relative.db"},
     };
@@ -107,6 +109,7 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
         {"postgresql://h/app?password=s3cret", "postgresql://host[:port]/dbname"},
         {"sqlite:", "sqlite:<file path>"},
         {"odbc:", "odbc:<data source name or connection string>"},
+        {"postgres://u:s3cret@h/app", "postgres://host[:port]/dbname"},
         {"   ", "no database"},
     };
     for (const Case& c : cases) {
@@ -115,6 +118,20 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
         session.setLogon(QStringLiteral("u"), QStringLiteral("pw"), QString::fromUtf8(c.database));
         EXPECT_THAT(logOnError(session), AllOf(HasSubstr(c.expected), Not(HasSubstr("s3cret"))));
         EXPECT_FALSE(session.Connected());
+    }
+}
+
+TEST(SessionLogOnTest, AnUnknownSchemeIsRefusedWithTheAcceptedForms)
+{
+    for (const char* database : {"mysql://u:s3cret@db.example.com/app", " MariaDB://h/app"}) {
+        SCOPED_TRACE(database);
+        TOracleSession session;
+        session.setLogon(QStringLiteral("u"), QStringLiteral("pw"), QString::fromUtf8(database));
+        EXPECT_THAT(logOnError(session),
+                    AllOf(HasSubstr("Zeltorav does not know this kind of database"),
+                          HasSubstr("odbc:<data source name"), HasSubstr("postgresql://host[:port]/dbname"),
+                          HasSubstr("postgres://host[:port]/dbname"), HasSubstr("sqlite:<file path>"),
+                          HasSubstr("<Oracle connect identifier>"), Not(HasSubstr("QOCI")), Not(HasSubstr("s3cret"))));
     }
 }
 
@@ -438,22 +455,30 @@ TEST(OdbcSessionTest, LogOffWithOpenWorkDisconnectsAndKeepsNothing)
     EXPECT_EQ(singleValue(check, "SELECT count(*) FROM t").toInt(), 1);
 }
 
-TEST(OdbcSessionTest, WhatQtSaysFromLogOnToLogOffGoesToServerMessages)
+// Qt's drivers warn through qWarning while the session calls them; what Qt says between those calls is the
+// window's own (an offscreen platform's note on a message box, say) and stays out of the run log.
+TEST(OdbcSessionTest, WhatQtSaysDuringTheSessionsCallsGoesToServerMessagesAndNothingElse)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     OdbcDataSource::shared().addSqlite("SessionWarnings", folder.filePath("warnings.db").toStdString());
     TOracleSession session;
     QSignalSpy messages(&session, &TOracleSession::serverMessage);
+    // Said from within the session's calls, as a driver would.
+    QObject::connect(&session, &TOracleSession::busyChanged, [](bool busy) {
+        if (busy)
+            qWarning("QODBCResult::reset: a warning of the driver");
+    });
     session.setLogon(QString(), QString(), QStringLiteral("odbc:SessionWarnings"));
     session.LogOn();
-    // Qt's drivers warn through qWarning, as this does.
-    qWarning("QODBCResult::reset: a warning of the driver");
+    qWarning("between the calls");
+    session.execute("SELECT 1", sqlKindOf("SELECT 1", session.dialect()));
     session.LogOff();
     qWarning("after the logoff");
 
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.first().first().toString(), QStringLiteral("QODBCResult::reset: a warning of the driver"));
+    ASSERT_EQ(messages.size(), 2);
+    for (const QList<QVariant>& message : messages)
+        EXPECT_EQ(message.first().toString(), QStringLiteral("QODBCResult::reset: a warning of the driver"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ TEST_F(WindowLayout, OpensWithItsCaptionTextsAndDefaults)
     openWindow();
     EXPECT_EQ(window().objectName(), "Form1");
     EXPECT_EQ(window().windowTitle(), "Zeltorav");
+    EXPECT_FALSE(window().windowIcon().pixmap(32).toImage().isNull()) << "the icon is drawn";
 
     const std::pair<const char*, const char*> texts[] = {
         {"edtDirPath", "./files/"},
@@ -158,6 +160,30 @@ TEST_F(WindowLayout, LooksAsDesigned)
     }
 }
 
+TEST_F(WindowLayout, TheLogIsDarkOnWhiteInAFixedPitchFontWhateverTheTheme)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (const auto role : {QPalette::Base, QPalette::Window})
+        dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (const auto role : {QPalette::Text, QPalette::WindowText})
+        dark.setColor(role, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+    openWindow();
+    const auto& log = widget<QPlainTextEdit>("memInfo");
+    const QPalette shown = log.palette();
+    QApplication::setPalette(before);
+
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_EQ(shown.color(group, QPalette::Base), QColor(Qt::white)) << group;
+        EXPECT_LT(shown.color(group, QPalette::Text).lightness(), 100) << group;
+    }
+    // Some monospaced fonts do not call themselves fixed-pitch: what counts is that every letter is as wide.
+    const QFontMetrics metrics(log.font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')))
+        << QFontInfo(log.font()).family().toStdString();
+}
+
 TEST_F(WindowLayout, TabWalksTheBarThenThePageInOrder)
 {
     openWindow();
@@ -171,7 +197,7 @@ TEST_F(WindowLayout, TabWalksTheBarThenThePageInOrder)
         &widget<QPushButton>("Button1"),
     };
 
-    widget<QPushButton>("Button1").setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), expected[0]) << "the focus starts where the tab order begins";
     for (const QWidget* step : expected) {
         ASSERT_EQ(QApplication::focusWidget(), step)
             << "focus on "

@@ -6,10 +6,15 @@
 #include "support/QtFiles.h"
 #include "support/QtPrinting.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -223,6 +228,33 @@ TEST_F(LogonTest, DatabaseDropDownListsTheChoicesAndEarlierDatabases)
     EXPECT_EQ(shown.username, QStringLiteral("scott")) << "the latest logon is offered";
     EXPECT_EQ(shown.database, QStringLiteral("sales"));
     EXPECT_TRUE(shown.password.isEmpty());
+}
+
+TEST_F(LogonTest, TypingTheStartOfAChoiceLeavesTheDatabaseAsTyped)
+{
+    QString typed;
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* database = dialog->findChild<QComboBox*>(QStringLiteral("cbxDatabase"));
+        ASSERT_NE(database, nullptr);
+        database->clearEditText();
+        // Completion follows the keys of a field that has the focus.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        database->lineEdit()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(database->lineEdit(), QStringLiteral("sqlite:"));
+        typed = database->currentText();
+        for (int i = 0; i < database->count(); ++i)
+            offered.append(database->itemText(i));
+        dialog->close();
+    });
+
+    EXPECT_FALSE(logon_.Execute());
+
+    EXPECT_EQ(typed, QStringLiteral("sqlite:")) << "no completion changed the text";
+    EXPECT_THAT(offered, Contains(embeddedDatabase())) << "the drop-down still offers its entries";
 }
 
 }  // namespace

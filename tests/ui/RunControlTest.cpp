@@ -1,0 +1,253 @@
+#include "MessageBoxAnswerer.h"
+#include "WindowFixture.h"
+#include "oracle/language/StatementKind.h"
+#include "oracle/session/Session.h"
+#include "support/LogonDialogDriver.h"
+#include "support/ScratchDatabases.h"
+#include "ui/RunProgressBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zeltorav::oracle::testing::LogonAnswer;
+using zeltorav::oracle::testing::LogonDialogDriver;
+using zeltorav::testsupport::ScratchDatabase;
+using zeltorav::ui::RunProgressBox;
+using Lines = std::vector<std::string>;
+
+// Acts each time the run lets events through while its progress box is up, as a user would meanwhile.
+class WhileTheBoxIsUp : public QObject {
+public:
+    using Action = std::function<void(RunProgressBox&)>;
+    explicit WhileTheBoxIsUp(Action action) : action_(std::move(action))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<RunProgressBox*>(window);
+                if (box != nullptr && box->isVisible() && QApplication::activeModalWidget() == nullptr) {
+                    seen_.push_back(box->progressText().toStdString());
+                    action_(*box);
+                }
+            }
+        });
+        timer_.start(0);
+    }
+    // What the box showed each time.
+    const Lines& seen() const { return seen_; }
+
+private:
+    Action action_;
+    QTimer timer_;
+    Lines seen_;
+};
+
+void pressStop(RunProgressBox& box)
+{
+    QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("btnStop")), Qt::LeftButton);
+}
+
+// The commands the box says have run; 0 before the script runs.
+int commandsRunIn(const RunProgressBox& box)
+{
+    static const QRegularExpression count(QStringLiteral("^Commands run: (\\d+)\n"));
+    const QRegularExpressionMatch match = count.match(box.progressText());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+long countOf(const Lines& lines, const std::string& line)
+{
+    return std::count(lines.begin(), lines.end(), line);
+}
+
+bool anyStartsWith(const Lines& lines, const std::string& start)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
+}
+
+// Takes long enough on every database that the window lets events through after it.
+QString pauseOn(const ScratchDatabase& database)
+{
+    if (database.postgres())
+        return QStringLiteral("SELECT pg_sleep(0.2);");
+    return QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000) "
+        "SELECT COUNT(*) FROM n;");
+}
+
+int rowsInFiles(const ScratchDatabase& database, const QString& text)
+{
+    zeltorav::oracle::TOracleSession session;
+    session.setLogon(database.username(), database.password(), text);
+    session.LogOn();
+    const std::string count = "SELECT COUNT(*) FROM files";
+    QSqlQuery query = session.execute(count, zeltorav::oracle::sqlKindOf(count, session.dialect()));
+    const int rows = query.next() ? query.value(0).toInt() : -1;
+    session.finishCommand(query);
+    return rows;
+}
+
+class RunControl : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        keepUserFilesInScratch();
+        for (const char* name : {"a.txt", "b.csv", "c.log"})
+            writeFile(filesDir() + name, "");
+        openWindow();
+    }
+
+    // The opening commits the table and leaves one row uncommitted by its third command, then pauses long
+    // enough that the window lets events through. The closing commits.
+    QString prepareAutoExecutedRun(const ScratchDatabase& database)
+    {
+        setTemplates("CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+                         + pauseOn(database),
+                     "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+        prepareRun(script(), Execution::Auto);
+        return database.prepare();
+    }
+};
+
+TEST_F(RunControl, StopDuringGenerationKeepsTheEarlierScript)
+{
+    writeFile(script(), "earlier");
+    setTemplates("BEGIN", "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script());
+    const MessageBoxAnswerer replaceWarning;
+    const WhileTheBoxIsUp user(pressStop);
+    pressGo();
+
+    EXPECT_FALSE(user.seen().empty()) << "the progress box was up during the run";
+    EXPECT_EQ(readFile(script()), "earlier");
+    EXPECT_EQ(logLines(), (Lines{"Script generation stopped; the script was not saved."}));
+}
+
+TEST_F(RunControl, InputDuringARunIsDiscardedNeverReplayed)
+{
+    const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_input_during_run"};
+    const QString text = prepareAutoExecutedRun(database);
+    const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
+    auto& directory = widget<QLineEdit>("edtDirPath");
+    const QString typedBefore = directory.text();
+    const WhileTheBoxIsUp user([&](RunProgressBox&) {
+        QTest::mouseClick(&widget<QPushButton>("Button1"), Qt::LeftButton);
+        QTest::keyClicks(&directory, QStringLiteral("typed"));
+        QTest::keyClick(&directory, Qt::Key_Return);
+    });
+    pressGo();
+    QApplication::processEvents();
+
+    const Lines lines = logLines();
+    EXPECT_TRUE(anyStartsWith(user.seen(), "Entries written") || anyStartsWith(user.seen(), "Starting"));
+    EXPECT_TRUE(anyStartsWith(user.seen(), "Commands run")) << "the user acted during execution too";
+    EXPECT_EQ(countOf(lines, "Files processed: 3"), 1) << "one run only";
+    EXPECT_EQ(countOf(lines, "Done."), 1);
+    EXPECT_EQ(driver.dialogs().size(), 1u);
+    EXPECT_EQ(directory.text(), typedBefore);
+    EXPECT_EQ(rowsInFiles(database, text), 4);
+}
+
+TEST_F(RunControl, ClosingTheWindowDuringARunAsksThenStopsAndCloses)
+{
+    const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_close_during_run"};
+    const QString text = prepareAutoExecutedRun(database);
+    const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
+    QStringList questions;
+    bool asked = false;
+    const WhileTheBoxIsUp user([&](RunProgressBox& box) {
+        if (asked || commandsRunIn(box) < 3)
+            return;
+        asked = true;
+        QTimer::singleShot(0, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            questions << question->text();
+            question->button(QMessageBox::Yes)->click();
+        });
+        window().close();
+    });
+    pressGo();
+
+    EXPECT_EQ(questions, QStringList{QStringLiteral("A run is under way. Stop it?")});
+    EXPECT_FALSE(window().isVisible()) << "closed once the run was over";
+    EXPECT_EQ(logLines().back(), "Done.");
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+}
+
+std::string nameOf(const ::testing::TestParamInfo<ScratchDatabase::Kind>& info)
+{
+    return ScratchDatabase{info.param, ""}.name();
+}
+
+class StopDuringExecution : public RunControl, public ::testing::WithParamInterface<ScratchDatabase::Kind> {};
+
+TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
+{
+    const ScratchDatabase database{GetParam(), "window_stop_during_execution"};
+    const QString text = prepareAutoExecutedRun(database);
+    const LogonDialogDriver driver({LogonAnswer::confirm(database.username(), database.password(), text)});
+    const WhileTheBoxIsUp user([](RunProgressBox& box) {
+        if (commandsRunIn(box) >= 3)
+            pressStop(box);
+    });
+    pressGo();
+
+    const Lines lines = logLines();
+    ASSERT_GE(lines.size(), 4u);
+    // The stop comes after the third command or during the fourth, which runs to its end.
+    EXPECT_THAT(lines[lines.size() - 4],
+                ::testing::MatchesRegex("Script stopped after [34] commands; what it had not committed was rolled "
+                                        "back\\."));
+    EXPECT_THAT(lines[lines.size() - 3], ::testing::MatchesRegex("Commands run: [34], failed: [01]\\."));
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Oracle LoggedOff.", "Done."}));
+    EXPECT_EQ(countOf(lines, "COMMIT;"), 1) << "the closing COMMIT never ran";
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+}
+
+// SQLite lets the window in while a command runs: Stop interrupts the command itself.
+TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
+{
+    const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_stop_interrupts"};
+    setTemplates(
+        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+        "SELECT COUNT(*) FROM n;",
+        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+    const QString text = database.prepare();
+    const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
+    const WhileTheBoxIsUp user([](RunProgressBox& box) {
+        if (commandsRunIn(box) >= 3)
+            pressStop(box);
+    });
+    pressGo();
+
+    const Lines lines = logLines();
+    EXPECT_EQ(countOf(lines, "interrupted"), 1) << "the endless query was interrupted";
+    EXPECT_EQ(countOf(lines, "Script stopped after 4 commands; what it had not committed was rolled back."), 1);
+    EXPECT_EQ(countOf(lines, "Commands run: 4, failed: 1."), 1);
+    EXPECT_EQ(lines.back(), "Done.");
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StopDuringExecution,
+                         ::testing::Values(ScratchDatabase::Kind::Sqlite, ScratchDatabase::Kind::Postgres), nameOf);
+
+}  // namespace
