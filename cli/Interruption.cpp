@@ -1,62 +1,25 @@
 #include "cli/Interruption.h"
 
-#include <cstring>
 #include <string>
 
 namespace zeltorav::cli {
 
-namespace {
-
-volatile std::sig_atomic_t signalReceived = 0;
-
-extern "C" void recordSignal(int signalNumber)
-{
-    signalReceived = signalNumber;
-}
-
-void install(int signalNumber, void (*handler)(int), struct sigaction& previous)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, &previous);
-}
-
-}  // namespace
-
 Interrupted::Interrupted(int signalNumber)
-    : std::runtime_error(std::string("The run was interrupted (") + strsignal(signalNumber)
+    : std::runtime_error("The run was interrupted (" + StopRequests::describe(signalNumber)
                          + "); the script was not saved"),
       signalNumber_(signalNumber)
 {
 }
 
-InterruptionGuard::InterruptionGuard()
-{
-    signalReceived = 0;
-    install(SIGINT, recordSignal, previousInterrupt_);
-    install(SIGTERM, recordSignal, previousTerminate_);
-    install(SIGHUP, recordSignal, previousHangUp_);
-    install(SIGPIPE, SIG_IGN, previousPipe_);
-}
-
-InterruptionGuard::~InterruptionGuard()
-{
-    sigaction(SIGINT, &previousInterrupt_, nullptr);
-    sigaction(SIGTERM, &previousTerminate_, nullptr);
-    sigaction(SIGHUP, &previousHangUp_, nullptr);
-    sigaction(SIGPIPE, &previousPipe_, nullptr);
-}
-
 void InterruptionGuard::throwIfInterrupted()
 {
-    if (signalReceived != 0)
-        throw Interrupted(signalReceived);
+    if (const int signalNumber = StopRequests::received())
+        throw Interrupted(signalNumber);
 }
 
 int InterruptionGuard::receivedSignal()
 {
-    return signalReceived;
+    return StopRequests::received();
 }
 
 }  // namespace zeltorav::cli
