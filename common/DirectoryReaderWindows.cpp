@@ -44,7 +44,7 @@ DirectoryReader::DirectoryReader(const std::string& path) : path_(path)
         system_->pending = true;
         return;
     }
-    // A drive's root holds no "." to find: an empty root is found empty, not missing.
+    // An empty drive's root has not even "." to find; like a missing folder, it gives no names.
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_DIRECTORY
         && error != ERROR_INVALID_NAME)
         throw std::runtime_error(windowsErrorMessage("Cannot list the directory", path_, error));
