@@ -1,6 +1,7 @@
 #pragma once
 
-#include <csignal>
+#include "common/StopRequests.h"
+
 #include <stdexcept>
 
 namespace zeltorav::cli {
@@ -19,8 +20,7 @@ private:
 // standard output becomes a write error, so that the run can end through its own clean-up.
 class InterruptionGuard {
 public:
-    InterruptionGuard();
-    ~InterruptionGuard();
+    InterruptionGuard() = default;
     InterruptionGuard(const InterruptionGuard&) = delete;
     InterruptionGuard& operator=(const InterruptionGuard&) = delete;
 
@@ -30,10 +30,7 @@ public:
     static int receivedSignal();
 
 private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
-    struct sigaction previousHangUp_ {};
-    struct sigaction previousPipe_ {};
+    StopRequests requests_;
 };
 
 // While alive beside an InterruptionGuard, a signal that the guard marks also calls react at once, from the
@@ -49,6 +46,8 @@ public:
     void operator()() const noexcept { react_(context_); }
 
 private:
+    static void call(void* reaction) noexcept;
+
     React react_;
     void* context_;
 };

@@ -1,11 +1,11 @@
 #include "common/LineReader.h"
 
+#include "common/FileOpening.h"
 #include "common/SystemError.h"
 
 #include <cerrno>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace zeltorav {
@@ -19,7 +19,7 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // Without O_NONBLOCK, opening a FIFO would wait for a writer before the FIFO could be refused.
 LineReader::LineReader(const std::string& path, const std::string& cannotOpen, const std::string& cannotRead)
-    : path_(path), cannotRead_(cannotRead), file_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    : path_(path), cannotRead_(cannotRead), file_(openToRead(path, FifoOpen::DoNotWait))
 {
     if (file_.get() < 0)
         throw std::runtime_error(systemErrorMessage(cannotOpen, path_, errno));

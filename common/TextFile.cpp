@@ -1,19 +1,19 @@
 #include "common/TextFile.h"
 
 #include "common/FileDescriptor.h"
+#include "common/FileOpening.h"
 #include "common/SystemError.h"
 
 #include <cerrno>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace zeltorav {
 
 std::string readFileBytes(const std::string& path, const std::string& cannotOpen, const std::string& cannotRead)
 {
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(openToRead(path));
     if (file.get() < 0)
         throw std::runtime_error(systemErrorMessage(cannotOpen, path, errno));
     std::string bytes;

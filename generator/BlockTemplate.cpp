@@ -150,8 +150,14 @@ std::string_view BlockTemplate::valueOf(Field field, const NameParts& parts)
 bool BlockTemplate::expandInto(const NameParts& parts, std::string& out, std::size_t spillAt,
                                const std::function<void()>& spill) const
 {
-    // Every use is written before any of the block, so that a refused name leaves nothing behind.
+    // Every use is written before any of the block, so that a refused name leaves nothing behind. The list
+    // is kept for the thread's life, its strings keeping their capacity; but MinGW-w64 runs the destructors
+    // of thread_local objects after the exiting thread's heap is gone, so on Windows it is made per call.
+#ifdef _WIN32
+    std::vector<std::string> written;
+#else
     thread_local std::vector<std::string> written;
+#endif
     written.resize(uses_.size());
     for (std::size_t k = 0; k < uses_.size(); ++k) {
         written[k].clear();

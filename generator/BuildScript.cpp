@@ -1,6 +1,7 @@
 #include "generator/BuildScript.h"
 
 #include "common/PathNames.h"
+#include "common/SameFile.h"
 #include "generator/BlockTemplate.h"
 #include "generator/DirectoryListing.h"
 #include "generator/EntryBlocks.h"
@@ -8,18 +9,9 @@
 #include "generator/ScriptFileWriter.h"
 #include "generator/TemporaryScriptName.h"
 
-#include <sys/stat.h>
-
 namespace zeltorav {
 
 namespace {
-
-bool sameDirectory(const std::string& left, const std::string& right)
-{
-    struct stat l {};
-    struct stat r {};
-    return stat(left.c_str(), &l) == 0 && stat(right.c_str(), &r) == 0 && l.st_dev == r.st_dev && l.st_ino == r.st_ino;
-}
 
 // The script being written, the file it replaces and what killed runs left lie in the searched
 // directory when the output path points there; none of them is an entry the user meant to list.
@@ -27,7 +19,7 @@ ExcludedName outputFiles(const GenerationJob& job, const SearchPattern& pattern)
 {
     const std::string outputDirectory = directoryPart(job.outputPath);
     if (job.destination == ScriptDestination::StandardOutput
-        || !sameDirectory(pattern.directory, outputDirectory.empty() ? "." : outputDirectory))
+        || !sameFile(pattern.directory, outputDirectory.empty() ? "." : outputDirectory))
         return [](std::string_view) { return false; };
     return [output = fileNamePart(job.outputPath), temporary = TemporaryScriptName(job.outputPath)](
                std::string_view name) { return name == output || temporary.matches(name); };

@@ -1,27 +1,16 @@
 #include "generator/DirectoryListing.h"
 
-#include "common/FileDescriptor.h"
-#include "common/SystemError.h"
+#include "common/DirectoryReader.h"
 #include "generator/WorkerThreads.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
-#include <cstring>
 #include <mutex>
-#include <stdexcept>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zeltorav {
 
 namespace {
-
-// Large reads cost the kernel no more per entry and leave the workers whole runs to sort.
-constexpr std::size_t readSize = 256 * 1024;
 
 // Read buffers, handed back by the workers once they have copied the names out; a listing
 // that outpaces the workers waits rather than piling up buffers.
@@ -30,7 +19,7 @@ public:
     explicit ReadBuffers(std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i) {
-            owned_.push_back(std::make_unique_for_overwrite<char[]>(readSize));
+            owned_.push_back(std::make_unique_for_overwrite<char[]>(DirectoryReader::blockSize));
             free_.push_back(owned_.back().get());
         }
     }
@@ -60,29 +49,16 @@ private:
     std::condition_variable handedBack_;
 };
 
-template <typename Visit>
-void forEachRecordName(const char* records, std::size_t size, Visit visit)
-{
-    constexpr std::size_t nameOffset = offsetof(dirent64, d_name);
-    for (std::size_t at = 0; at < size;) {
-        unsigned short recordLength = 0;
-        std::memcpy(&recordLength, records + at + offsetof(dirent64, d_reclen), sizeof recordLength);
-        const char* name = records + at + nameOffset;
-        visit(std::string_view(name, strnlen(name, recordLength - nameOffset)));
-        at += recordLength;
-    }
-}
-
-NameRun runOf(const char* records, std::size_t size, const std::string& mask, const ExcludedName& excluded)
+NameRun runOf(const std::vector<std::string_view>& names, const std::string& mask, const ExcludedName& excluded)
 {
     std::vector<std::string_view> kept;
     std::size_t storedBytes = 0;
-    forEachRecordName(records, size, [&](std::string_view name) {
+    for (const auto name : names) {
         if (name == "." || name == ".." || !matchesMask(name, mask) || excluded(name))
-            return;
+            continue;
         kept.push_back(name);
         storedBytes += 2 + name.size();
-    });
+    }
     NameRun run;
     run.storage = std::make_unique_for_overwrite<unsigned char[]>(storedBytes);
     run.names.reserve(kept.size());
@@ -102,37 +78,34 @@ ListedNames listMatchingEntries(const SearchPattern& pattern, const ExcludedName
                                 const ProgressReport& progress)
 {
     ListedNames listed;
-    const FileDescriptor directory(open(pattern.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return listed;
-        throw std::runtime_error(systemErrorMessage("Cannot list the directory", pattern.directory, errno));
-    }
+    DirectoryReader directory(pattern.directory);
+    if (directory.missing())
+        return listed;
     const std::size_t workerCount = WorkerThreads::defaultCount();
     ReadBuffers buffers(2 * workerCount);
     WorkerThreads workers(workerCount);
     std::int64_t seen = 0;
     for (;;) {
         char* buffer = buffers.take();
-        const ssize_t size = getdents64(directory.get(), buffer, readSize);
-        if (size <= 0) {
-            const int error = errno;
+        std::vector<std::string_view> names;
+        try {
+            if (!directory.readBlock(buffer, names)) {
+                buffers.giveBack(buffer);
+                break;
+            }
+        } catch (...) {
             buffers.giveBack(buffer);
-            if (size < 0 && error == EINTR)
-                continue;
-            if (size < 0)
-                throw std::runtime_error(systemErrorMessage("Cannot list the directory", pattern.directory, error));
-            break;
+            throw;
         }
-        forEachRecordName(buffer, static_cast<std::size_t>(size), [&seen](std::string_view) { ++seen; });
+        seen += static_cast<std::int64_t>(names.size());
         NameRun& run = listed.runs.emplace_back();
-        workers.submit([&, buffer, size] {
+        workers.submit([&, buffer, names = std::move(names)] {
             struct HandBack {
                 ReadBuffers& buffers;
                 char* buffer;
                 ~HandBack() { buffers.giveBack(buffer); }
             } handBack{buffers, buffer};
-            run = runOf(buffer, static_cast<std::size_t>(size), pattern.mask, excluded);
+            run = runOf(names, pattern.mask, excluded);
         });
         if (progress)
             progress({RunProgress::Phase::Listing, seen});

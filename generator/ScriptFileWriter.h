@@ -1,8 +1,8 @@
 #pragma once
 
 #include "generator/GenerationJob.h"
+#include "generator/ScriptOutput.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,13 +14,10 @@ namespace zeltorav {
 // written in place; the standard output is written through as it is open.
 class ScriptFileWriter {
 public:
-    // Called when a signal ends the wait for a FIFO's reader; it may throw to stop the run, else the
-    // wait goes on.
-    using InterruptedWait = std::function<void()>;
+    using InterruptedWait = ScriptOutput::InterruptedWait;
 
     ScriptFileWriter(std::string outputPath, ScriptDestination destination,
                      const InterruptedWait& interruptedWait = {});
-    ~ScriptFileWriter();
     ScriptFileWriter(const ScriptFileWriter&) = delete;
     ScriptFileWriter& operator=(const ScriptFileWriter&) = delete;
 
@@ -34,18 +31,9 @@ public:
     static bool replacesExistingFile(const std::string& path);
 
 private:
-    void openInPlace(const InterruptedWait& interruptedWait);
-    void openBeside();
-    void nameUnnamedFile();
     void flush();
-    void writeAll(std::string_view bytes);
-    void throwWriteError(int errorNumber) const;
 
-    std::string outputPath_;
-    std::string temporaryPath_;  // empty while the file has no name and when writing in place
-    bool unnamed_ = false;
-    bool ownsDescriptor_ = true;
-    int descriptor_ = -1;
+    ScriptOutput output_;
     std::string buffer_;
 };
 

@@ -3,7 +3,6 @@
 #include "common/PathNames.h"
 
 #include <algorithm>
-#include <climits>
 #include <random>
 
 namespace zeltorav {
@@ -11,6 +10,8 @@ namespace zeltorav {
 namespace {
 
 constexpr std::size_t uniqueLength = 6;
+// NAME_MAX on Linux, where it counts bytes; Windows counts UTF-16 units, never more than the UTF-8 bytes.
+constexpr std::size_t longestName = 255;
 constexpr std::string_view uniqueCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 }  // namespace
@@ -18,7 +19,7 @@ constexpr std::string_view uniqueCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefg
 TemporaryScriptName::TemporaryScriptName(std::string_view outputPath) : directory_(directoryPart(outputPath))
 {
     prefix_.push_back('.');
-    prefix_.append(fileNamePart(outputPath), 0, NAME_MAX - 2 - uniqueLength);
+    prefix_.append(fileNamePart(outputPath), 0, longestName - 2 - uniqueLength);
     prefix_.push_back('.');
 }
 

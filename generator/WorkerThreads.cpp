@@ -3,26 +3,48 @@
 #include <algorithm>
 #include <utility>
 
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 namespace zeltorav {
 
+namespace {
+
+// New threads start with their creator's signal mask: all blocked while they are made, so that signals go
+// to the thread that waits for them. Windows sends no signals to threads; Ctrl-C comes on a thread of its own.
+class SignalsBlockedForNewThreads {
+public:
+#ifndef _WIN32
+    SignalsBlockedForNewThreads()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous_);
+    }
+    ~SignalsBlockedForNewThreads()
+    {
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+private:
+    sigset_t previous_;
+#endif
+};
+
+}  // namespace
+
 WorkerThreads::WorkerThreads(std::size_t count)
 {
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
     try {
+        [[maybe_unused]] const SignalsBlockedForNewThreads blocked;
         for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i)
             threads_.emplace_back([this] { work(); });
     } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         stopAndJoin();
         throw;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 WorkerThreads::~WorkerThreads()

@@ -1,26 +1,23 @@
 #include "templates/TemplateFiles.h"
 
+#include "common/ExecutablePath.h"
+#include "common/PathText.h"
 #include "common/TextFile.h"
 
 #include <array>
-#include <stdexcept>
 #include <system_error>
 
 namespace zeltorav {
 
 std::filesystem::path programFolder()
 {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        throw std::runtime_error("Cannot find the program folder from /proc/self/exe: " + error.message());
-    return executable.parent_path();
+    return executablePath().parent_path();
 }
 
 TemplateBlock readTemplateFile(const std::filesystem::path& path)
 {
     const std::string cannotRead = "Cannot read the template file";
-    return splitLines(readFileBytes(path.string(), cannotRead, cannotRead));
+    return splitLines(readFileBytes(utf8Text(path), cannotRead, cannotRead));
 }
 
 void loadTemplates(TemplateBlocks& blocks, const std::filesystem::path& folder)

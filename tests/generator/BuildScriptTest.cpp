@@ -1,8 +1,4 @@
-#include "generator/BuildScript.h"
-#include "support/RecordingRunLog.h"
-#include "support/TempDirectory.h"
-
-#include <gtest/gtest.h>
+#include "tests/generator/BuildScriptFixture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,44 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-using zeltorav::buildScript;
-using zeltorav::GenerationJob;
-
 namespace {
-
-struct Warning {
-    std::string text;
-    std::string caption;
-};
-
-class BuildScriptTest : public testing::Test {
-protected:
-    GenerationJob jobFor(const std::string& dirPath, const std::string& mask = "*.*")
-    {
-        GenerationJob job;
-        job.dirPath = dirPath;
-        job.filesMask = mask;
-        job.outputPath = (out.path() / "script.sql").string();
-        return job;
-    }
-
-    void run(const GenerationJob& job)
-    {
-        buildScript(job, log, [this](const std::string& text, const std::string& caption) {
-            warnings.push_back({text, caption});
-        });
-    }
-
-    std::string script() const { return out.readFile("script.sql"); }
-
-    TempDirectory files;
-    TempDirectory out;
-    RecordingRunLog log;
-    std::vector<Warning> warnings;
-};
 
 TEST_F(BuildScriptTest, WorkedExampleGivesFourLinesAndTheSummary)
 {
@@ -95,16 +54,6 @@ TEST_F(BuildScriptTest, ByteLayoutOfBlocks)
               "-- b\r\n\r\n"
               "\r\n")
         << ".hidden has an empty base name";
-}
-
-TEST_F(BuildScriptTest, EntriesAreSortedIgnoringCaseWithTiesInByteOrder)
-{
-    for (const char* name : {"b", "B", "a_1", "A", "_x", "ab", "Ab"})
-        files.writeFile(name);
-    auto job = jobFor(files.dir());
-    job.perFile = {"-- <nameExt>"};
-    run(job);
-    EXPECT_EQ(script(), "-- A\r\n-- Ab\r\n-- ab\r\n-- a_1\r\n-- B\r\n-- b\r\n-- _x\r\n");
 }
 
 // Enough names for several directory reads and several slices of the work, with long shared
@@ -263,19 +212,6 @@ TEST_F(BuildScriptTest, TemporaryFilesOfKilledRunsAreNotListed)
               "-- script.sql.Ab12Z9\r\n");
 }
 
-TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
-{
-    files.writeFile("good.txt");
-    files.writeFile("bad\nname\x7f.txt");
-    auto job = jobFor(files.dir());
-    job.perFile = {"-- <nameExt>"};
-    run(job);
-    EXPECT_EQ(script(), "-- good.txt\r\n");
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{"Skipped entry with a control character in its name: bad?name?.txt",
-                                        "Files processed: 1", "SQL script was saved in file " + job.outputPath}));
-}
-
 TEST_F(BuildScriptTest, HostileNamesAreQuotedInsideLiterals)
 {
     files.writeFile("x'); DROP TABLE t; --.txt");
@@ -283,32 +219,6 @@ TEST_F(BuildScriptTest, HostileNamesAreQuotedInsideLiterals)
     job.perFile = {"INSERT INTO f VALUES ('<nameExt>'); -- <name>"};
     run(job);
     EXPECT_EQ(script(), "INSERT INTO f VALUES ('x''); DROP TABLE t; --.txt'); -- x'); DROP TABLE t; --\r\n");
-}
-
-TEST_F(BuildScriptTest, FailedWriteStopsTheRunAndKeepsTheEarlierFile)
-{
-    out.writeFile("script.sql", "earlier");
-    auto job = jobFor(files.dir());
-    job.opening = {"x"};
-
-    job.outputPath = (out.path() / "no-such-dir" / "script.sql").string();
-    EXPECT_THROW(
-        try { run(job); } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(job.outputPath), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos);
-            throw;
-        },
-        std::runtime_error);
-
-    job.outputPath = "/dev/full";
-    EXPECT_THROW(run(job), std::runtime_error) << "a full device is an error, not a saved script";
-
-    job.outputPath = out.dir();
-    EXPECT_THROW(run(job), std::runtime_error);
-
-    EXPECT_TRUE(log.lines.empty());
-    EXPECT_EQ(script(), "earlier");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
 }
 
 TEST_F(BuildScriptTest, OutputNameOfTheLongestLengthIsAccepted)
@@ -323,58 +233,7 @@ TEST_F(BuildScriptTest, OutputNameOfTheLongestLengthIsAccepted)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
 }
 
-TEST_F(BuildScriptTest, DirectoryThatCannotBeListedIsAnError)
-{
-    std::filesystem::create_directory_symlink("loop", files.path() / "loop");
-    auto job = jobFor(files.dir() + "loop/");
-    try {
-        run(job);
-        FAIL() << "expected an error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find(files.dir() + "loop/"), std::string::npos) << error.what();
-    }
-    EXPECT_TRUE(log.lines.empty());
-}
-
 // /dev/stdout of a run whose output is redirected to a file: the path leads through an open
 // descriptor's link, which must be written through, not replaced, and nothing is deleted.
-TEST_F(BuildScriptTest, DescriptorLinkToARegularFileIsWrittenInPlace)
-{
-    files.writeFile("a.txt");
-    out.writeFile("redirected.txt", "earlier");
-    const int descriptor = open((out.path() / "redirected.txt").c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(descriptor, 0);
-    const std::unique_ptr<const int, void (*)(const int*)> closeAtEnd(&descriptor, [](const int* d) { close(*d); });
-    const std::string descriptorLink = "/proc/self/fd/" + std::to_string(descriptor);
-    const auto linkInFolder = out.path() / "stdout";
-    std::filesystem::create_symlink(descriptorLink, linkInFolder);
-
-    for (const std::string& path : {descriptorLink, "/dev/fd/" + std::to_string(descriptor), linkInFolder.string()}) {
-        SCOPED_TRACE(path);
-        warnings.clear();
-        log.lines.clear();
-        auto job = jobFor(files.dir());
-        job.outputPath = path;
-        job.perFile = {"-- <nameExt>"};
-        run(job);
-        EXPECT_TRUE(warnings.empty());
-        EXPECT_EQ(out.readFile("redirected.txt"), "-- a.txt\r\n");
-        EXPECT_TRUE(std::filesystem::is_symlink(linkInFolder)) << "the link stays a link";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 2)
-            << "no file is left beside the link";
-        EXPECT_EQ(log.lines.at(1), "SQL script was saved in file " + path);
-        std::filesystem::resize_file(out.path() / "redirected.txt", 0);
-    }
-}
-
-TEST_F(BuildScriptTest, DeviceOutputIsWrittenInPlace)
-{
-    auto job = jobFor(files.dir());
-    job.outputPath = "/dev/null";
-    job.opening = {"x"};
-    run(job);
-    EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(log.lines.at(1), "SQL script was saved in file /dev/null");
-}
 
 }  // namespace
