@@ -131,9 +131,12 @@ private:
         if (script_.lineOf(at + echo.size() - 1) >= linesRead)
             return false;
         if (command.kind == ScriptCommand::Kind::Client) {
+            // A shell command's argument is what the shell makes of its words: quotes taken off, escapes read,
+            // blanks between words made one.
+            const bool shellCommand = echo.starts_with('\\') || echo.starts_with('.');
             return at == script_.lineStart(startLine) && echo == sqltext::trimRight(script_.line(startLine))
                    && command.firstLine == static_cast<int>(startLine) + 1
-                   && echo.find(command.sendText) != std::string::npos;
+                   && (shellCommand || echo.find(command.sendText) != std::string::npos);
         }
         // The statement's tokens, as offsets into its echo.
         std::vector<SqlToken> tokens;
