@@ -133,7 +133,8 @@ private:
         if (command.kind == ScriptCommand::Kind::Client) {
             // A shell command's argument is what the shell makes of its words: quotes taken off, escapes read,
             // blanks between words made one.
-            const bool shellCommand = echo.starts_with('\\') || echo.starts_with('.');
+            const std::string_view word = sqltext::trimLeft(echo);
+            const bool shellCommand = word.starts_with('\\') || word.starts_with('.');
             return at == script_.lineStart(startLine) && echo == sqltext::trimRight(script_.line(startLine))
                    && command.firstLine == static_cast<int>(startLine) + 1
                    && (shellCommand || echo.find(command.sendText) != std::string::npos);
