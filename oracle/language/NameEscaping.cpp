@@ -65,20 +65,13 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
         break;
     case Kind::UnicodeQuotes:
         // A UESCAPE clause after the literal may make any sign the escape character.
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            const auto b = static_cast<unsigned char>(byte);
-            byContext[byte] = isPlainWordByte(b) || b == ' ' || b == '.' || b == '-' ? Byte::Keep : Byte::Refuse;
-        }
+        keepPlainTextOnly(byContext, true);
         set(context.closing, Byte::Double);
         break;
     case Kind::Brackets:
     case Kind::QQuote: set(context.closing, Byte::Refuse); break;
     case Kind::ClientCommand:
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            const auto b = static_cast<unsigned char>(byte);
-            const bool blank = b == ' ' && !context.firstWordCounts;
-            byContext[byte] = isPlainWordByte(b) || blank || b == '.' || b == '-' ? Byte::Keep : Byte::Refuse;
-        }
+        keepPlainTextOnly(byContext, !context.firstWordCounts);
         noTrailingDash_ = noTrailingDash_ || context.endsLine;
         break;
     }
@@ -89,6 +82,17 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
             bytes_[byte] = Byte::Refuse;
         doubled[byte] = doubled[byte] && byContext[byte] == Byte::Double;
         kept[byte] = kept[byte] && byContext[byte] == Byte::Keep;
+    }
+}
+
+// Text that no reading takes for anything but text: letters, digits, '_', bytes beyond ASCII, '.', '-', and
+// blanks where they are wanted.
+void NameEscaping::keepPlainTextOnly(std::array<Byte, 256>& bytes, bool blanks)
+{
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        const bool plain = isPlainWordByte(b) || (b == ' ' && blanks) || b == '.' || b == '-';
+        bytes[byte] = plain ? Byte::Keep : Byte::Refuse;
     }
 }
 

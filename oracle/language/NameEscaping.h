@@ -30,6 +30,7 @@ private:
     enum class Byte : unsigned char { Keep, Double, Refuse };
 
     void require(const PlaceholderContext& context, std::array<bool, 256>& doubled, std::array<bool, 256>& kept);
+    static void keepPlainTextOnly(std::array<Byte, 256>& bytes, bool blanks);
 
     std::array<Byte, 256> bytes_{};
     bool unsafe_ = false;
