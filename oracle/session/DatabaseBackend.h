@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oracle/language/StatementKind.h"
+#include "oracle/session/Catalogue.h"
 #include "oracle/session/CommandError.h"
 
 #include <QSqlDatabase>
@@ -8,8 +9,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QSqlError;
 
@@ -61,6 +64,17 @@ public:
     // The database text that reaches the database of that name on the same server, as the same user;
     // empty where a database text names no database of a server.
     virtual QString databaseNamed(const QString&, const QString&) const { return {}; }
+    // The columns of the table or view the script names so, read from the database's catalogue; none when
+    // there is no such object. Throws CommandError when the catalogue cannot be read.
+    virtual std::optional<std::vector<ColumnDescription>> describe(const QString& object) = 0;
+    // The errors of the last compilation of the stored object of that type ("PROCEDURE", "PACKAGE BODY",
+    // ...) and name; none on databases that compile nothing that could fail and still be kept.
+    virtual std::vector<CompileError> compileErrors(const QString&, const QString&) { return {}; }
+    // Where the database has DBMS_OUTPUT (Oracle): turns it on with a buffer of that many bytes (none:
+    // unlimited) or off. No effect elsewhere.
+    virtual void setServerOutput(bool, std::optional<int>) {}
+    // The lines the last commands wrote with DBMS_OUTPUT, once; empty where there is none.
+    virtual std::vector<QString> takeServerOutput() { return {}; }
     // What the server reports besides results and errors (PostgreSQL's notices and warnings) goes to the
     // listener as the server wrote it, password and all.
     void onServerMessage(std::function<void(const QString&)> listener) { serverMessageListener_ = std::move(listener); }

@@ -37,6 +37,8 @@ public:
     // libpq keeps the value the server reported last, after every SET too.
     bool backslashStrings() const override;
     QString databaseNamed(const QString& databaseText, const QString& name) const override;
+    // pg_attribute, in a command of its own (PostgresCatalogue.cpp).
+    std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
 
 protected:
     bool inTransaction() const override;
