@@ -57,8 +57,8 @@ std::vector<QString> compileErrorLines(const QString& type, const QString& name,
 
 std::pair<std::string, std::string> storedObjectOf(const std::string& sendText, const std::string& objectWords)
 {
-    static const std::array<std::string_view, 8> compiled = {"PROCEDURE", "FUNCTION",  "PACKAGE",   "PACKAGE BODY",
-                                                             "TYPE",      "TYPE BODY", "TRIGGER",   "VIEW"};
+    static const std::array<std::string_view, 8> compiled = {"PROCEDURE", "FUNCTION",  "PACKAGE", "PACKAGE BODY",
+                                                             "TYPE",      "TYPE BODY", "TRIGGER", "VIEW"};
     if (std::find(compiled.begin(), compiled.end(), objectWords) == compiled.end())
         return {};
     const std::string lastObjectWord = objectWords.substr(objectWords.rfind(' ') + 1);

@@ -45,8 +45,7 @@ std::variant<ExitAction, std::string> exitOf(const std::vector<std::string>& wor
     if (at < words.size()) {
         const std::optional<TransactionEnd> end = transactionEnd(words[at]);
         if (!end)
-            return std::string(command) + " takes COMMIT or ROLLBACK after the exit status, not \"" + words[at]
-                   + "\".";
+            return std::string(command) + " takes COMMIT or ROLLBACK after the exit status, not \"" + words[at] + "\".";
         action.end = *end;
         ++at;
     }
@@ -65,8 +64,9 @@ std::variant<ExitAction, std::string> parseExit(std::string_view argument)
 std::variant<WheneverCommand, std::string> parseWhenever(std::string_view argument)
 {
     const std::vector<std::string> words = commandWords(argument);
-    const std::string usage = "WHENEVER takes SQLERROR or OSERROR, then EXIT [SUCCESS|FAILURE|WARNING|n] "
-                              "[COMMIT|ROLLBACK] or CONTINUE [COMMIT|ROLLBACK|NONE].";
+    const std::string usage =
+        "WHENEVER takes SQLERROR or OSERROR, then EXIT [SUCCESS|FAILURE|WARNING|n] "
+        "[COMMIT|ROLLBACK] or CONTINUE [COMMIT|ROLLBACK|NONE].";
     if (words.size() < 2)
         return usage;
     WheneverCommand command;
@@ -80,8 +80,6 @@ std::variant<WheneverCommand, std::string> parseWhenever(std::string_view argume
         if (const std::string* wrong = std::get_if<std::string>(&exit))
             return *wrong;
         command.reaction.exit = std::get<ExitAction>(exit);
-        if (!command.reaction.exit->status)
-            command.reaction.exit->status = 0;
         return command;
     }
     if (!isWord(words[1], "CONTINUE"))

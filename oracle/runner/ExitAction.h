@@ -24,7 +24,7 @@ std::variant<ExitAction, std::string> parseExit(std::string_view argument);
 
 // What to do after a failed SQL command (SQLERROR) or a failure of the system (OSERROR).
 struct ErrorReaction {
-    std::optional<ExitAction> exit;           // none: CONTINUE
+    std::optional<ExitAction> exit;             // none: CONTINUE
     TransactionEnd end = TransactionEnd::None;  // CONTINUE's COMMIT, ROLLBACK or NONE
     bool operator==(const ErrorReaction&) const = default;
 };

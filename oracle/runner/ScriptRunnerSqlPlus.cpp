@@ -1,9 +1,8 @@
 // SQL*Plus's own commands: SET, WHENEVER, SPOOL, CONNECT, DISCONNECT, EXECUTE, SHOW and DESCRIBE.
-#include "oracle/runner/ScriptRunner.h"
-
 #include "oracle/language/SqlText.h"
 #include "oracle/runner/CatalogueText.h"
 #include "oracle/runner/CommandWords.h"
+#include "oracle/runner/ScriptRunner.h"
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/secrets/LogonString.h"
 #include "oracle/session/Session.h"
@@ -161,11 +160,13 @@ void TOracleScript::connectAgain(const ScriptCommand& command, const std::string
     if (text.isEmpty())
         refusal = QStringLiteral("CONNECT needs a logon, user/password[@database]: a script is never asked for one.");
     else if (role.match(text).hasMatch())
-        refusal = QStringLiteral("CONNECT ... AS a role is not supported: the session never logs on with an "
-                                 "administrative role.");
+        refusal = QStringLiteral(
+            "CONNECT ... AS a role is not supported: the session never logs on with an "
+            "administrative role.");
     else if (!logon.hasPassword && !logon.username.isEmpty())
-        refusal = QStringLiteral("CONNECT %1 names no password, and a script is never asked for one: write "
-                                 "user/password.")
+        refusal = QStringLiteral(
+                      "CONNECT %1 names no password, and a script is never asked for one: write "
+                      "user/password.")
                       .arg(logon.username);
     if (!refusal.isEmpty()) {
         reportFailure(command, path, refusal);
@@ -207,8 +208,7 @@ bool TOracleScript::reportIfLoggedOff(const ScriptCommand& command, const std::s
 {
     if (!loggedOff_)
         return false;
-    reportFailure(command, path,
-                  QStringLiteral("Not connected: the script logged off; a CONNECT logs it on again."));
+    reportFailure(command, path, QStringLiteral("Not connected: the script logged off; a CONNECT logs it on again."));
     return true;
 }
 
@@ -237,8 +237,9 @@ void TOracleScript::show(const ScriptCommand& command, const std::string& path)
 {
     const std::vector<std::string> words = commandWords(command.sendText);
     if (words.empty()) {
-        reportFailure(command, path, QStringLiteral("SHOW needs the name of what to show: ERRORS, USER, ALL or "
-                                                    "an option of SET."));
+        reportFailure(command, path,
+                      QStringLiteral("SHOW needs the name of what to show: ERRORS, USER, ALL or "
+                                     "an option of SET."));
         return;
     }
     if (isWord(words[0], "ERRORS", 3)) {
@@ -262,7 +263,8 @@ void TOracleScript::show(const ScriptCommand& command, const std::string& path)
         writeOwn(*line);
         return;
     }
-    reportFailure(command, path, QStringLiteral("SHOW %1 is not supported.").arg(QString::fromStdString(command.sendText)));
+    reportFailure(command, path,
+                  QStringLiteral("SHOW %1 is not supported.").arg(QString::fromStdString(command.sendText)));
 }
 
 // SHOW ERRORS [type name]: of the stored object named, else of the one the script created last.
@@ -319,10 +321,12 @@ void TOracleScript::describe(const ScriptCommand& command, const std::string& pa
         return;
     }
     try {
-        const std::optional<std::vector<ColumnDescription>> columns = session_->describe(QString::fromStdString(object));
+        const std::optional<std::vector<ColumnDescription>> columns =
+            session_->describe(QString::fromStdString(object));
         if (!columns) {
-            reportFailure(command, path,
-                          QStringLiteral("There is no table or view %1 to describe.").arg(QString::fromStdString(object)));
+            reportFailure(
+                command, path,
+                QStringLiteral("There is no table or view %1 to describe.").arg(QString::fromStdString(object)));
             return;
         }
         for (const QString& line : describeLines(*columns))

@@ -32,8 +32,9 @@ SpoolFile::SpoolFile(std::string path, Mode mode)
     if (!file_) {
         const int reason = errno;
         if (mode == Mode::Create && reason == EEXIST)
-            throw std::runtime_error("Cannot spool to " + path_
-                                     + ": the file exists already; SPOOL ... REPLACE or APPEND writes over or after it.");
+            throw std::runtime_error(
+                "Cannot spool to " + path_
+                + ": the file exists already; SPOOL ... REPLACE or APPEND writes over or after it.");
         throw std::runtime_error("Cannot open the spool file " + path_ + ": " + std::strerror(reason));
     }
 }

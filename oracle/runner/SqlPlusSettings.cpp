@@ -98,7 +98,8 @@ std::optional<std::string> takeServerOutput(SqlPlusSettings& settings, const Wor
 const std::vector<Option>& options()
 {
     static const std::vector<Option> table = {
-        {"ECHO", 4, [](SqlPlusSettings& s, const Words& w, std::size_t& at) { return takeSwitch("ECHO", s.echo, w, at); },
+        {"ECHO", 4,
+         [](SqlPlusSettings& s, const Words& w, std::size_t& at) { return takeSwitch("ECHO", s.echo, w, at); },
          [](const SqlPlusSettings& s) { return "echo " + onOffText(s.echo); }},
         {"FEEDBACK", 4,
          [](SqlPlusSettings& s, const Words& w, std::size_t& at) -> std::optional<std::string> {
@@ -200,8 +201,8 @@ QueryLayout queryLayoutOf(const SqlPlusSettings& settings)
     constexpr int pageFrame = 3;
     constexpr int rowsWithoutPages = 50;
     const bool paged = settings.pageSize > 0;
-    return {settings.heading && paged,
-            paged ? std::max(1, settings.pageSize - pageFrame) : rowsWithoutPages, settings.lineSize};
+    return {settings.heading && paged, paged ? std::max(1, settings.pageSize - pageFrame) : rowsWithoutPages,
+            settings.lineSize};
 }
 
 bool writesFeedback(const SqlPlusSettings& settings, SqlVerb verb, long long rowCount)

@@ -49,9 +49,10 @@ std::vector<CompileError> OciBackend::compileErrors(const QString& type, const Q
 {
     const ObjectName object = ObjectName::parse(name, NameCase::Upper);
     QSqlQuery query = forwardOnlyQuery();
-    query.prepare(QStringLiteral("SELECT line, position, text FROM all_errors WHERE owner = NVL(:owner, "
-                                 "SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA')) AND type = :type AND name = :name "
-                                 "ORDER BY sequence"));
+    query.prepare(
+        QStringLiteral("SELECT line, position, text FROM all_errors WHERE owner = NVL(:owner, "
+                       "SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA')) AND type = :type AND name = :name "
+                       "ORDER BY sequence"));
     query.bindValue(QStringLiteral(":owner"), object.schema.isEmpty() ? QVariant() : object.schema);
     query.bindValue(QStringLiteral(":type"), type);
     query.bindValue(QStringLiteral(":name"), object.name);

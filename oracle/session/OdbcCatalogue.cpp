@@ -97,11 +97,11 @@ std::optional<std::vector<ColumnDescription>> OdbcBackend::describe(const QStrin
             throw commandError(QStringLiteral("The driver cannot read its catalogue."));
         const QByteArray schema = name.schema.toUtf8();
         const QByteArray table = name.name.toUtf8();
-        const SQLRETURN done = SQLColumns(
-            statement.get(), nullptr, 0,
-            schema.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(schema.constData())),
-            schema.isEmpty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.constData())), SQL_NTS,
-            nullptr, 0);
+        const SQLRETURN done =
+            SQLColumns(statement.get(), nullptr, 0,
+                       schema.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(schema.constData())),
+                       schema.isEmpty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.constData())),
+                       SQL_NTS, nullptr, 0);
         if (!SQL_SUCCEEDED(done))
             throw commandError(diagnostics(statement.get()));
         std::vector<ColumnDescription> columns;
