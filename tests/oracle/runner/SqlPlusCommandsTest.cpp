@@ -111,18 +111,24 @@ TEST_P(SqlPlusCommands, SetOptionsChangeTheLogAsInSqlPlus)
         std::vector<std::string> script;
         std::vector<std::string> log;
     } cases[] = {
-        {"EchoOff", {"SET ECHO OFF", selectAll, "PROMPT shown"}, {"SET ECHO OFF", "S", "-", "a", "b", "c", "3 rows selected.", "shown"}},
+        {"EchoOff",
+         {"SET ECHO OFF", selectAll, "PROMPT shown"},
+         {"SET ECHO OFF", "S", "-", "a", "b", "c", "3 rows selected.", "shown"}},
         {"FeedbackOff",
          {"SET FEEDBACK OFF", selectAll, "INSERT INTO t VALUES ('d');"},
          {"SET FEEDBACK OFF", selectAll, "S", "-", "a", "b", "c", "INSERT INTO t VALUES ('d');"}},
         {"FeedbackFromFourRows",
          {"set feed 4 ECHO off", selectAll, "SELECT s FROM t WHERE s = 'x';", "INSERT INTO t SELECT s FROM t;"},
          {"set feed 4 ECHO off", "S", "-", "a", "b", "c", "no rows selected"}},
-        {"HeadingOff", {"SET HEADING OFF", "SET ECHO OFF", selectAll}, {"SET HEADING OFF", "SET ECHO OFF", "a", "b", "c", "3 rows selected."}},
+        {"HeadingOff",
+         {"SET HEADING OFF", "SET ECHO OFF", selectAll},
+         {"SET HEADING OFF", "SET ECHO OFF", "a", "b", "c", "3 rows selected."}},
         {"PagesOfOneRow",
          {"SET ECHO OFF", "SET PAGESIZE 4", selectAll},
          {"SET ECHO OFF", "S", "-", "a", "", "S", "-", "b", "", "S", "-", "c", "3 rows selected."}},
-        {"PageSizeZero", {"SET ECHO OFF", "SET PAGES 0", selectAll}, {"SET ECHO OFF", "a", "b", "c", "3 rows selected."}},
+        {"PageSizeZero",
+         {"SET ECHO OFF", "SET PAGES 0", selectAll},
+         {"SET ECHO OFF", "a", "b", "c", "3 rows selected."}},
         {"LineSizeWrapsAtColumns",
          {"SET ECHO OFF", "SET LINESIZE 3", "SELECT s AS \"S\", s AS \"T\", s AS \"U\" FROM t WHERE s = 'a';"},
          {"SET ECHO OFF", "S T", "U", "- -", "-", "a a", "a", "1 row selected."}},
@@ -137,8 +143,8 @@ TEST_P(SqlPlusCommands, SetOptionsChangeTheLogAsInSqlPlus)
         {"Show",
          {"SHOW ECHO", "SET FEEDBACK 6", "SHO feedback", "SHOW LINESIZE", "SHOW ERRORS", "SHOW SPOOL", "SHOW RECSEP"},
          {"SHOW ECHO", "echo ON", "SET FEEDBACK 6", "SHO feedback", "FEEDBACK ON for 6 or more rows", "SHOW LINESIZE",
-          "linesize unlimited", "SHOW ERRORS", "No errors.", "SHOW SPOOL", "spool OFF", "SHOW RECSEP", "ERROR at line 7:",
-          "SHOW RECSEP is not supported."}},
+          "linesize unlimited", "SHOW ERRORS", "No errors.", "SHOW SPOOL", "spool OFF", "SHOW RECSEP",
+          "ERROR at line 7:", "SHOW RECSEP is not supported."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +210,8 @@ TEST_P(SqlPlusCommands, SpoolCopiesTheLogFromThenOnMasked)
     session_.addMaskedPasswords({QStringLiteral("Tiger-Secret")});
     // On PostgreSQL every SET is the server's: there is no TERMOUT to turn off.
     const std::vector<std::string> termOut = {"SET TERMOUT OFF", "PROMPT only in the file", "SET TERMOUT ON"};
-    std::vector<std::string> script = {"PROMPT before", "SPOOL " + path("install"), "SPOOL", "PROMPT logging Tiger-Secret",
-                                       selectAll};
+    std::vector<std::string> script = {"PROMPT before", "SPOOL " + path("install"), "SPOOL",
+                                       "PROMPT logging Tiger-Secret", selectAll};
     if (!psql())
         script.insert(script.end(), termOut.begin(), termOut.end());
     script.insert(script.end(), {"SPOOL OFF", "PROMPT after"});
@@ -240,8 +246,9 @@ TEST_P(SqlPlusCommands, SpoolCopiesTheLogFromThenOnMasked)
     run({"SPOOL " + path("install.lst") + " CRE", "SPOOL \"" + path("new file.log") + "\" create", "PROMPT new",
          "SPO " + path("install.lst") + " REPLACE", "PROMPT replaced", "SPOOL OUT", "SPOOL a b c"});
     EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines, Contains("Cannot spool to " + path("install.lst")
-                                     + ": the file exists already; SPOOL ... REPLACE or APPEND writes over or after it."));
+    EXPECT_THAT(log_.lines,
+                Contains("Cannot spool to " + path("install.lst")
+                         + ": the file exists already; SPOOL ... REPLACE or APPEND writes over or after it."));
     EXPECT_EQ(fileText("new file.log"), "PROMPT new\nnew\nSPO " + path("install.lst") + " REPLACE\n");
     // The run's end closes the spool file.
     EXPECT_EQ(fileText("install.lst"),
@@ -253,17 +260,34 @@ TEST_P(SqlPlusCommands, ConnectAndDisconnect)
 {
     run({"INSERT INTO t VALUES ('x');", "DISCONNECT", selectAll, "DESCRIBE t", "CONN " + logonString(),
          "SELECT s AS \"S\" FROM t WHERE s = 'x';", "DELETE FROM t WHERE s = 'x';", "disc", "disconnect"});
-    const std::string masked =
-        GetParam().password().isEmpty() ? logonString() : GetParam().username().toStdString() + "/********@" + database_.toStdString();
-    EXPECT_THAT(log_.lines,
-                ElementsAreArray(std::vector<std::string>{
-                    "INSERT INTO t VALUES ('x');", "1 row created.", "DISCONNECT", "Disconnected.", selectAll,
-                    "ERROR at line 3:", "Not connected: the script logged off; a CONNECT logs it on again.",
-                    "DESCRIBE t", "ERROR at line 4:",
-                    "Not connected: the script logged off; a CONNECT logs it on again.", "CONN " + masked,
-                    "Connected.", "SELECT s AS \"S\" FROM t WHERE s = 'x';", "S", "-", "x", "1 row selected.",
-                    "DELETE FROM t WHERE s = 'x';", "1 row deleted.", "disc", "Disconnected.", "disconnect",
-                    "ERROR at line 9:", "Not connected: the script logged off; a CONNECT logs it on again."}));
+    const std::string masked = GetParam().password().isEmpty()
+                                   ? logonString()
+                                   : GetParam().username().toStdString() + "/********@" + database_.toStdString();
+    EXPECT_THAT(log_.lines, ElementsAreArray(std::vector<std::string>{
+                                "INSERT INTO t VALUES ('x');",
+                                "1 row created.",
+                                "DISCONNECT",
+                                "Disconnected.",
+                                selectAll,
+                                "ERROR at line 3:",
+                                "Not connected: the script logged off; a CONNECT logs it on again.",
+                                "DESCRIBE t",
+                                "ERROR at line 4:",
+                                "Not connected: the script logged off; a CONNECT logs it on again.",
+                                "CONN " + masked,
+                                "Connected.",
+                                "SELECT s AS \"S\" FROM t WHERE s = 'x';",
+                                "S",
+                                "-",
+                                "x",
+                                "1 row selected.",
+                                "DELETE FROM t WHERE s = 'x';",
+                                "1 row deleted.",
+                                "disc",
+                                "Disconnected.",
+                                "disconnect",
+                                "ERROR at line 9:",
+                                "Not connected: the script logged off; a CONNECT logs it on again."}));
     EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c")) << "DISCONNECT commits, as in SQL*Plus";
     EXPECT_FALSE(session_.Connected());
 
@@ -297,7 +321,8 @@ TEST_P(SqlPlusCommands, DescribeListsTheColumnsFromTheCatalogue)
     case ScratchDatabase::Kind::Postgres: types = {"integer", "character varying(20)", "numeric(8,2)"}; break;
     case ScratchDatabase::Kind::OdbcPostgres: types = {"int4", "varchar(20)", "numeric(8,2)"}; break;
     }
-    const std::size_t typeWidth = std::max<std::size_t>(4, std::max({types[0].size(), types[1].size(), types[2].size()}));
+    const std::size_t typeWidth =
+        std::max<std::size_t>(4, std::max({types[0].size(), types[1].size(), types[2].size()}));
     EXPECT_THAT(log_.lines,
                 ElementsAreArray(std::vector<std::string>{
                     "CREATE TABLE d (id INTEGER NOT NULL, name VARCHAR(20), price DECIMAL(8,2));", "Table created.",
