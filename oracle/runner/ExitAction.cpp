@@ -35,7 +35,10 @@ std::optional<int> statusOf(const std::string& word)
 std::variant<ExitAction, std::string> exitOf(const std::vector<std::string>& words, std::size_t at, const char* command)
 {
     ExitAction action;
-    if (at < words.size() && !transactionEnd(words[at])) {
+    if (at < words.size() && words[at].size() > 1 && words[at].starts_with(':')) {
+        action.statusVariable = words[at].substr(1);
+        ++at;
+    } else if (at < words.size() && !transactionEnd(words[at])) {
         action.status = statusOf(words[at]);
         if (!action.status)
             return std::string(command) + " takes SUCCESS, FAILURE, WARNING or a number as the exit status, not \""

@@ -14,11 +14,13 @@ struct ExitAction {
     // SUCCESS 0, FAILURE 1, WARNING 2 or the number given; none when EXIT names no status, which leaves
     // the status to the caller's own rule.
     std::optional<int> status;
+    // EXIT :name: the bind variable whose value is the status.
+    std::string statusVariable;
     TransactionEnd end = TransactionEnd::Commit;
     bool operator==(const ExitAction&) const = default;
 };
 
-// EXIT's argument: [SUCCESS|FAILURE|WARNING|n|SQL.SQLCODE|OSCODE] [COMMIT|ROLLBACK]. SQL.SQLCODE and OSCODE
+// EXIT's argument: [SUCCESS|FAILURE|WARNING|n|:name|SQL.SQLCODE|OSCODE] [COMMIT|ROLLBACK]. SQL.SQLCODE and OSCODE
 // exit with FAILURE: errors here carry a message, not a code. A message when the argument is not of this form.
 std::variant<ExitAction, std::string> parseExit(std::string_view argument);
 

@@ -131,6 +131,7 @@ void TOracleScript::Execute()
     exitStatus_.reset();
     loggedOff_ = false;
     storedObject_.reset();
+    variables_ = {};
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
     if (stopRequested_)
@@ -240,7 +241,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
                 writeOwn(feedbackText(kind, rowCount));
             return;
         }
-        QSqlQuery query = session_->execute(command.sendText, kind);
+        QSqlQuery query = executeStatement(command.sendText, kind);
         long long rowCount = -1;
         SqlKind feedbackKind = kind;
         if (query.isSelect()) {
@@ -285,11 +286,8 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Execute: executeCall(command, path); return;
     case Client::Show: show(command, path); return;
     case Client::Describe: describe(command, path); return;
-    case Client::Variable:
-    case Client::Print:
-        reportFailure(command, path,
-                      QStringLiteral("VARIABLE and PRINT are not supported: a script here keeps no bind variables."));
-        return;
+    case Client::Variable: declareVariable(command, path); return;
+    case Client::Print: printVariables(command, path); return;
     case Client::SetVariable: setVariable(command, path); return;
     case Client::Start:
     case Client::StartRelative:
@@ -423,7 +421,7 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
     } catch (const CommandError& error) {
         reportFailure(command, path, QString::fromUtf8(error.what()));
     }
-    exitStatus_ = action.status;
+    exitStatus_ = exitStatusOf(action);
     stopped_ = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/RunLog.h"
 #include "oracle/language/ScriptSplitter.h"
+#include "oracle/runner/BindVariables.h"
 #include "oracle/runner/ExitAction.h"
 #include "oracle/runner/OutputSink.h"
 #include "oracle/runner/ScriptSettings.h"
@@ -9,6 +10,7 @@
 #include "oracle/runner/SqlPlusSettings.h"
 
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 
 #include <atomic>
@@ -92,6 +94,11 @@ private:
     void describe(const ScriptCommand& command, const std::string& path);
     void rememberStoredObject(const ScriptCommand& command, const SqlKind& kind);
     void writeServerOutput();
+    void declareVariable(const ScriptCommand& command, const std::string& path);
+    void printVariables(const ScriptCommand& command, const std::string& path);
+    // The command run on the session, bound to the variables it names, if any.
+    QSqlQuery executeStatement(const std::string& sendText, const SqlKind& kind);
+    std::optional<int> exitStatusOf(const ExitAction& action) const;
     bool reportIfLoggedOff(const ScriptCommand& command, const std::string& path);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
     bool ended() const { return stopped_ || stopRequested_; }
@@ -119,6 +126,7 @@ private:
     ErrorReaction osError_;   // WHENEVER OSERROR
     std::optional<int> exitStatus_;
     std::unique_ptr<SpoolFile> spool_;
+    BindVariables variables_;
     bool loggedOff_ = false;  // by the script's DISCONNECT or a CONNECT that failed
     // The type and name of the stored object the script created last, for SHOW ERRORS.
     std::optional<std::pair<std::string, std::string>> storedObject_;

@@ -63,9 +63,84 @@ void TOracleScript::reactTo(const ErrorReaction& reaction)
         write(QString::fromUtf8(error.what()));
     }
     if (reaction.exit) {
-        exitStatus_ = reaction.exit->status;
+        exitStatus_ = exitStatusOf(*reaction.exit);
         stopped_ = true;
     }
+}
+
+// The status of EXIT :name is the variable's value; FAILURE when it holds no number.
+std::optional<int> TOracleScript::exitStatusOf(const ExitAction& action) const
+{
+    if (action.statusVariable.empty())
+        return action.status;
+    const BindVariables::Variable* variable = variables_.find(action.statusVariable);
+    bool isNumber = false;
+    const int status = variable && !variable->value.isNull() ? variable->value.toInt(&isNumber) : 0;
+    return isNumber ? status : 1;
+}
+
+// VARIABLE [name [type [= value]]]: declares, or lists one or all.
+void TOracleScript::declareVariable(const ScriptCommand& command, const std::string& path)
+{
+    const std::vector<std::string> words = commandWords(command.sendText);
+    if (words.size() <= 1) {
+        const BindVariables::Variable* variable = words.empty() ? nullptr : variables_.find(words[0]);
+        if (!words.empty() && !variable) {
+            reportFailure(command, path,
+                          QStringLiteral("There is no bind variable %1.").arg(QString::fromStdString(words[0])));
+            return;
+        }
+        for (const std::string& line : variable ? variables_.listing(*variable) : variables_.listing())
+            write(line);
+        return;
+    }
+    if (const std::optional<std::string> wrong = variables_.declare(command.sendText))
+        reportFailure(command, path, QString::fromStdString(*wrong));
+}
+
+// PRINT [name ...]: each variable's value as a query's column; all of them without a name.
+void TOracleScript::printVariables(const ScriptCommand& command, const std::string& path)
+{
+    std::vector<std::string> names;
+    for (std::string word : commandWords(command.sendText))
+        names.push_back(word.starts_with(':') ? word.substr(1) : word);
+    if (names.empty())
+        for (const BindVariables::Variable& variable : variables_.all())
+            names.push_back(variable.name);
+    bool first = true;
+    for (const std::string& name : names) {
+        const BindVariables::Variable* variable = variables_.find(name);
+        if (!variable) {
+            reportFailure(command, path,
+                          QStringLiteral("There is no bind variable %1.").arg(QString::fromStdString(name)));
+            continue;
+        }
+        if (!first)
+            writeOwn(std::string_view());
+        first = false;
+        for (const QString& line : printedLines(*variable))
+            write(line);
+    }
+}
+
+// Only a command that names a declared variable is bound: every other runs as it is.
+QSqlQuery TOracleScript::executeStatement(const std::string& sendText, const SqlKind& kind)
+{
+    if (variables_.empty())
+        return session_->execute(sendText, kind);
+    const std::vector<std::string> named = variables_.namedIn(sendText, dialect_);
+    if (named.empty())
+        return session_->execute(sendText, kind);
+    // A PL/SQL block may set them; SQL only reads them.
+    const bool block = kind.verb == SqlVerb::PlSqlBlock;
+    std::vector<BoundValue> values;
+    for (const std::string& spelling : named)
+        values.push_back({QString::fromStdString(":" + spelling), variables_.find(spelling)->value, block});
+    QSqlQuery query = session_->executeBound(sendText, kind, values);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (block)
+            variables_.assign(named[i], values[i].value);
+    return query;
 }
 
 void TOracleScript::endTransaction(TransactionEnd end)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -11,6 +12,13 @@ struct ColumnDescription {
     QString name;
     bool notNull = false;
     QString type;
+};
+
+// A value bound to a named placeholder (":name") of a command; an output value is read back into it.
+struct BoundValue {
+    QString placeholder;
+    QVariant value;
+    bool output = false;
 };
 
 // One error of the last compilation of a stored object, as SHOW ERRORS lists it.

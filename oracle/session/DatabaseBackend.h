@@ -42,6 +42,9 @@ public:
     // Runs one command (its line ends already LF) in the session's transaction and hands back the executed
     // query, forward only. Throws CommandError when the command fails; it has then undone only itself.
     virtual QSqlQuery execute(const std::string& text, const SqlKind& kind) = 0;
+    // Runs the command as execute does, its placeholders bound to the values; output values are read back
+    // once it has run.
+    virtual QSqlQuery executeBound(const std::string& text, const SqlKind& kind, std::vector<BoundValue>& values);
     // Runs a COPY with input as the rows it reads from the client, handing each row it writes to the
     // client to rowOutput, and returns the count of rows copied, -1 when the database does not tell.
     // Where the database has no such copy, it runs as any other command.
@@ -84,6 +87,10 @@ public:
 
 protected:
     virtual bool inTransaction() const { return transactionOpen_; }
+    // Opens the transaction a command of that kind runs in, before a bound command is prepared.
+    virtual void openCommandTransaction(const SqlKind&) { openTransaction(); }
+    // A forward-only query of the text with the values bound, or throws CommandError.
+    QSqlQuery runBound(const QString& text, std::vector<BoundValue>& values);
     // Through the driver, which knows how its database opens and ends a transaction.
     void openTransaction();
     void endTransaction(TransactionRole role);

@@ -238,6 +238,14 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
     return open.execute(sendText, kind);
 }
 
+QSqlQuery TOracleSession::executeBound(const std::string& sendText, const SqlKind& kind,
+                                       std::vector<BoundValue>& values)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    return open.executeBound(withLineFeeds(sendText), kind, values);
+}
+
 long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
                                const std::function<void(const QString&)>& rowOutput)
 {

@@ -72,6 +72,8 @@ public:
     // are read from it, forward only). Throws CommandError with the database's message when the command
     // fails; the failed command then has undone only itself. kind is the command's sqlKindOf.
     QSqlQuery execute(const std::string& sendText, const SqlKind& kind);
+    // Runs the command as execute does, its placeholders bound to the values; output values are read back.
+    QSqlQuery executeBound(const std::string& sendText, const SqlKind& kind, std::vector<BoundValue>& values);
     // Runs a COPY whose rows come from input and go to rowOutput, one line each, in the session's
     // transaction, and returns the count of rows copied, -1 when the database does not tell. Throws
     // CommandError as execute does.

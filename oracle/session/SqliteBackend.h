@@ -32,6 +32,7 @@ protected:
     // SQLite may end a transaction by itself (a failed COMMIT does not, some errors do), so its own word
     // counts rather than what the session last did.
     bool inTransaction() const override;
+    void openCommandTransaction(const SqlKind& kind) override;
 
 private:
     QSqlQuery run(const std::string& text);

@@ -355,6 +355,56 @@ TEST_P(SqlPlusCommands, ExecuteRunsACallInAPlSqlBlock)
     }
 }
 
+TEST_P(SqlPlusCommands, BindVariablesAreBoundWhereACommandNamesThem)
+{
+    run({"VARIABLE n NUMBER = 2", "VAR s VARCHAR2(10) = 'b'", "VARIABLE", "variable S",
+         "SELECT s AS \"S\" FROM t WHERE s > :s OR s = :S ORDER BY s;", "SELECT ':s' AS \"Q\" FROM t WHERE s = 'a';",
+         "PRINT n s", "PRINT :nosuch", "VARIABLE c REFCURSOR", "VARIABLE v VARCHAR2", "EXIT :n", "PROMPT not run"});
+    EXPECT_THAT(log_.lines, ElementsAreArray(std::vector<std::string>{
+                                "VARIABLE n NUMBER = 2",
+                                "VAR s VARCHAR2(10) = 'b'",
+                                "VARIABLE",
+                                "variable   n",
+                                "datatype   NUMBER",
+                                "",
+                                "variable   s",
+                                "datatype   VARCHAR2(10)",
+                                "variable S",
+                                "variable   s",
+                                "datatype   VARCHAR2(10)",
+                                "SELECT s AS \"S\" FROM t WHERE s > :s OR s = :S ORDER BY s;",
+                                "S",
+                                "-",
+                                "b",
+                                "c",
+                                "2 rows selected.",
+                                "SELECT ':s' AS \"Q\" FROM t WHERE s = 'a';",
+                                "Q",
+                                "--",
+                                ":s",
+                                "1 row selected.",
+                                "PRINT n s",
+                                "N",
+                                "-",
+                                "2",
+                                "",
+                                "S",
+                                "-",
+                                "b",
+                                "PRINT :nosuch",
+                                "ERROR at line 8:",
+                                "There is no bind variable nosuch.",
+                                "VARIABLE c REFCURSOR",
+                                "ERROR at line 9:",
+                                "VARIABLE c REFCURSOR: the types here are NUMBER, BINARY_FLOAT, "
+                                "BINARY_DOUBLE, CHAR, NCHAR, VARCHAR2, NVARCHAR2, CLOB and NCLOB.",
+                                "VARIABLE v VARCHAR2",
+                                "ERROR at line 10:",
+                                "VARIABLE v VARCHAR2 needs a length: VARCHAR2(n).",
+                                "EXIT :n"}));
+    EXPECT_EQ(script_.exitStatus(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, SqlPlusCommands, ::testing::ValuesIn(everyScratchDatabase("sqlplus")),
                          [](const ::testing::TestParamInfo<ScratchDatabase>& info) { return info.param.name(); });
 
