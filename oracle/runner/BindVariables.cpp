@@ -34,8 +34,7 @@ std::size_t skipQuoted(std::string_view sql, std::size_t at, Dialect dialect)
         if (dialect != Dialect::Psql)
             return at;
         const std::size_t close = sql.find('$', at + 1);
-        if (close == std::string_view::npos
-            || !std::all_of(sql.begin() + at + 1, sql.begin() + close, isNameCharacter))
+        if (close == std::string_view::npos || !std::all_of(sql.begin() + at + 1, sql.begin() + close, isNameCharacter))
             return at;
         return after(sql.substr(at, close - at + 1), close + 1);
     }
@@ -61,7 +60,9 @@ std::optional<std::string> BindVariables::declare(std::string_view argument)
     static const std::vector<std::string> numbers = {"NUMBER", "BINARY_FLOAT", "BINARY_DOUBLE"};
     static const std::vector<std::string> texts = {"CHAR", "NCHAR", "VARCHAR2", "NVARCHAR2"};
     static const std::vector<std::string> lobs = {"CLOB", "NCLOB"};
-    const auto in = [&](const std::vector<std::string>& list) { return std::find(list.begin(), list.end(), type) != list.end(); };
+    const auto in = [&](const std::vector<std::string>& list) {
+        return std::find(list.begin(), list.end(), type) != list.end();
+    };
     if (in(numbers) && !sized) {
         variable.number = true;
         variable.type = type;
@@ -77,7 +78,8 @@ std::optional<std::string> BindVariables::declare(std::string_view argument)
                + ": the types here are NUMBER, BINARY_FLOAT, BINARY_DOUBLE, CHAR, NCHAR, VARCHAR2, NVARCHAR2, "
                  "CLOB and NCLOB.";
     }
-    variable.value = variable.number ? QVariant(QMetaType::fromType<double>()) : QVariant(QMetaType::fromType<QString>());
+    variable.value = variable.number ? QVariant(QMetaType::fromType<double>())
+                                     : QVariant(QMetaType::fromType<QString>());
     if (match[6].matched) {
         const std::string value = match[7];
         if (variable.number) {

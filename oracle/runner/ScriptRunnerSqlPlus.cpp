@@ -32,7 +32,7 @@ void TOracleScript::runSet(const ScriptCommand& command, const std::string& path
 
 void TOracleScript::writeServerOutput()
 {
-    if (!settings_.serverOutput.on || loggedOff_ || !session_->Connected())
+    if (!settings_.serverOutput.on || loggedOff_)
         return;
     try {
         for (const QString& line : session_->takeServerOutput())
