@@ -55,7 +55,8 @@ TEST(SqlPlusParsing, SetOptions)
     EXPECT_EQ(shownSetting(settings, "SERVEROUTPUT"), "serveroutput ON SIZE UNLIMITED");
     EXPECT_EQ(applySet(settings, "SERVEROUTPUT OFF"), std::nullopt);
     EXPECT_FALSE(settings.serverOutput.on);
-    for (const char* wrong : {"SERVEROUTPUT", "SERVEROUTPUT ON SIZE 10", "SERVEROUTPUT ON FORMAT PRETTY", "SERVEROUTPUT ON LOUDLY"}) {
+    for (const char* wrong :
+         {"SERVEROUTPUT", "SERVEROUTPUT ON SIZE 10", "SERVEROUTPUT ON FORMAT PRETTY", "SERVEROUTPUT ON LOUDLY"}) {
         SCOPED_TRACE(wrong);
         EXPECT_NE(applySet(settings, wrong), std::nullopt);
         EXPECT_FALSE(settings.serverOutput.on) << "a wrong SERVEROUTPUT changes nothing";
