@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace zeltorav::oracle {
 namespace {
 
@@ -203,6 +205,13 @@ TEST_P(SqlPlusCommands, WheneverOsErrorReactsToFilesThatCannotBeOpened)
     EXPECT_EQ(script_.exitStatus(), 1);
     EXPECT_THAT(joined(log_.lines), HasSubstr("Cannot open the spool file " + path("no/such/folder/out.log")
                                               + ": No such file or directory"));
+    EXPECT_THAT(log_.lines, Not(Contains("PROMPT ran on")));
+
+    // A device that takes nothing: the failure shows when the spool file is written out.
+    ASSERT_EQ(symlink("/dev/full", path("full.log").c_str()), 0);
+    run({"WHENEVER OSERROR EXIT 6", "SPOOL " + path("full.log"), "PROMPT lost", "SPOOL OFF", "PROMPT ran on"});
+    EXPECT_EQ(script_.exitStatus(), 6);
+    EXPECT_THAT(log_.lines, Contains("Cannot write the spool file " + path("full.log") + ": No space left on device"));
     EXPECT_THAT(log_.lines, Not(Contains("PROMPT ran on")));
 
     run({"WHENEVER SQLERROR CONTINUE STOP", "WHENEVER OSERROR EXIT SOON", "WHENEVER ERROR EXIT"});
