@@ -107,7 +107,9 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         return clientCommand(line, Client::Variable, argumentOf(rest));
     if (abbreviates(word, "PRINT", 3))
         return clientCommand(line, Client::Print, argumentOf(rest));
-    // PostgreSQL's own EXECUTE and SHOW are statements of the server.
+    // PostgreSQL's own EXECUTE and SHOW are statements of the server; it has no setting named ERRORS.
+    if (word == "SHOW" && dialect == Dialect::Psql && abbreviates(firstWordOf(rest), "ERRORS", 3))
+        return clientCommand(line, Client::Show, argumentOf(rest));
     if (dialect == Dialect::Psql)
         return std::nullopt;
     if (abbreviates(word, "EXECUTE", 4))

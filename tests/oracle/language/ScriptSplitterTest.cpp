@@ -301,10 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
                    sql("declare c cursor for select 1", 4)}},
         SplitCase{"SlashLines", "select 1\n/\nselect 2;\n/\n", {sql("select 1", "select 1", 1), sql("select 2", 3)}},
         SplitCase{"ExecuteAndShowAreTheServers",
-                  "EXECUTE p(1);\nexec p(2);\nSHOW search_path;\nDESC t\nWHENEVER SQLERROR EXIT\n",
+                  "EXECUTE p(1);\nexec p(2);\nSHOW search_path;\nDESC t\nWHENEVER SQLERROR EXIT\nshow errors;\n",
                   {sql("EXECUTE p(1)", 1), sql("exec p(2)", 2), sql("SHOW search_path", 3),
                    client(Client::Describe, "t", "DESC t", 4),
-                   client(Client::Whenever, "SQLERROR EXIT", "WHENEVER SQLERROR EXIT", 5)}},
+                   client(Client::Whenever, "SQLERROR EXIT", "WHENEVER SQLERROR EXIT", 5),
+                   client(Client::Show, "errors", "show errors;", 6)}},
         SplitCase{"EverySetAndStartAreSql",
                   "SET search_path TO public;\nset client_min_messages = warning;\nSET TIME ZONE 'UTC';\nSET x=y;\n"
                   "SET ECHO ON;\nstart transaction;\nPROMPT ok\n",

@@ -419,6 +419,44 @@ TEST_P(SqlPlusCommands, BindVariablesAreBoundWhereACommandNamesThem)
     EXPECT_EQ(script_.exitStatus(), 2);
 }
 
+// In the shape of the install scripts of public Oracle projects: a main script that stops on the first
+// error, spools its log, logs on again and runs its parts.
+TEST_P(SqlPlusCommands, AnInstallScriptRunsEndToEnd)
+{
+    writeFile(folder_.filePath("tables.sql"),
+              "PROMPT Creating the tables\nCREATE TABLE emp (id INTEGER NOT NULL, name VARCHAR(20));\n"
+              "DESC emp\nSHOW ERRORS\n");
+    writeFile(folder_.filePath("data.sql"), "INSERT INTO emp VALUES (1, 'King');\nINSERT INTO nowhere VALUES (2);\n");
+    writeFile(folder_.filePath("later.sql"), "INSERT INTO emp VALUES (3, 'Blake');\n");
+    writeFile(folder_.filePath("install.sql"),
+              // On PostgreSQL a SET is the server's, and would take the lines after it up to a ';'.
+              QByteArray::fromStdString((psql() ? std::string() : "SET ECHO OFF\nSET FEEDBACK OFF\n") + "SPOOL "
+                                        + path("install.log")
+                                        + "\nWHENEVER SQLERROR EXIT FAILURE ROLLBACK\nWHENEVER OSERROR EXIT 9\n"
+                                          "CONNECT "
+                                        + logonString() + "\n@@tables\nCOMMIT;\n@@data.sql\n@@later\nSPOOL OFF\n"));
+    script_.loadLinesFromFile(path("install.sql"));
+    log_.lines.clear();
+    script_.Execute();
+    EXPECT_EQ(script_.exitStatus(), 1) << ::testing::PrintToString(log_.lines);
+    EXPECT_EQ(script_.failedCommands(), 1);
+    const std::string spooled = fileText("install.log");
+    for (const std::string& line :
+         {std::string("Connected."), std::string("Creating the tables"), std::string(" id   NOT NULL "),
+          std::string("No errors."), "ERROR at line 2 of " + path("data.sql") + ":"})
+        EXPECT_THAT(spooled, HasSubstr(line)) << spooled;
+    EXPECT_THAT(spooled, Not(HasSubstr("Blake")));
+    EXPECT_EQ(spooled.find("CREATE TABLE") == std::string::npos, !psql()) << "ECHO is off but on PostgreSQL";
+    if (!GetParam().password().isEmpty())
+        EXPECT_THAT(spooled, Not(HasSubstr(GetParam().password().toStdString())));
+    TOracleSession other;
+    logOn(other);
+    const std::string count = "SELECT count(*) FROM emp";
+    QSqlQuery rows = other.execute(count, sqlKindOf(count, other.dialect()));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toInt(), 0) << "the failure rolled the data back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, SqlPlusCommands, ::testing::ValuesIn(everyScratchDatabase("sqlplus")),
                          [](const ::testing::TestParamInfo<ScratchDatabase>& info) { return info.param.name(); });
 
