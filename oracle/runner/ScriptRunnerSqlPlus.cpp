@@ -261,6 +261,14 @@ void TOracleScript::connectAgain(const ScriptCommand& command, const std::string
     } catch (const std::runtime_error& error) {
         loggedOff_ = true;
         reportFailure(command, path, QString::fromUtf8(error.what()));
+        return;
+    }
+    // As SQL*Plus does, the new session writes its DBMS_OUTPUT as the old one did.
+    try {
+        if (settings_.serverOutput.on)
+            session_->setServerOutput(true, settings_.serverOutput.size);
+    } catch (const CommandError& error) {
+        write(QString::fromUtf8(error.what()));
     }
 }
 
