@@ -327,7 +327,9 @@ TEST_P(SqlPlusCommands, AFailedConnectLeavesTheSessionLoggedOffAndItsPasswordUns
 
 TEST_P(SqlPlusCommands, DescribeListsTheColumnsFromTheCatalogue)
 {
-    run({"CREATE TABLE d (id INTEGER NOT NULL, name VARCHAR(20), price DECIMAL(8,2));", "DESC d", "describe nosuch;"});
+    const std::string schema = GetParam().postgres() ? "public" : "main";
+    run({"CREATE TABLE d (id INTEGER NOT NULL, name VARCHAR(20), price DECIMAL(8,2));", "DESC " + schema + ".D",
+         "describe nosuch;"});
     std::vector<std::string> types;
     switch (GetParam().kind) {
     case ScratchDatabase::Kind::Sqlite:
@@ -340,7 +342,7 @@ TEST_P(SqlPlusCommands, DescribeListsTheColumnsFromTheCatalogue)
     EXPECT_THAT(log_.lines,
                 ElementsAreArray(std::vector<std::string>{
                     "CREATE TABLE d (id INTEGER NOT NULL, name VARCHAR(20), price DECIMAL(8,2));", "Table created.",
-                    "DESC d", " Name  Null?    Type", " ----- -------- " + std::string(typeWidth, '-'),
+                    "DESC " + schema + ".D", " Name  Null?    Type", " ----- -------- " + std::string(typeWidth, '-'),
                     " id    NOT NULL " + types[0], " name           " + types[1], " price          " + types[2],
                     "describe nosuch;", "ERROR at line 3:", "There is no table or view nosuch to describe."}));
 }
