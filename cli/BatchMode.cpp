@@ -56,7 +56,8 @@ void warnOnStandardError(const std::string& text, const std::string& caption)
     std::cerr << caption << ": " << text << std::endl;
 }
 
-// Runs the script just written on the database named by the logon string; 3 when some commands failed.
+// Runs the script just written on the database named by the logon string: the exit status the script asked
+// for with EXIT or WHENEVER, else 3 when some commands failed.
 int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, char** argv)
 {
     // Qt's database drivers are plugins, found through the application object.
@@ -92,6 +93,8 @@ int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, cha
     }
     if (const int signalNumber = InterruptionGuard::receivedSignal())
         return 128 + signalNumber;
+    if (const std::optional<int> status = script.exitStatus())
+        return *status;
     return script.failedCommands() > 0 ? 3 : 0;
 }
 

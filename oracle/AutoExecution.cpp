@@ -40,6 +40,8 @@ void runScriptOnOracle(const std::string& outputPath, RunLog& log, TOracleSessio
     if (session.Connected()) {
         script.Execute();
         log.append(summaryText(script.commandsRun(), script.failedCommands()));
+        if (const std::optional<int> status = script.exitStatus())
+            log.append("The script exited with status " + std::to_string(*status) + ".");
         session.LogOff();
         log.append("Oracle LoggedOff.");
     }

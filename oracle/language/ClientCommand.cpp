@@ -32,7 +32,7 @@ std::string firstWordOf(std::string_view text)
     return upperCase(text.substr(0, end));
 }
 
-// Arguments of SET, START and EXIT may end in ';', as SQL*Plus allows.
+// Arguments of SQL*Plus's commands may end in ';', as SQL*Plus allows.
 std::string argumentOf(std::string_view rest)
 {
     rest = trim(rest);
@@ -93,6 +93,29 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         return clientCommand(line, Client::Start, argumentOf(rest));
     if (word == "EXIT" || word == "QUIT")
         return clientCommand(line, Client::Exit, argumentOf(rest));
+    if (word == "WHENEVER")
+        return clientCommand(line, Client::Whenever, argumentOf(rest));
+    if (abbreviates(word, "SPOOL", 3))
+        return clientCommand(line, Client::Spool, argumentOf(rest));
+    if (abbreviates(word, "CONNECT", 4))
+        return clientCommand(line, Client::SqlPlusConnect, argumentOf(rest));
+    if (abbreviates(word, "DISCONNECT", 4))
+        return clientCommand(line, Client::Disconnect, argumentOf(rest));
+    if (abbreviates(word, "DESCRIBE", 4))
+        return clientCommand(line, Client::Describe, argumentOf(rest));
+    if (abbreviates(word, "VARIABLE", 3))
+        return clientCommand(line, Client::Variable, argumentOf(rest));
+    if (abbreviates(word, "PRINT", 3))
+        return clientCommand(line, Client::Print, argumentOf(rest));
+    // PostgreSQL's own EXECUTE and SHOW are statements of the server; it has no setting named ERRORS.
+    if (word == "SHOW" && dialect == Dialect::Psql && abbreviates(firstWordOf(rest), "ERRORS", 3))
+        return clientCommand(line, Client::Show, argumentOf(rest));
+    if (dialect == Dialect::Psql)
+        return std::nullopt;
+    if (abbreviates(word, "EXECUTE", 4))
+        return clientCommand(line, Client::Execute, argumentOf(rest));
+    if (abbreviates(word, "SHOW", 3))
+        return clientCommand(line, Client::Show, argumentOf(rest));
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/QQuoteDelimiter.h"
 #include "oracle/language/ScriptSplitter.h"
+#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlText.h"
 
 #include <algorithm>
@@ -127,8 +128,8 @@ void BlockScanner::note(PlaceholderContext context)
     if (client_) {
         context = PlaceholderContext{Kind::ClientCommand};
         using Client = ScriptCommand::ClientKind;
-        context.firstWordCounts = *client_ == Client::Start || *client_ == Client::StartRelative
-                                  || *client_ == Client::Exit || *client_ == Client::Set;
+        context.firstWordCounts = *client_ != Client::Remark && *client_ != Client::Prompt && *client_ != Client::Echo
+                                  && !isShellCommand(*client_);
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;

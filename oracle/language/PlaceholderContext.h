@@ -26,12 +26,13 @@ struct PlaceholderContext {
     };
 
     Kind kind = Kind::Unsafe;
-    char closing = 0;              // the quote that ends a quoted context; QQuote: the character before the final '
-    bool nestedComments = false;   // BlockComment: a /* in it opens another one
-    bool inDollarQuote = false;    // inside a $tag$...$tag$ body, which a $ could end
-    bool quoteFollows = false;     // Code: a quote right after it would make the name a literal's prefix
-    bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
-    bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
+    char closing = 0;             // the quote that ends a quoted context; QQuote: the character before the final '
+    bool nestedComments = false;  // BlockComment: a /* in it opens another one
+    bool inDollarQuote = false;   // inside a $tag$...$tag$ body, which a $ could end
+    bool quoteFollows = false;    // Code: a quote right after it would make the name a literal's prefix
+    bool endsLine = false;        // ClientCommand: a trailing '-' would continue the command
+    bool firstWordCounts =
+        false;  // ClientCommand: SQL*Plus's command takes words (@, START, SPOOL, ...), not PROMPT or REM
 
     bool operator==(const PlaceholderContext&) const = default;
 };

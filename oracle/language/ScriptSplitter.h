@@ -32,7 +32,18 @@ struct ScriptCommand {
         Restrict,
         Unrestrict,
         Connect,
-        Unsupported
+        Unsupported,
+        // SQL*Plus's WHENEVER, SPO[OL], CONN[ECT], DISC[ONNECT], EXEC[UTE], SHO[W], DESC[RIBE], VAR[IABLE],
+        // PRI[NT].
+        Whenever,
+        Spool,
+        SqlPlusConnect,
+        Disconnect,
+        Execute,
+        Show,
+        Describe,
+        Variable,
+        Print
     };
 
     Kind kind = Kind::Sql;
@@ -53,7 +64,8 @@ struct ScriptCommand {
 };
 
 // Cuts a script into commands line by line, by the rules of one dialect. Client commands (REM[ARK],
-// PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT) are recognised on every dialect, alone on a line at
+// PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and the rest of clientCommandOf's) are recognised
+// on every dialect, alone on a line at
 // the start of a command; so is a "/" line, which ends the command being written. There a line that starts
 // with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ...
 // FROM STDIN that ends its line takes the lines after it up to a "\." line as its data.

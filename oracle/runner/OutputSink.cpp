@@ -1,6 +1,7 @@
 #include "oracle/runner/OutputSink.h"
 
 #include "common/RunLog.h"
+#include "oracle/runner/SpoolFile.h"
 #include "oracle/secrets/PasswordMask.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace zeltorav::oracle {
 
 void OutputSink::write(const QString& text)
 {
-    if (log_)
+    if (active())
         append(text.toStdString(), true);
 }
 
@@ -20,7 +21,7 @@ void OutputSink::write(std::string_view text)
 
 void OutputSink::writeOwn(const QString& text)
 {
-    if (log_)
+    if (active())
         append(text.toStdString(), false);
 }
 
@@ -31,7 +32,7 @@ void OutputSink::writeOwn(std::string_view text)
 
 void OutputSink::append(std::string_view text, bool masked)
 {
-    if (!log_)
+    if (!active())
         return;
     unsigned char allBits = 0;
     for (const char c : text)
@@ -56,11 +57,19 @@ void OutputSink::append(std::string_view text, bool masked)
             break;
         const std::size_t at = std::size_t(end - text.begin());
         line_.assign(text.substr(0, at));
-        log_->append(line_);
+        emitLine();
         text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
     }
     line_.assign(text);
-    log_->append(line_);
+    emitLine();
+}
+
+void OutputSink::emitLine()
+{
+    if (log_ && logShown_)
+        log_->append(line_);
+    if (spool_)
+        spool_->writeLine(line_);
 }
 
 }  // namespace zeltorav::oracle

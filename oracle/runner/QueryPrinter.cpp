@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace zeltorav::oracle {
@@ -32,8 +33,29 @@ struct Column {
     bool rightAligned = false;
 };
 
-void writePage(const std::vector<Column>& columns, const std::vector<QStringList>& rows,
-               const QueryPrinter::Output& output)
+// The columns each line of a row holds: all of them, or as many as fit into the line size.
+std::vector<std::pair<std::size_t, std::size_t>> lineGroups(const std::vector<qsizetype>& widths,
+                                                            std::optional<int> lineSize)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    std::size_t first = 0;
+    qsizetype used = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const qsizetype needed = (i > first ? 1 : 0) + widths[i];
+        if (lineSize && i > first && used + needed > *lineSize) {
+            groups.emplace_back(first, i);
+            first = i;
+            used = widths[i];
+        } else {
+            used += needed;
+        }
+    }
+    groups.emplace_back(first, widths.size());
+    return groups;
+}
+
+void writePage(const std::vector<Column>& columns, const std::vector<QStringList>& rows, bool headings,
+               std::optional<int> lineSize, const QueryPrinter::Output& output)
 {
     std::vector<qsizetype> widths;
     for (const Column& column : columns)
@@ -42,28 +64,38 @@ void writePage(const std::vector<Column>& columns, const std::vector<QStringList
         for (std::size_t i = 0; i < widths.size(); ++i)
             widths[i] = std::max(widths[i], row[qsizetype(i)].size());
 
+    const auto groups = lineGroups(widths, lineSize);
     const auto line = [&](const auto& cellOf) {
-        QString text;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0)
-                text += u' ';
-            const QString cell = cellOf(i);
-            text += columns[i].rightAligned ? cell.rightJustified(widths[i]) : cell.leftJustified(widths[i]);
+        for (const auto& [first, end] : groups) {
+            QString text;
+            for (std::size_t i = first; i < end; ++i) {
+                if (i > first)
+                    text += u' ';
+                const QString cell = cellOf(i);
+                text += columns[i].rightAligned ? cell.rightJustified(widths[i]) : cell.leftJustified(widths[i]);
+            }
+            while (text.endsWith(u' '))
+                text.chop(1);
+            // A single column wider than the line goes on over further lines.
+            while (lineSize && text.size() > *lineSize) {
+                output(text.left(*lineSize));
+                text.remove(0, *lineSize);
+            }
+            output(text);
         }
-        while (text.endsWith(u' '))
-            text.chop(1);
-        output(text);
     };
-    line([&](std::size_t i) { return columns[i].heading; });
-    line([&](std::size_t i) { return QString(widths[i], u'-'); });
+    if (headings) {
+        line([&](std::size_t i) { return columns[i].heading; });
+        line([&](std::size_t i) { return QString(widths[i], u'-'); });
+    }
     for (const QStringList& row : rows)
         line([&](std::size_t i) { return row[qsizetype(i)]; });
 }
 
 }  // namespace
 
-QueryPrinter::QueryPrinter(bool trimStringFields, const PasswordMask& mask, Output output)
-    : trimStringFields_(trimStringFields), mask_(mask), output_(std::move(output))
+QueryPrinter::QueryPrinter(bool trimStringFields, const PasswordMask& mask, Output output, QueryLayout layout)
+    : trimStringFields_(trimStringFields), mask_(mask), output_(std::move(output)), layout_(layout)
 {
 }
 
@@ -79,9 +111,9 @@ long long QueryPrinter::print(QSqlQuery& query)
     const auto flush = [&] {
         if (page.empty())
             return;
-        if (rowCount > qsizetype(page.size()))
+        if (layout_.headings && rowCount > qsizetype(page.size()))
             output_(QString());
-        writePage(columns, page, output_);
+        writePage(columns, page, layout_.headings, layout_.lineSize, output_);
         page.clear();
     };
     while (query.next()) {
@@ -90,7 +122,7 @@ long long QueryPrinter::print(QSqlQuery& query)
         for (int i = 0; i < record.count(); ++i)
             row.append(mask_.apply(valueText(query.value(i))));
         page.push_back(std::move(row));
-        if (page.size() == rowsPerPage)
+        if (qsizetype(page.size()) == layout_.rowsPerPage)
             flush();
     }
     flush();

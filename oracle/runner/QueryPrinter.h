@@ -4,10 +4,18 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace zeltorav::oracle {
 
 class PasswordMask;
+
+struct QueryLayout {
+    bool headings = true;
+    long long rowsPerPage = 50;
+    // A row wider than this goes on as many lines as it needs, its columns kept whole where they fit.
+    std::optional<int> lineSize;
+};
 
 // Writes the rows of an executed query as SQL*Plus does: column headings underlined with dashes, then the
 // rows in columns, numbers to the right. Rows are written a page at a time, each page under its own
@@ -18,19 +26,18 @@ public:
     using Output = std::function<void(const QString& line)>;
 
     // trimStringFields: trailing blanks of string values are left out.
-    QueryPrinter(bool trimStringFields, const PasswordMask& mask, Output output);
+    QueryPrinter(bool trimStringFields, const PasswordMask& mask, Output output, QueryLayout layout = {});
 
     // Reads and writes all rows of the query. Returns how many rows it read.
     long long print(QSqlQuery& query);
 
 private:
-    static constexpr int rowsPerPage = 50;
-
     QString valueText(const QVariant& value) const;
 
     bool trimStringFields_;
     const PasswordMask& mask_;
     Output output_;
+    QueryLayout layout_;
 };
 
 }  // namespace zeltorav::oracle

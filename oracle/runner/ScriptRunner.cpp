@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 namespace zeltorav::oracle {
 namespace {
@@ -123,10 +124,20 @@ void TOracleScript::Execute()
     restrictKey_.reset();
     stopRequested_ = false;
     dialect_ = session_->dialect();
+    settings_ = {};
+    output_.setLogShown(true);
+    sqlError_ = {};
+    osError_ = {};
+    exitStatus_.reset();
+    loggedOff_ = false;
+    storedObject_.reset();
+    variables_ = {};
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
     if (stopRequested_)
         endStoppedRun();
+    closeSpool(nullptr, FileName);
+    output_.setLogShown(true);
 }
 
 int TOracleScript::failedCommands() const
@@ -137,6 +148,11 @@ int TOracleScript::failedCommands() const
 int TOracleScript::commandsRun() const
 {
     return commandsRun_;
+}
+
+std::optional<int> TOracleScript::exitStatus() const
+{
+    return exitStatus_;
 }
 
 void TOracleScript::setProgress(CommandProgress progress)
@@ -151,6 +167,9 @@ void TOracleScript::requestStop() noexcept
 
 void TOracleScript::endStoppedRun()
 {
+    if (loggedOff_)
+        return writeOwn("Script stopped after " + std::to_string(commandsRun_)
+                        + (commandsRun_ == 1 ? " command." : " commands."));
     try {
         session_->rollback();
     } catch (const CommandError& error) {
@@ -190,11 +209,16 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
 
 void TOracleScript::runCommand(const ScriptCommand& command, const std::string& path, int depth)
 {
-    write(command.echoText);
+    if (command.client == ScriptCommand::ClientKind::SqlPlusConnect)
+        maskConnectPasswords(command);
+    if (settings_.echo)
+        write(command.echoText);
     if (command.kind == ScriptCommand::Kind::Client)
         runClient(command, path, depth);
     else
         runSql(command, path);
+    writeServerOutput();
+    checkSpool(command, path);
 }
 
 void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
@@ -204,6 +228,8 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         reportFailure(command, path, QString::fromStdString(*undecodable));
         return;
     }
+    if (reportIfLoggedOff(command, path))
+        return;
     const SqlKind kind = sqlKindOf(command.sendText, dialect_);
     try {
         if (kind.verb == SqlVerb::Copy) {
@@ -211,15 +237,17 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
                 session_->copy(command.sendText, kind, command.copyData, [this](const QString& row) { write(row); });
             if (AutoCommit)
                 session_->commit();
-            writeOwn(feedbackText(kind, rowCount));
+            if (writesFeedback(settings_, kind.verb, rowCount))
+                writeOwn(feedbackText(kind, rowCount));
             return;
         }
-        QSqlQuery query = session_->execute(command.sendText, kind);
+        QSqlQuery query = executeStatement(command.sendText, kind);
         long long rowCount = -1;
         SqlKind feedbackKind = kind;
         if (query.isSelect()) {
-            QueryPrinter printer(session_->TrimStringFields, session_->passwordMask(),
-                                 [this](const QString& line) { writeOwn(line); });
+            QueryPrinter printer(
+                session_->TrimStringFields, session_->passwordMask(), [this](const QString& line) { writeOwn(line); },
+                queryLayoutOf(settings_));
             rowCount = printer.print(query);
             if (!changesRows(kind.verb))
                 feedbackKind = SqlKind{SqlVerb::Select, {}, false};
@@ -230,10 +258,13 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         session_->finishCommand(query);
         if (AutoCommit)
             session_->commit();
-        writeOwn(feedbackText(feedbackKind, rowCount));
+        rememberStoredObject(command, kind);
+        if (writesFeedback(settings_, feedbackKind.verb, rowCount))
+            writeOwn(feedbackText(feedbackKind, rowCount));
     } catch (const CommandError& error) {
         session_->endIfConnectionLost(QString::fromUtf8(error.what()));
         reportFailure(command, path, QString::fromUtf8(error.what()));
+        reactTo(sqlError_);
     }
 }
 
@@ -247,9 +278,16 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     switch (command.client) {
     case Client::Prompt: write(command.sendText); return;
     case Client::Echo: write(command.sendText); return;
-    case Client::Set:
-        writeOwn("SET " + session_->passwordMask().apply(command.sendText) + ": has no effect here.");
-        return;
+    case Client::Set: runSet(command, path); return;
+    case Client::Whenever: runWhenever(command, path); return;
+    case Client::Spool: spool(command, path); return;
+    case Client::SqlPlusConnect: connectAgain(command, path); return;
+    case Client::Disconnect: disconnect(command, path); return;
+    case Client::Execute: executeCall(command, path); return;
+    case Client::Show: show(command, path); return;
+    case Client::Describe: describe(command, path); return;
+    case Client::Variable: declareVariable(command, path); return;
+    case Client::Print: printVariables(command, path); return;
     case Client::SetVariable: setVariable(command, path); return;
     case Client::Start:
     case Client::StartRelative:
@@ -330,6 +368,7 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
         reader.emplace(file, "Cannot open the script file", "Cannot read the script file");
     } catch (const std::runtime_error& error) {
         reportFailure(command, path, QString::fromUtf8(error.what()));
+        reactTo(osError_);
         return;
     }
     const auto nextLine = [&reader] {
@@ -343,6 +382,7 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
         runLines(nextLine, file, depth + 1);
     } catch (const IncludeReadError& error) {
         reportFailure(command, path, QString::fromUtf8(error.what()));
+        reactTo(osError_);
     }
 }
 
@@ -363,18 +403,25 @@ void TOracleScript::connectTo(const ScriptCommand& command, const std::string& p
     }
 }
 
+// EXIT commits unless it says to roll back, as in SQL*Plus; psql's own quit leaves the open work to the
+// logoff.
 void TOracleScript::exitRun(const ScriptCommand& command, const std::string& path)
 {
-    // EXIT ends the run and leaves the open work to the logoff, unless it says itself to commit or roll back.
-    const std::string action = sqltext::upperCase(lastWord(command.sendText));
+    std::variant<ExitAction, std::string> parsed = parseExit(command.sendText);
+    if (const std::string* wrong = std::get_if<std::string>(&parsed)) {
+        reportFailure(command, path, QString::fromStdString(*wrong));
+        return;
+    }
+    ExitAction action = std::get<ExitAction>(parsed);
+    const std::string last = sqltext::upperCase(lastWord(command.sendText));
+    if (dialect_ == Dialect::Psql && last != "COMMIT" && last != "ROLLBACK")
+        action.end = TransactionEnd::None;
     try {
-        if (action == "COMMIT")
-            session_->commit();
-        else if (action == "ROLLBACK")
-            session_->rollback();
+        endTransaction(action.end);
     } catch (const CommandError& error) {
         reportFailure(command, path, QString::fromUtf8(error.what()));
     }
+    exitStatus_ = exitStatusOf(action);
     stopped_ = true;
 }
 

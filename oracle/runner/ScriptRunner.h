@@ -2,17 +2,24 @@
 
 #include "common/RunLog.h"
 #include "oracle/language/ScriptSplitter.h"
+#include "oracle/runner/BindVariables.h"
+#include "oracle/runner/ExitAction.h"
 #include "oracle/runner/OutputSink.h"
 #include "oracle/runner/ScriptSettings.h"
+#include "oracle/runner/SpoolFile.h"
+#include "oracle/runner/SqlPlusSettings.h"
 
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zeltorav::oracle {
@@ -45,6 +52,9 @@ public:
     int failedCommands() const;
     // The commands of the last Execute that ran, failed ones included.
     int commandsRun() const;
+    // The exit status the last Execute's script asked for with EXIT or WHENEVER ... EXIT; none when it
+    // named none.
+    std::optional<int> exitStatus() const;
 
     // Called after each command of a run, so that a caller can show progress or keep a window live.
     using CommandProgress = std::function<void(int commandsRun, int failedCommands)>;
@@ -67,6 +77,29 @@ private:
     void unrestrict(const ScriptCommand& command, const std::string& path);
     void connectTo(const ScriptCommand& command, const std::string& path);
     void exitRun(const ScriptCommand& command, const std::string& path);
+    // SQL*Plus's own commands (ScriptRunnerSqlPlus.cpp).
+    void runSet(const ScriptCommand& command, const std::string& path);
+    void runWhenever(const ScriptCommand& command, const std::string& path);
+    void reactTo(const ErrorReaction& reaction);
+    void endTransaction(TransactionEnd end);
+    void spool(const ScriptCommand& command, const std::string& path);
+    void closeSpool(const ScriptCommand* command, const std::string& path);
+    void checkSpool(const ScriptCommand& command, const std::string& path);
+    void maskConnectPasswords(const ScriptCommand& command);
+    void connectAgain(const ScriptCommand& command, const std::string& path);
+    void disconnect(const ScriptCommand& command, const std::string& path);
+    void executeCall(const ScriptCommand& command, const std::string& path);
+    void show(const ScriptCommand& command, const std::string& path);
+    void showErrors(const ScriptCommand& command, const std::string& path, const std::vector<std::string>& words);
+    void describe(const ScriptCommand& command, const std::string& path);
+    void rememberStoredObject(const ScriptCommand& command, const SqlKind& kind);
+    void writeServerOutput();
+    void declareVariable(const ScriptCommand& command, const std::string& path);
+    void printVariables(const ScriptCommand& command, const std::string& path);
+    // The command run on the session, bound to the variables it names, if any.
+    QSqlQuery executeStatement(const std::string& sendText, const SqlKind& kind);
+    std::optional<int> exitStatusOf(const ExitAction& action) const;
+    bool reportIfLoggedOff(const ScriptCommand& command, const std::string& path);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
     bool ended() const { return stopped_ || stopRequested_; }
     void endStoppedRun();
@@ -87,7 +120,16 @@ private:
     int failedCommands_ = 0;
     int commandsRun_ = 0;
     bool stopped_ = false;
-    bool stopOnError_ = false;                // ExitOnError, or psql's ON_ERROR_STOP once the script has set it
+    bool stopOnError_ = false;  // ExitOnError, or psql's ON_ERROR_STOP once the script has set it
+    SqlPlusSettings settings_;
+    ErrorReaction sqlError_;  // WHENEVER SQLERROR
+    ErrorReaction osError_;   // WHENEVER OSERROR
+    std::optional<int> exitStatus_;
+    std::unique_ptr<SpoolFile> spool_;
+    BindVariables variables_;
+    bool loggedOff_ = false;  // by the script's DISCONNECT or a CONNECT that failed
+    // The type and name of the stored object the script created last, for SHOW ERRORS.
+    std::optional<std::pair<std::string, std::string>> storedObject_;
     std::optional<std::string> restrictKey_;  // set by psql's \restrict until its \unrestrict
     std::atomic<bool> stopRequested_ = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");

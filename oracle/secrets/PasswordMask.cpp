@@ -45,6 +45,11 @@ void PasswordMask::setPasswords(QStringList passwords)
         passwordsUtf8_.push_back(password.toStdString());
 }
 
+void PasswordMask::addPasswords(const QStringList& passwords)
+{
+    setPasswords(passwords_ + passwords);
+}
+
 QString PasswordMask::apply(QString text) const
 {
     for (const QString& password : passwords_) {

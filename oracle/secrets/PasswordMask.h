@@ -21,6 +21,8 @@ class PasswordMask {
 public:
     // Empty passwords are left out; a longer password goes before one it holds.
     void setPasswords(QStringList passwords);
+    // Keeps the passwords blanked so far and blanks these too.
+    void addPasswords(const QStringList& passwords);
 
     QString apply(QString text) const;
     std::string apply(std::string_view utf8) const;

@@ -24,6 +24,27 @@ long long DatabaseBackend::copy(const std::string& text, const SqlKind& kind, co
     return -1;
 }
 
+QSqlQuery DatabaseBackend::executeBound(const std::string& text, const SqlKind& kind, std::vector<BoundValue>& values)
+{
+    openCommandTransaction(kind);
+    return runBound(QString::fromUtf8(text), values);
+}
+
+QSqlQuery DatabaseBackend::runBound(const QString& text, std::vector<BoundValue>& values)
+{
+    QSqlQuery query = forwardOnlyQuery();
+    if (!query.prepare(text))
+        throw commandError(messageOf(query.lastError()));
+    for (const BoundValue& value : values)
+        query.bindValue(value.placeholder, value.value, value.output ? QSql::InOut : QSql::In);
+    if (!query.exec())
+        throw commandError(messageOf(query.lastError()));
+    for (BoundValue& value : values)
+        if (value.output)
+            value.value = query.boundValue(value.placeholder);
+    return query;
+}
+
 void DatabaseBackend::finishCommand(QSqlQuery& query)
 {
     const QSqlError error = query.lastError();

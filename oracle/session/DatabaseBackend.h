@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oracle/language/StatementKind.h"
+#include "oracle/session/Catalogue.h"
 #include "oracle/session/CommandError.h"
 
 #include <QSqlDatabase>
@@ -8,8 +9,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QSqlError;
 
@@ -39,6 +42,9 @@ public:
     // Runs one command (its line ends already LF) in the session's transaction and hands back the executed
     // query, forward only. Throws CommandError when the command fails; it has then undone only itself.
     virtual QSqlQuery execute(const std::string& text, const SqlKind& kind) = 0;
+    // Runs the command as execute does, its placeholders bound to the values; output values are read back
+    // once it has run.
+    virtual QSqlQuery executeBound(const std::string& text, const SqlKind& kind, std::vector<BoundValue>& values);
     // Runs a COPY with input as the rows it reads from the client, handing each row it writes to the
     // client to rowOutput, and returns the count of rows copied, -1 when the database does not tell.
     // Where the database has no such copy, it runs as any other command.
@@ -61,6 +67,17 @@ public:
     // The database text that reaches the database of that name on the same server, as the same user;
     // empty where a database text names no database of a server.
     virtual QString databaseNamed(const QString&, const QString&) const { return {}; }
+    // The columns of the table or view the script names so, read from the database's catalogue; none when
+    // there is no such object. Throws CommandError when the catalogue cannot be read.
+    virtual std::optional<std::vector<ColumnDescription>> describe(const QString& object) = 0;
+    // The errors of the last compilation of the stored object of that type ("PROCEDURE", "PACKAGE BODY",
+    // ...) and name; none on databases that compile nothing that could fail and still be kept.
+    virtual std::vector<CompileError> compileErrors(const QString&, const QString&) { return {}; }
+    // Where the database has DBMS_OUTPUT (Oracle): turns it on with a buffer of that many bytes (none:
+    // unlimited) or off. No effect elsewhere.
+    virtual void setServerOutput(bool, std::optional<int>) {}
+    // The lines the last commands wrote with DBMS_OUTPUT, once; empty where there is none.
+    virtual std::vector<QString> takeServerOutput() { return {}; }
     // What the server reports besides results and errors (PostgreSQL's notices and warnings) goes to the
     // listener as the server wrote it, password and all.
     void onServerMessage(std::function<void(const QString&)> listener) { serverMessageListener_ = std::move(listener); }
@@ -70,6 +87,10 @@ public:
 
 protected:
     virtual bool inTransaction() const { return transactionOpen_; }
+    // Opens the transaction a command of that kind runs in, before a bound command is prepared.
+    virtual void openCommandTransaction(const SqlKind&) { openTransaction(); }
+    // A forward-only query of the text with the values bound, or throws CommandError.
+    QSqlQuery runBound(const QString& text, std::vector<BoundValue>& values);
     // Through the driver, which knows how its database opens and ends a transaction.
     void openTransaction();
     void endTransaction(TransactionRole role);

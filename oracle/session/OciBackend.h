@@ -19,6 +19,14 @@ public:
 
     bool alive() override;
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
+    // ALL_TAB_COLUMNS, USER_ERRORS and DBMS_OUTPUT (OciCatalogue.cpp).
+    std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
+    std::vector<CompileError> compileErrors(const QString& type, const QString& name) override;
+    void setServerOutput(bool on, std::optional<int> size) override;
+    std::vector<QString> takeServerOutput() override;
+
+private:
+    bool serverOutput_ = false;
 };
 
 }  // namespace zeltorav::oracle

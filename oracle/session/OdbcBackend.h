@@ -21,6 +21,8 @@ public:
     void cancel() noexcept override;
     // ODBC drivers refuse to disconnect in the middle of a transaction, and the connection would leak.
     void prepareLogOff() override;
+    // The driver's SQLColumns (OdbcCatalogue.cpp).
+    std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
 
 private:
     // The connection's SQLHDBC, taken beforehand: a signal handler cannot ask Qt for it.

@@ -37,6 +37,10 @@ public:
     // libpq keeps the value the server reported last, after every SET too.
     bool backslashStrings() const override;
     QString databaseNamed(const QString& databaseText, const QString& name) const override;
+    // pg_attribute, in a command of its own (PostgresCatalogue.cpp).
+    std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
+    // QPSQL's prepared statement, in the command's savepoint as execute's (PostgresBinding.cpp).
+    QSqlQuery executeBound(const std::string& text, const SqlKind& kind, std::vector<BoundValue>& values) override;
 
 protected:
     bool inTransaction() const override;

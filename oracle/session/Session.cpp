@@ -164,6 +164,47 @@ void TOracleSession::logOnToDatabase(const QString& name)
     LogOn();
 }
 
+void TOracleSession::logOnAgain(const QString& username, const QString& password, const QString& database)
+{
+    const PasswordMask earlier = mask_;
+    setLogon(username, password, database);
+    mask_ = earlier;
+    addMaskedPasswords(QStringList{password} + connectionPasswords(database));
+    LogOn();
+}
+
+void TOracleSession::addMaskedPasswords(const QStringList& passwords)
+{
+    mask_.addPasswords(passwords);
+}
+
+std::optional<std::vector<ColumnDescription>> TOracleSession::describe(const QString& object)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    return open.describe(object);
+}
+
+std::vector<CompileError> TOracleSession::compileErrors(const QString& type, const QString& name)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    return open.compileErrors(type, name);
+}
+
+void TOracleSession::setServerOutput(bool on, std::optional<int> size)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    open.setServerOutput(on, size);
+}
+
+std::vector<QString> TOracleSession::takeServerOutput()
+{
+    DatabaseBackend& open = backend();
+    return open.takeServerOutput();
+}
+
 void TOracleSession::endIfConnectionLost(const QString& reason)
 {
     if (!backend_ || Connected())
@@ -195,6 +236,14 @@ QSqlQuery TOracleSession::execute(const std::string& sendText, const SqlKind& ki
     if (sendText.find('\r') != std::string::npos)
         return open.execute(withLineFeeds(sendText), kind);
     return open.execute(sendText, kind);
+}
+
+QSqlQuery TOracleSession::executeBound(const std::string& sendText, const SqlKind& kind,
+                                       std::vector<BoundValue>& values)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    return open.executeBound(withLineFeeds(sendText), kind, values);
 }
 
 long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const std::string& input,

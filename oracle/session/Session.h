@@ -3,6 +3,7 @@
 #include "oracle/language/ScriptDialect.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/secrets/PasswordMask.h"
+#include "oracle/session/Catalogue.h"
 #include "oracle/session/CommandError.h"
 #include "oracle/session/SessionSettings.h"
 
@@ -13,7 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zeltorav::oracle {
 
@@ -50,6 +53,12 @@ public:
     // std::runtime_error when the database cannot be reached so, or the logon fails; the session is then
     // logged off.
     void logOnToDatabase(const QString& name);
+    // Logs on again as another user, or to another database, as a script's CONNECT does: the passwords
+    // known so far stay blanked out of what is shown, the new ones are blanked too. Throws as LogOn does;
+    // the session is then logged off.
+    void logOnAgain(const QString& username, const QString& password, const QString& database);
+    // Blanks these passwords out of what is shown from now on, beside the logon's.
+    void addMaskedPasswords(const QStringList& passwords);
     // After a command failed with reason: when the connection to the server is gone (a probe tells), lets
     // it go and throws std::runtime_error naming the database, so that a run ends at the first command the
     // loss fails instead of failing every one after it. Returns when the connection is alive.
@@ -63,6 +72,8 @@ public:
     // are read from it, forward only). Throws CommandError with the database's message when the command
     // fails; the failed command then has undone only itself. kind is the command's sqlKindOf.
     QSqlQuery execute(const std::string& sendText, const SqlKind& kind);
+    // Runs the command as execute does, its placeholders bound to the values; output values are read back.
+    QSqlQuery executeBound(const std::string& sendText, const SqlKind& kind, std::vector<BoundValue>& values);
     // Runs a COPY whose rows come from input and go to rowOutput, one line each, in the session's
     // transaction, and returns the count of rows copied, -1 when the database does not tell. Throws
     // CommandError as execute does.
@@ -80,6 +91,14 @@ public:
     // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
     void rollback();
+
+    // The database's catalogue, as DatabaseBackend's describe and compileErrors read it. Throw CommandError
+    // when the catalogue cannot be read.
+    std::optional<std::vector<ColumnDescription>> describe(const QString& object);
+    std::vector<CompileError> compileErrors(const QString& type, const QString& name);
+    // DBMS_OUTPUT where the database has it, as DatabaseBackend's setServerOutput and takeServerOutput.
+    void setServerOutput(bool on, std::optional<int> size);
+    std::vector<QString> takeServerOutput();
 
     // Whether the database now reads '...' with backslash escapes; false when not logged on.
     bool backslashStrings() const;

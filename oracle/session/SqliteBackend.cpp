@@ -62,6 +62,12 @@ QSqlQuery SqliteBackend::execute(const std::string& text, const SqlKind& kind)
     return run(text);
 }
 
+void SqliteBackend::openCommandTransaction(const SqlKind& kind)
+{
+    if (!kind.outsideTransaction)
+        openTransaction();
+}
+
 void SqliteBackend::cancel() noexcept
 {
     sqlite3_interrupt(handle_);

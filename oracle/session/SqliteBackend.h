@@ -25,11 +25,14 @@ public:
     bool alive() override { return true; }
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
     void cancel() noexcept override;
+    // PRAGMA table_info (SqliteCatalogue.cpp).
+    std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
 
 protected:
     // SQLite may end a transaction by itself (a failed COMMIT does not, some errors do), so its own word
     // counts rather than what the session last did.
     bool inTransaction() const override;
+    void openCommandTransaction(const SqlKind& kind) override;
 
 private:
     QSqlQuery run(const std::string& text);

@@ -95,6 +95,44 @@ TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
     EXPECT_EQ(rowsIn("files"), 2);
 }
 
+// As SQL*Plus does from its scripts: WHENEVER SQLERROR EXIT stops at the first failure, SPOOL keeps the log,
+// and the status the script names is the program's.
+TEST_F(BatchExecuteTest, TheScriptsExitStatusIsTheProgramsAndItsSpoolFileKeepsTheLog)
+{
+    work.writeFile("part.sql", "INSERT INTO files VALUES ('part');\nINSERT INTO missing VALUES (1);\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\n");
+    const struct {
+        const char* whenever;
+        const char* end;
+        int status;
+        const char* logged;
+        int rows;
+    } cases[] = {
+        {"WHENEVER SQLERROR EXIT 7 ROLLBACK\n", "", 7, "\nThe script exited with status 7.\n", 0},
+        {"", "EXIT WARNING\n", 2, "\nThe script exited with status 2.\n", 3},
+        {"", "COMMIT;\n", 3, "\nCommands run: 9, failed: 1.\nOracle LoggedOff.\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        std::filesystem::remove(work.path() / "run.db");
+        work.writeFile("begin.sql", std::string("SPOOL install\nCREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\n")
+                                        + c.whenever + "@@part\n");
+        work.writeFile("end.sql", c.end);
+
+        const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql",
+                                                        "--end", "end.sql", "--execute", "--logon", "@sqlite:run.db"}),
+                                       {work.path()});
+
+        EXPECT_EQ(result.exitStatus, c.status) << result.err << result.out;
+        EXPECT_NE(result.out.find(c.logged), std::string::npos) << result.out;
+        EXPECT_EQ(rowsIn("files"), c.rows);
+        const std::string spooled = work.readFile("install.lst");
+        EXPECT_NE(spooled.find("INSERT INTO missing VALUES (1);\nERROR at line 2 of "), std::string::npos) << spooled;
+        EXPECT_EQ(spooled.find("Oracle LoggedOff."), std::string::npos)
+            << "the program's own lines are not the script's";
+    }
+}
+
 TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
 {
     const struct {

@@ -39,6 +39,15 @@ const char* nameOf(ScriptCommand::ClientKind client)
     case ScriptCommand::ClientKind::Unrestrict: return "Unrestrict";
     case ScriptCommand::ClientKind::Connect: return "Connect";
     case ScriptCommand::ClientKind::Unsupported: return "Unsupported";
+    case ScriptCommand::ClientKind::Whenever: return "Whenever";
+    case ScriptCommand::ClientKind::Spool: return "Spool";
+    case ScriptCommand::ClientKind::SqlPlusConnect: return "SqlPlusConnect";
+    case ScriptCommand::ClientKind::Disconnect: return "Disconnect";
+    case ScriptCommand::ClientKind::Execute: return "Execute";
+    case ScriptCommand::ClientKind::Show: return "Show";
+    case ScriptCommand::ClientKind::Describe: return "Describe";
+    case ScriptCommand::ClientKind::Variable: return "Variable";
+    case ScriptCommand::ClientKind::Print: return "Print";
     }
     return "?";
 }
@@ -213,6 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
              client(Client::StartRelative, "sub/part.sql", "@@ sub/part.sql", 9),
              client(Client::Start, "other.sql", "STA other.sql", 10), client(Client::Start, "x&1", "start x&1", 11),
              client(Client::Exit, "", "Exit", 12), client(Client::Exit, "success", "quit success;", 13)}},
+        SplitCase{
+            "SqlPlusCommandsAreNeverGluedToTheLinesAfterThem",
+            "WHENEVER SQLERROR EXIT FAILURE ROLLBACK\nspo install.log\nconn scott/tiger@db\nexec p(1);\n"
+            "show errors\nDESC emp\nvar n NUMBER\nprint n\nDISCONNECT\nSPOOL OFF\nselect 1 from dual;\n",
+            {client(Client::Whenever, "SQLERROR EXIT FAILURE ROLLBACK", "WHENEVER SQLERROR EXIT FAILURE ROLLBACK", 1),
+             client(Client::Spool, "install.log", "spo install.log", 2),
+             client(Client::SqlPlusConnect, "scott/tiger@db", "conn scott/tiger@db", 3),
+             client(Client::Execute, "p(1)", "exec p(1);", 4), client(Client::Show, "errors", "show errors", 5),
+             client(Client::Describe, "emp", "DESC emp", 6), client(Client::Variable, "n NUMBER", "var n NUMBER", 7),
+             client(Client::Print, "n", "print n", 8), client(Client::Disconnect, "", "DISCONNECT", 9),
+             client(Client::Spool, "OFF", "SPOOL OFF", 10), sql("select 1 from dual", 11)}},
         SplitCase{"WordsThatOnlyLookLikeClientCommands",
                   "re x;\nprocedures_list;\nset transaction read only;\nremarks;\n",
                   {sql("re x", 1), sql("procedures_list", 2), sql("set transaction read only", 3), sql("remarks", 4)}},
@@ -280,6 +300,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {sql("begin", 1), sql("insert into t values (1)", 2), sql("commit", 3),
                    sql("declare c cursor for select 1", 4)}},
         SplitCase{"SlashLines", "select 1\n/\nselect 2;\n/\n", {sql("select 1", "select 1", 1), sql("select 2", 3)}},
+        SplitCase{"ExecuteAndShowAreTheServers",
+                  "EXECUTE p(1);\nexec p(2);\nSHOW search_path;\nDESC t\nWHENEVER SQLERROR EXIT\nshow errors;\n",
+                  {sql("EXECUTE p(1)", 1), sql("exec p(2)", 2), sql("SHOW search_path", 3),
+                   client(Client::Describe, "t", "DESC t", 4),
+                   client(Client::Whenever, "SQLERROR EXIT", "WHENEVER SQLERROR EXIT", 5),
+                   client(Client::Show, "errors", "show errors;", 6)}},
         SplitCase{"EverySetAndStartAreSql",
                   "SET search_path TO public;\nset client_min_messages = warning;\nSET TIME ZONE 'UTC';\nSET x=y;\n"
                   "SET ECHO ON;\nstart transaction;\nPROMPT ok\n",

@@ -108,8 +108,7 @@ TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
                             "12 washer   1.5", "2 rows selected.", "INSERT INTO nowhere VALUES (1);",
                             "ERROR at line 10 of " + path("five.sql") + ":", "no such table: nowhere",
                             "DELETE FROM item WHERE id > 100;", "0 rows deleted.", "SELECT * FROM item WHERE id < 0;",
-                            "no rows selected", "SET ECHO ON", "SET ECHO ON: has no effect here.", "COMMIT;",
-                            "Commit complete."));
+                            "no rows selected", "SET ECHO ON", "COMMIT;", "Commit complete."));
     EXPECT_EQ(script_.failedCommands(), 1);
 }
 
@@ -270,6 +269,7 @@ TEST_F(SqliteScriptTest, ExitEndsTheWholeRun)
     EXPECT_EQ(script_.failedCommands(), 0);
 }
 
+// As in SQL*Plus, EXIT commits unless it says to roll back.
 TEST_F(SqliteScriptTest, ExitCommitsOrRollsBackWhenItSaysSo)
 {
     struct Case {
@@ -277,8 +277,8 @@ TEST_F(SqliteScriptTest, ExitCommitsOrRollsBackWhenItSaysSo)
         int keptRows;
     };
     const Case cases[] = {
-        {"EXIT", 0},           {"EXIT COMMIT", 1},           {"exit success commit", 1},
-        {"QUIT 0 COMMIT;", 1}, {"EXIT FAILURE ROLLBACK", 0},
+        {"EXIT", 1},           {"EXIT COMMIT", 1},           {"exit success commit", 1},
+        {"QUIT 0 COMMIT;", 1}, {"EXIT FAILURE ROLLBACK", 0}, {"exit rollback", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exit);
@@ -367,7 +367,6 @@ TEST_F(SqliteScriptTest, MaskingLeavesTheRunnersOwnLinesAndLongerWordsAndNumbers
                                 "      10 1.5",
                                 "2 rows selected.",
                                 "SET feedback ********",
-                                "SET feedback ********: has no effect here.",
                                 "PROMPT password ********",
                                 "password ********",
                                 "SELECT * FROM t1;",
