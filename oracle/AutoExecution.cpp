@@ -39,7 +39,7 @@ void runScriptOnOracle(const std::string& outputPath, RunLog& log, TOracleSessio
     }
     if (session.Connected()) {
         script.Execute();
-        log.append(summaryText(script.commandsRun(), script.failedCommands()));
+        log.appendOfKind(summaryText(script.commandsRun(), script.failedCommands()), LineKind::Summary);
         session.LogOff();
         log.append("Oracle LoggedOff.");
     }

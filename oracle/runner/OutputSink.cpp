@@ -10,26 +10,34 @@ namespace zeltorav::oracle {
 void OutputSink::write(const QString& text)
 {
     if (log_)
-        append(text.toStdString(), true);
+        append(text.toStdString(), true, LineKind::Output);
 }
 
 void OutputSink::write(std::string_view text)
 {
-    append(text, true);
+    append(text, true, LineKind::Output);
 }
 
 void OutputSink::writeOwn(const QString& text)
 {
     if (log_)
-        append(text.toStdString(), false);
+        append(text.toStdString(), false, LineKind::Report);
 }
 
 void OutputSink::writeOwn(std::string_view text)
 {
-    append(text, false);
+    append(text, false, LineKind::Report);
 }
 
-void OutputSink::append(std::string_view text, bool masked)
+void OutputSink::writeFailure(const QString& where, const QString& message)
+{
+    if (!log_)
+        return;
+    append(where.toStdString(), false, LineKind::Error);
+    append(message.toStdString(), true, LineKind::ErrorDetail);
+}
+
+void OutputSink::append(std::string_view text, bool masked, LineKind kind)
 {
     if (!log_)
         return;
@@ -56,11 +64,11 @@ void OutputSink::append(std::string_view text, bool masked)
             break;
         const std::size_t at = std::size_t(end - text.begin());
         line_.assign(text.substr(0, at));
-        log_->append(line_);
+        log_->appendOfKind(line_, kind);
         text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
     }
     line_.assign(text);
-    log_->append(line_);
+    log_->appendOfKind(line_, kind);
 }
 
 }  // namespace zeltorav::oracle

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "common/RunLog.h"
+
 #include <QString>
 
 #include <string>
 #include <string_view>
-
-namespace zeltorav {
-class RunLog;
-}
 
 namespace zeltorav::oracle {
 
@@ -26,9 +24,11 @@ public:
     void write(const QString& text);
     void writeOwn(std::string_view text);
     void writeOwn(const QString& text);
+    // A failed command's report: where it failed, as the runner says it, then the database's message.
+    void writeFailure(const QString& where, const QString& message);
 
 private:
-    void append(std::string_view text, bool masked);
+    void append(std::string_view text, bool masked, LineKind kind);
 
     const PasswordMask& mask_;
     zeltorav::RunLog* log_ = nullptr;

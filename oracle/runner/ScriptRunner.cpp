@@ -381,10 +381,11 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
 void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)
 {
     ++failedCommands_;
-    writeOwn(path.empty()
-                 ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
-                 : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
-    write(message);
+    output_.writeFailure(
+        path.empty()
+            ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
+            : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)),
+        message);
     if (stopOnError_)
         stopped_ = true;
 }
