@@ -6,7 +6,7 @@ namespace zeltorav {
 
 // What a line of the run log is, for a log that shows some lines apart or keeps only some.
 enum class LineKind {
-    Report,       // the program's own account of the run: progress, feedback, query rows
+    Report,       // the program's own account of the run: progress, the commands run, feedback, query rows
     Output,       // what the script had shown or the server said: PROMPT's text, notices
     Error,        // the first line of a failed command's report: where the command failed
     ErrorDetail,  // the report's further lines: the database's message

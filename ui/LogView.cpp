@@ -204,7 +204,8 @@ void LogView::saveTo(const QString& path) const
 {
     QSaveFile file(path);
     const auto fail = [&] {
-        throw std::runtime_error("Cannot save the log to " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("Cannot save the log to " + path.toStdString() + ": "
+                                 + file.errorString().toStdString());
     };
     if (!file.open(QIODevice::WriteOnly))
         fail();
@@ -233,7 +234,8 @@ void LogView::openFindBar()
 
 void LogView::saveAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Log As"), QStringLiteral("zeltorav.log"),
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Log As"),
+                                                      QStringLiteral("zeltorav.log"),
                                                       QStringLiteral("Text files (*.log *.txt);;All files (*)"));
     if (path.isEmpty())
         return;
@@ -458,7 +460,8 @@ void LogView::updateScrollBars()
     const int rows = visibleLineCount();
     QScrollBar& vertical = *verticalScrollBar();
     const std::size_t count = lines_.count();
-    vertical.setRange(0, int(std::min<std::size_t>(INT_MAX, count > std::size_t(rows) ? count - std::size_t(rows) : 0)));
+    vertical.setRange(0,
+                      int(std::min<std::size_t>(INT_MAX, count > std::size_t(rows) ? count - std::size_t(rows) : 0)));
     vertical.setPageStep(rows);
     QScrollBar& horizontal = *horizontalScrollBar();
     const qint64 width = qint64(lines_.widest()) * charWidth() + 2 * textMargin;

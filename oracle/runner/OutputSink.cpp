@@ -29,6 +29,11 @@ void OutputSink::writeOwn(std::string_view text)
     append(text, false, LineKind::Report);
 }
 
+void OutputSink::writeEcho(std::string_view text)
+{
+    append(text, true, LineKind::Report);
+}
+
 void OutputSink::writeFailure(const QString& where, const QString& message)
 {
     if (!log_)

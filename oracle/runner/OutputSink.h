@@ -24,6 +24,8 @@ public:
     void write(const QString& text);
     void writeOwn(std::string_view text);
     void writeOwn(const QString& text);
+    // A command as the script has it, shown before it runs: the runner's account, with passwords blanked.
+    void writeEcho(std::string_view text);
     // A failed command's report: where it failed, as the runner says it, then the database's message.
     void writeFailure(const QString& where, const QString& message);
 

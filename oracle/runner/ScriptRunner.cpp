@@ -190,7 +190,7 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
 
 void TOracleScript::runCommand(const ScriptCommand& command, const std::string& path, int depth)
 {
-    write(command.echoText);
+    output_.writeEcho(command.echoText);
     if (command.kind == ScriptCommand::Kind::Client)
         runClient(command, path, depth);
     else
