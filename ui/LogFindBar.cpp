@@ -34,8 +34,7 @@ LogFindBar::LogFindBar(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(t
         hide();
         emit closed();
     });
-    // The text is looked for as it is typed, from where the log's selection begins.
-    connect(edit_, &QLineEdit::textEdited, this, [this] { emit findRequested(text(), false); });
+    connect(edit_, &QLineEdit::textEdited, this, &LogFindBar::textTyped);
     hide();
 }
 

@@ -7,8 +7,8 @@ class QLineEdit;
 
 namespace zeltorav::ui {
 
-// The strip under the run log where the user types what to find: Enter and F3 find the next match,
-// Shift+Enter and Shift+F3 the one before, Esc closes the strip.
+// The strip under the run log where the user types what to find, found as it is typed: Enter and F3 find
+// the next match, Shift+Enter and Shift+F3 the one before, Esc closes the strip.
 class LogFindBar : public QWidget {
     Q_OBJECT
 
@@ -24,6 +24,8 @@ public:
 
 signals:
     void findRequested(const QString& text, bool backward);
+    // The text has changed as the user typed.
+    void textTyped(const QString& text);
     void closed();
 
 protected:

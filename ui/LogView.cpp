@@ -50,6 +50,8 @@ LogView::LogView(QWidget* parent)
     connect(marks_, &LogErrorMarks::lineRequested, this, [this](std::size_t line) { scrollToLine(line); });
     connect(findBar_, &LogFindBar::findRequested, this,
             [this](const QString& text, bool backward) { findBar_->showFound(find(text, backward)); });
+    connect(findBar_, &LogFindBar::textTyped, this,
+            [this](const QString& text) { findBar_->showFound(findAsTyped(text)); });
     connect(findBar_, &LogFindBar::closed, this, [this] {
         placeChildren();
         setFocus(Qt::OtherFocusReason);
@@ -99,6 +101,18 @@ QString LogView::text() const
 std::size_t LogView::firstVisibleLine() const
 {
     return std::size_t(verticalScrollBar()->value());
+}
+
+QPoint LogView::pointOf(Position position) const
+{
+    position = clamped(position);
+    const int y = int(qint64(position.line) - qint64(firstVisibleLine())) * lineHeight() + lineHeight() / 2;
+    if (lines_.empty())
+        return {textMargin, y};
+    QTextLayout layout;
+    layOut(layout, position.line);
+    const int x = int(layout.lineAt(0).cursorToX(int(position.column)));
+    return {x + textMargin - horizontalScrollBar()->value(), y};
 }
 
 int LogView::visibleLineCount() const
@@ -167,6 +181,19 @@ bool LogView::find(const QString& text, bool backward)
             return true;
         }
     }
+    return false;
+}
+
+bool LogView::findAsTyped(const QString& text)
+{
+    const Position anchor = anchor_;
+    const Position caret = caret_;
+    anchor_ = caret_ = std::min(anchor_, caret_);
+    if (find(text))
+        return true;
+    anchor_ = anchor;
+    caret_ = caret;
+    viewport()->update();
     return false;
 }
 
@@ -539,12 +566,8 @@ void LogView::ensureVisible(Position position, bool centred)
         vertical.setValue(int(position.line));
     else if (position.line >= first + rows)
         vertical.setValue(int(position.line + 1 - rows));
-    if (lines_.empty())
-        return;
-    QTextLayout layout;
-    layOut(layout, position.line);
-    const int x = int(layout.lineAt(0).cursorToX(int(position.column))) + textMargin;
     QScrollBar& horizontal = *horizontalScrollBar();
+    const int x = pointOf(position).x() + horizontal.value();
     const int width = viewport()->width();
     if (x < horizontal.value())
         horizontal.setValue(std::max(0, x - width / 3));

@@ -47,6 +47,8 @@ public:
     QString text() const;
     const LogLines& lines() const { return lines_; }
     std::size_t firstVisibleLine() const;
+    // Where in the viewport the position is drawn: its left edge, half way down its line.
+    QPoint pointOf(Position position) const;
     int visibleLineCount() const;
 
     Position caret() const { return caret_; }
@@ -59,6 +61,9 @@ public:
     // Selects the next match of text after the selection, or with backward the one before it, wrapping
     // round at the log's end; case is ignored. False when the log holds no match.
     bool find(const QString& text, bool backward = false);
+    // Selects the first match of text from where the selection begins, as the user types it; the selection
+    // stays as it was when there is none.
+    bool findAsTyped(const QString& text);
     // Selects the next failed command's report after the selection, or the one before it, wrapping round.
     // False when no command failed.
     bool nextError(bool backward = false);
