@@ -134,8 +134,9 @@ TEST_F(LogViewTest, TheMouseAndShiftWithTheArrowsSelectAndCtrlCCopies)
     press(log, Qt::Key_A, Qt::ControlModifier);
     press(log, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), log.text().chopped(1));
-    EXPECT_EQ(log.text(), "Executing script... \nalpha beta\nERROR at line 3:\nno such table: beta\ngamma BETA\n"
-                          "ERROR at line 5:\nDone.\n");
+    EXPECT_EQ(log.text(),
+              "Executing script... \nalpha beta\nERROR at line 3:\nno such table: beta\ngamma BETA\n"
+              "ERROR at line 5:\nDone.\n");
 
     // The log is read-only: typing changes nothing.
     QTest::keyClicks(&log, "typed");
@@ -190,7 +191,7 @@ TEST_F(LogViewTest, F8AndShiftF8SelectTheReportsOfFailedCommandsInTurn)
         {Qt::NoModifier, "ERROR at line 3:\nno such table: beta"},
         {Qt::NoModifier, "ERROR at line 5:"},
         {Qt::NoModifier, "ERROR at line 3:\nno such table: beta"},  // round the end
-        {Qt::ShiftModifier, "ERROR at line 5:"},                      // round the start
+        {Qt::ShiftModifier, "ERROR at line 5:"},                    // round the start
         {Qt::ShiftModifier, "ERROR at line 3:\nno such table: beta"},
     };
     for (const auto& step : steps) {
@@ -209,8 +210,9 @@ TEST_F(LogViewTest, SavesTheLogWithCrLfAndNamesTheFileItCannotWrite)
     const auto saved = scratch() / "saved.log";
     writeFile(saved, "the earlier file");
     log.saveTo(QString::fromStdString(saved.string()));
-    EXPECT_EQ(readFile(saved), "Executing script... \r\nalpha beta\r\nERROR at line 3:\r\nno such table: beta\r\n"
-                               "gamma BETA\r\nERROR at line 5:\r\nDone.\r\n");
+    EXPECT_EQ(readFile(saved),
+              "Executing script... \r\nalpha beta\r\nERROR at line 3:\r\nno such table: beta\r\n"
+              "gamma BETA\r\nERROR at line 5:\r\nDone.\r\n");
 
     const auto unreachable = scratch() / "no such folder" / "saved.log";
     try {
@@ -236,9 +238,11 @@ TEST_F(LogViewTest, TheContextMenuOffersCopySelectAllFindErrorsAndSaveAs)
         menu->setActiveAction(copy);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, log.pointOf({1, 2}), log.viewport()->mapToGlobal(log.pointOf({1, 2})));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, log.pointOf({1, 2}),
+                            log.viewport()->mapToGlobal(log.pointOf({1, 2})));
     QApplication::sendEvent(log.viewport(), &event);
-    EXPECT_EQ(offered, (QStringList{"&Copy", "Select &All", "&Find...", "&Next Error", "&Previous Error", "&Save As..."}));
+    EXPECT_EQ(offered,
+              (QStringList{"&Copy", "Select &All", "&Find...", "&Next Error", "&Previous Error", "&Save As..."}));
     EXPECT_EQ(QApplication::clipboard()->text(), "alpha");
 }
 
@@ -246,16 +250,16 @@ TEST_F(LogViewTest, ErrorLinesOfARunAreRedWithMarksBesideTheScrollBarEvenInADark
 {
     const DarkTheme dark;
     openWindowForAutoExecutedRun("CREATE TABLE files (name_ext VARCHAR(255));\nINSERT INTO missing VALUES (1);");
-    const LogonDialogDriver driver(
-        {LogonAnswer::confirm(QString(), QString(), QString::fromStdString("sqlite:" + (scratch() / "run.db").string()))});
+    const LogonDialogDriver driver({LogonAnswer::confirm(
+        QString(), QString(), QString::fromStdString("sqlite:" + (scratch() / "run.db").string()))});
     pressGo();
 
     auto& log = widget<LogView>("memInfo");
     std::vector<std::string> errorLines;
     for (const std::size_t line : log.lines().errorLines())
         errorLines.push_back(log.line(line).toStdString());
-    EXPECT_EQ(errorLines, (std::vector<std::string>{"ERROR at line 2 of " + script().string() + ":",
-                                                    "no such table: missing"}));
+    EXPECT_EQ(errorLines,
+              (std::vector<std::string>{"ERROR at line 2 of " + script().string() + ":", "no such table: missing"}));
     const std::size_t error = log.lines().errorStarts().at(0);
 
     log.verticalScrollBar()->setValue(0);
