@@ -1,5 +1,6 @@
 #include "ui/LogView.h"
 
+#include "common/AsciiCase.h"
 #include "ui/LogErrorMarks.h"
 #include "ui/LogFindBar.h"
 
@@ -10,13 +11,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +40,64 @@ bool isWordCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
 }
+
+// Rules out, without decoding them, the lines that cannot hold a text of ASCII characters, case ignored:
+// most lines of a long log. A line with other characters is always decoded, as case folding may match one
+// of them (the Kelvin sign is a k).
+class AsciiPrefilter {
+public:
+    explicit AsciiPrefilter(const QString& text)
+        : ascii_(std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })),
+          pattern_(ascii_ ? text.toStdString() : std::string()), searcher_(pattern_.begin(), pattern_.end())
+    {
+    }
+    AsciiPrefilter(const AsciiPrefilter&) = delete;
+    AsciiPrefilter& operator=(const AsciiPrefilter&) = delete;
+
+    bool rulesOut(std::string_view line) const
+    {
+        if (!ascii_ || std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; }))
+            return false;
+        return std::search(line.begin(), line.end(), searcher_) == line.end();
+    }
+
+private:
+    struct FoldedHash {
+        std::size_t operator()(char c) const { return std::hash<char>()(upperCaseAscii(c)); }
+    };
+    struct FoldedEqual {
+        bool operator()(char a, char b) const { return upperCaseAscii(a) == upperCaseAscii(b); }
+    };
+
+    bool ascii_;
+    std::string pattern_;
+    std::boyer_moore_horspool_searcher<std::string::const_iterator, FoldedHash, FoldedEqual> searcher_;
+};
+
+// A part of the log as the clipboard holds it. The lines it covers never change, so the text is made only
+// when it is asked for, from the log as long as the log is there.
+class SelectionText : public QMimeData {
+public:
+    SelectionText(LogView& log, LogView::Position from, LogView::Position to) : log_(&log), from_(from), to_(to) {}
+
+    QStringList formats() const override { return {plainText()}; }
+    bool hasFormat(const QString& type) const override { return type == plainText(); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (type != plainText() || log_.isNull())
+            return {};
+        return log_->textBetween(from_, to_);
+    }
+
+private:
+    static QString plainText() { return QStringLiteral("text/plain"); }
+
+    QPointer<LogView> log_;
+    LogView::Position from_;
+    LogView::Position to_;
+};
 
 }  // namespace
 
@@ -122,9 +184,14 @@ int LogView::visibleLineCount() const
 
 QString LogView::selectedText() const
 {
-    const Position from = std::min(anchor_, caret_);
-    const Position to = std::max(anchor_, caret_);
-    if (from == to)
+    return textBetween(std::min(anchor_, caret_), std::max(anchor_, caret_));
+}
+
+QString LogView::textBetween(Position from, Position to) const
+{
+    from = clamped(from);
+    to = clamped(to);
+    if (to <= from)
         return {};
     if (from.line == to.line)
         return line(from.line).mid(from.column, to.column - from.column);
@@ -150,10 +217,9 @@ void LogView::selectAll()
     copyToSelectionClipboard();
 }
 
-void LogView::copy() const
+void LogView::copy()
 {
-    if (hasSelection())
-        QApplication::clipboard()->setText(selectedText());
+    offerSelection(QClipboard::Clipboard);
 }
 
 bool LogView::find(const QString& text, bool backward)
@@ -162,9 +228,12 @@ bool LogView::find(const QString& text, bool backward)
         return false;
     const Position from = backward ? std::min(anchor_, caret_) : std::max(anchor_, caret_);
     const std::size_t count = lines_.count();
+    const AsciiPrefilter prefilter(text);
     // Once round the whole log, back to the line the search started in, whose other part comes last.
     for (std::size_t step = 0; step <= count; ++step) {
         const std::size_t index = backward ? (from.line + count - step % count) % count : (from.line + step) % count;
+        if (prefilter.rulesOut(lines_.line(index)))
+            continue;
         const QString content = line(index);
         qsizetype found = -1;
         if (!backward)
@@ -583,11 +652,17 @@ void LogView::scrollToLine(std::size_t line)
     viewport()->update();
 }
 
-void LogView::copyToSelectionClipboard() const
+void LogView::offerSelection(QClipboard::Mode mode)
 {
-    QClipboard* clipboard = QApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    if (hasSelection())
+        QApplication::clipboard()->setMimeData(
+            new SelectionText(*this, std::min(anchor_, caret_), std::max(anchor_, caret_)), mode);
+}
+
+void LogView::copyToSelectionClipboard()
+{
+    if (QApplication::clipboard()->supportsSelection())
+        offerSelection(QClipboard::Selection);
 }
 
 }  // namespace zeltorav::ui

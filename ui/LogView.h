@@ -3,6 +3,7 @@
 #include "ui/LogLines.h"
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
 #include <QString>
 
 #include <cstddef>
@@ -54,10 +55,13 @@ public:
     Position caret() const { return caret_; }
     bool hasSelection() const { return anchor_ != caret_; }
     QString selectedText() const;
+    // The text from one position up to another, lines ending in a line break.
+    QString textBetween(Position from, Position to) const;
     void select(Position anchor, Position caret);
     void selectAll();
-    // Puts the selection on the clipboard.
-    void copy() const;
+    // Puts the selection on the clipboard; its text is made only when it is pasted, so that copying a
+    // million lines costs nothing until then.
+    void copy();
     // Selects the next match of text after the selection, or with backward the one before it, wrapping
     // round at the log's end; case is ignored. False when the log holds no match.
     bool find(const QString& text, bool backward = false);
@@ -103,7 +107,8 @@ private:
     void moveCaret(Position to, bool extend);
     void ensureVisible(Position position, bool centred = false);
     void scrollToLine(std::size_t line);
-    void copyToSelectionClipboard() const;
+    void offerSelection(QClipboard::Mode mode);
+    void copyToSelectionClipboard();
 
     LogLines lines_;
     Position anchor_;

@@ -179,6 +179,15 @@ TEST_F(LogViewTest, CtrlFFindsForwardAndBackwardRoundTheLogIgnoringCase)
     edit.setText("ERROR");
     press(log, Qt::Key_F3);
     EXPECT_EQ(log.caret(), (Position{5, 5})) << "F3 in the log finds the next match of the text last sought";
+
+    // Case is folded beyond ASCII too: the Kelvin sign is a k.
+    log.appendLine(
+        "Gr\xC3\xB6\xC3\x9F"
+        "e 5 \xE2\x84\xAA");
+    EXPECT_TRUE(log.find("GR\u00D6\u00DF"));
+    EXPECT_EQ(log.caret(), (Position{7, 4}));
+    EXPECT_TRUE(log.find("5 k"));
+    EXPECT_EQ(log.caret(), (Position{7, 9}));
 }
 
 TEST_F(LogViewTest, F8AndShiftF8SelectTheReportsOfFailedCommandsInTurn)
