@@ -325,6 +325,14 @@ TEST_F(LogViewTest, AMillionLinesCostLittleMoreThanTheirBytesAndStayAtHand)
     }
     EXPECT_EQ(log.selectedText().toStdString(), "ERROR at line 999999:");
     EXPECT_GE(log.firstVisibleLine() + log.visibleLineCount(), lines) << "the error is in view";
+
+    // A click on the strip of marks goes to that place in the log.
+    auto& marks = widget<QWidget>("errorMarks");
+    const int y = marks.height() / 2;
+    QTest::mouseClick(&marks, Qt::LeftButton, {}, QPoint(2, y));
+    const auto there = std::size_t(double(y) / marks.height() * lines);
+    EXPECT_LE(log.firstVisibleLine(), there);
+    EXPECT_GT(log.firstVisibleLine() + log.visibleLineCount(), there);
 }
 
 }  // namespace
