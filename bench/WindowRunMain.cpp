@@ -4,17 +4,15 @@
 // the process ends: timed from outside, it is the window's counterpart of a batch run. Exits with 1 when
 // the run shows any message box (it is answered, so the run cannot hang) or does not end with "Done.".
 
+#include "ui/LogView.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdlib>
@@ -44,12 +42,11 @@ std::map<std::string, std::string> options(int argc, char** argv)
     return found;
 }
 
-// Only the end of the log is looked at: turning a run's whole log into lines would add to the time.
-QString lastLogLine(const QPlainTextEdit& log)
+QString lastLogLine(const zeltorav::ui::LogView& log)
 {
-    for (QTextBlock block = log.document()->lastBlock(); block.isValid(); block = block.previous()) {
-        if (!block.text().isEmpty())
-            return block.text();
+    for (std::size_t i = log.lineCount(); i > 0; --i) {
+        if (!log.lines().line(i - 1).empty())
+            return log.line(i - 1);
     }
     return {};
 }
@@ -96,7 +93,7 @@ int main(int argc, char** argv)
 
         child<QPushButton>(window, "Button1").click();
 
-        const QString last = lastLogLine(child<QPlainTextEdit>(window, "memInfo"));
+        const QString last = lastLogLine(child<zeltorav::ui::LogView>(window, "memInfo"));
         if (boxShown || last != QLatin1String("Done.")) {
             std::cerr << "bench_window_run: the run did not end with \"Done.\" but with \"" << last.toStdString()
                       << "\"\n";

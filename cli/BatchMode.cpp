@@ -79,7 +79,7 @@ int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, cha
             stopped.session.cancel();
         },
         &run);
-    TerminalProgress progress;
+    TerminalProgress progress(!options.quiet);
     script.setProgress([&](int commandsRun, int commandsFailed) {
         progress.reportCommands(commandsRun, commandsFailed);
         // A signal that came before the run began finds the runner only now.
@@ -128,10 +128,10 @@ int runBatch(int argc, char** argv)
     }
     try {
         const GenerationJob job = jobFrom(options);
-        StreamRunLog log(job.destination == ScriptDestination::StandardOutput ? stderr : stdout);
+        StreamRunLog log(job.destination == ScriptDestination::StandardOutput ? stderr : stdout, options.quiet);
         {
             const InterruptionGuard interruption;
-            TerminalProgress progress;
+            TerminalProgress progress(!options.quiet);
             buildScript(job, log, warnOnStandardError, [&progress](const RunProgress& p) {
                 progress.report(p);
                 InterruptionGuard::throwIfInterrupted();

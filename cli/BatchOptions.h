@@ -20,6 +20,7 @@ struct BatchOptions {
     std::optional<std::string> onFileFile;
     std::optional<std::string> endFile;
     bool execute = false;              // run the script on the database after writing it
+    bool quiet = false;                // log only errors, what the script shows, and the summary
     std::optional<std::string> logon;  // from --logon, else from a "UserId=" argument
 };
 

@@ -27,7 +27,8 @@ void leaveStopSignalsToTheMainThread()
 
 }  // namespace
 
-StreamRunLog::StreamRunLog(std::FILE* stream) : stream_(stream), terminal_(isatty(fileno(stream)) == 1)
+StreamRunLog::StreamRunLog(std::FILE* stream, bool quiet)
+    : stream_(stream), terminal_(isatty(fileno(stream)) == 1), quiet_(quiet)
 {
     if (!terminal_)
         writer_ = std::thread([this] {
@@ -49,6 +50,17 @@ StreamRunLog::~StreamRunLog()
 }
 
 void StreamRunLog::append(const std::string& line)
+{
+    appendOfKind(line, LineKind::Report);
+}
+
+void StreamRunLog::appendOfKind(const std::string& line, LineKind kind)
+{
+    if (!quiet_ || kind != LineKind::Report)
+        write(line);
+}
+
+void StreamRunLog::write(const std::string& line)
 {
     const std::lock_guard lock(mutex_);
     throwIfFailed();

@@ -13,9 +13,11 @@ namespace zeltorav::cli {
 // a second later, together with the lines appended meanwhile: a pipe reader still sees the run as it
 // happens, also while one command takes long, and a run of many short commands is not slowed down by a
 // write for every line.
+//
+// A quiet log keeps only the errors, what the script or the server has to show, and the summary.
 class StreamRunLog : public RunLog {
 public:
-    explicit StreamRunLog(std::FILE* stream);
+    explicit StreamRunLog(std::FILE* stream, bool quiet = false);
     // Writes out what is left; a failure then is no longer reported.
     ~StreamRunLog() override;
     StreamRunLog(const StreamRunLog&) = delete;
@@ -23,6 +25,7 @@ public:
 
     // Throws std::runtime_error when the log cannot be written, also for lines appended before.
     void append(const std::string& line) override;
+    void appendOfKind(const std::string& line, LineKind kind) override;
     // Writes out every line appended so far; throws as append does.
     void flush();
 
@@ -31,8 +34,11 @@ private:
     void flushLocked();
     void throwIfFailed() const;
 
+    void write(const std::string& line);
+
     std::FILE* stream_;
     bool terminal_;
+    bool quiet_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool unwritten_ = false;

@@ -6,7 +6,10 @@
 
 namespace zeltorav::cli {
 
-TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+TerminalProgress::TerminalProgress(bool wanted)
+    : enabled_(wanted && isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now())
+{
+}
 
 TerminalProgress::~TerminalProgress()
 {

@@ -10,7 +10,8 @@ namespace zeltorav::cli {
 // has lasted more than a second.
 class TerminalProgress {
 public:
-    TerminalProgress();
+    // Shows nothing unless wanted.
+    explicit TerminalProgress(bool wanted = true);
     ~TerminalProgress();
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;

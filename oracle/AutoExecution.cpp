@@ -39,9 +39,9 @@ void runScriptOnOracle(const std::string& outputPath, RunLog& log, TOracleSessio
     }
     if (session.Connected()) {
         script.Execute();
-        log.append(summaryText(script.commandsRun(), script.failedCommands()));
+        log.appendOfKind(summaryText(script.commandsRun(), script.failedCommands()), LineKind::Summary);
         if (const std::optional<int> status = script.exitStatus())
-            log.append("The script exited with status " + std::to_string(*status) + ".");
+            log.appendOfKind("The script exited with status " + std::to_string(*status) + ".", LineKind::Summary);
         session.LogOff();
         log.append("Oracle LoggedOff.");
     }

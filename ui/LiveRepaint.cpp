@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace zeltorav::ui {
 
 namespace {
@@ -12,6 +14,8 @@ constexpr qint64 repaintIntervalMs = 100;
 
 void LiveRepaint::now()
 {
+    for (const auto& update : updates_)
+        update();
     QCoreApplication::processEvents();
     sinceRepaint_.start();
 }
@@ -25,6 +29,11 @@ void LiveRepaint::ifDue()
 bool LiveRepaint::due() const
 {
     return !sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= repaintIntervalMs;
+}
+
+void LiveRepaint::beforeEach(std::function<void()> update)
+{
+    updates_.push_back(std::move(update));
 }
 
 }  // namespace zeltorav::ui

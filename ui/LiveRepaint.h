@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+#include <vector>
+
 namespace zeltorav::ui {
 
 // Keeps the window painted, and the progress box answering, while an action runs on the user-interface
@@ -15,9 +18,13 @@ public:
     void ifDue();
     // True when ifDue would repaint now.
     bool due() const;
+    // What brings a widget up to date before each repaint: it is told of the progress as often as it
+    // likes, and does the work of showing it only as often as anyone can see it.
+    void beforeEach(std::function<void()> update);
 
 private:
     QElapsedTimer sinceRepaint_;
+    std::vector<std::function<void()>> updates_;
 };
 
 }  // namespace zeltorav::ui

@@ -3,44 +3,32 @@
 #include "common/RunLog.h"
 
 #include <QMetaObject>
-#include <QString>
-#include <QTextCursor>
-#include <QTextFormat>
-
-class QPlainTextEdit;
 
 namespace zeltorav::ui {
 
 class LiveRepaint;
+class LogView;
 
-// The run log shown in a read-only editor: each line is added at the end, followed by a line break.
-// Lines reach the editor at each repaint, and whenever the program waits for the user, all at once:
-// one insertion of many lines costs the document far less than one per line, and nobody sees the
-// editor between two repaints.
+// The run log that memInfo shows. Each line is stored at once; the view is brought to the newest lines at
+// each repaint, and whenever the program waits for the user: nobody sees the view in between.
 class MemoRunLog : public RunLog {
 public:
-    MemoRunLog(QPlainTextEdit& memo, LiveRepaint& repaint);
+    MemoRunLog(LogView& view, LiveRepaint& repaint);
     ~MemoRunLog() override;
     MemoRunLog(const MemoRunLog&) = delete;
     MemoRunLog& operator=(const MemoRunLog&) = delete;
     void append(const std::string& line) override;
+    void appendOfKind(const std::string& line, LineKind kind) override;
 
-    // Puts the lines not yet in the editor into it and shows them.
-    void showNewLines();
-    // Brings the editor up to date and puts the caret at the end of the last line, which scrolls the
-    // newest lines into view.
+    // Puts the caret at the end of the last line, which scrolls the newest lines into view.
     void moveCaretToEnd();
 
 private:
-    void bringEditorUpToDate();
+    void showAppended();
 
-    QPlainTextEdit& memo_;
+    LogView& view_;
     LiveRepaint& repaint_;
-    QTextCursor end_;
-    // The format at the end of the log, which every line takes on.
-    QTextCharFormat textFormat_;
-    // Each line followed by its line break.
-    QString pending_;
+    bool unshown_ = false;
     QMetaObject::Connection waitingForUser_;
 };
 

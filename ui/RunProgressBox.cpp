@@ -23,17 +23,33 @@ RunProgressBox::RunProgressBox(QWidget* owner) : QDialog(owner), progress_(new Q
     layout->addWidget(buttons);
     setMinimumWidth(260);
     clock_.start();
-    showProgress(QStringLiteral("Starting..."));
+    refresh();
 }
 
 void RunProgressBox::showEntriesWritten(std::int64_t entries)
 {
-    showProgress(QStringLiteral("Entries written: %1").arg(entries));
+    shown_ = Shown::Entries;
+    entries_ = entries;
 }
 
 void RunProgressBox::showCommands(int commandsRun, int commandsFailed)
 {
-    showProgress(QStringLiteral("Commands run: %1\nCommands failed: %2").arg(commandsRun).arg(commandsFailed));
+    shown_ = Shown::Commands;
+    commandsRun_ = commandsRun;
+    commandsFailed_ = commandsFailed;
+}
+
+void RunProgressBox::refresh()
+{
+    switch (shown_) {
+    case Shown::Nothing: progress_->setText(QStringLiteral("Starting...")); break;
+    case Shown::Entries: progress_->setText(QStringLiteral("Entries written: %1").arg(entries_)); break;
+    case Shown::Commands:
+        progress_->setText(
+            QStringLiteral("Commands run: %1\nCommands failed: %2").arg(commandsRun_).arg(commandsFailed_));
+        break;
+    }
+    elapsed_->setText(QStringLiteral("Time taken: %1 s").arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1));
 }
 
 QString RunProgressBox::progressText() const
@@ -51,12 +67,6 @@ void RunProgressBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     activateWindow();
-}
-
-void RunProgressBox::showProgress(const QString& text)
-{
-    progress_->setText(text);
-    elapsed_->setText(QStringLiteral("Time taken: %1 s").arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1));
 }
 
 }  // namespace zeltorav::ui

@@ -17,8 +17,12 @@ class RunProgressBox : public QDialog {
 public:
     explicit RunProgressBox(QWidget* owner);
 
+    // Note the progress, shown at the next refresh: a label set after every command would cost a long run
+    // more than its commands.
     void showEntriesWritten(std::int64_t entries);
     void showCommands(int commandsRun, int commandsFailed);
+    // Shows the progress noted last and the time taken.
+    void refresh();
     // The text the box shows now, for whoever reads it out.
     QString progressText() const;
 
@@ -33,8 +37,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showProgress(const QString& text);
+    enum class Shown { Nothing, Entries, Commands };
 
+    Shown shown_ = Shown::Nothing;
+    std::int64_t entries_ = 0;
+    int commandsRun_ = 0;
+    int commandsFailed_ = 0;
     QLabel* progress_;
     QLabel* elapsed_;
     QElapsedTimer clock_;

@@ -10,6 +10,7 @@
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
 #include "ui/ActionInputGate.h"
+#include "ui/LogView.h"
 #include "ui/MemoLines.h"
 #include "ui/RunProgressBox.h"
 
@@ -135,6 +136,10 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
             QGuiApplication::restoreOverrideCursor();
     });
     // A long command on SQLite lets the window in meanwhile, so that Stop can interrupt it.
+    repaint_.beforeEach([this] {
+        if (progressBox_)
+            progressBox_->refresh();
+    });
     OracleSession1->whileWaiting([this] {
         if (progressBox_)
             progressBox_->showCommands(OracleScript1->commandsRun(), OracleScript1->failedCommands());

@@ -11,26 +11,37 @@ namespace zeltorav::oracle {
 void OutputSink::write(const QString& text)
 {
     if (active())
-        append(text.toStdString(), true);
+        append(text.toStdString(), true, LineKind::Output);
 }
 
 void OutputSink::write(std::string_view text)
 {
-    append(text, true);
+    append(text, true, LineKind::Output);
 }
 
 void OutputSink::writeOwn(const QString& text)
 {
     if (active())
-        append(text.toStdString(), false);
+        append(text.toStdString(), false, LineKind::Report);
 }
 
 void OutputSink::writeOwn(std::string_view text)
 {
-    append(text, false);
+    append(text, false, LineKind::Report);
 }
 
-void OutputSink::append(std::string_view text, bool masked)
+void OutputSink::writeEcho(std::string_view text)
+{
+    append(text, true, LineKind::Report);
+}
+
+void OutputSink::writeFailure(const QString& where, const QString& message)
+{
+    append(where.toStdString(), false, LineKind::Error);
+    append(message.toStdString(), true, LineKind::ErrorDetail);
+}
+
+void OutputSink::append(std::string_view text, bool masked, LineKind kind)
 {
     if (!active())
         return;
@@ -57,17 +68,17 @@ void OutputSink::append(std::string_view text, bool masked)
             break;
         const std::size_t at = std::size_t(end - text.begin());
         line_.assign(text.substr(0, at));
-        emitLine();
+        emitLine(kind);
         text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
     }
     line_.assign(text);
-    emitLine();
+    emitLine(kind);
 }
 
-void OutputSink::emitLine()
+void OutputSink::emitLine(LineKind kind)
 {
     if (log_ && logShown_)
-        log_->append(line_);
+        log_->appendOfKind(line_, kind);
     if (spool_)
         spool_->writeLine(line_);
 }

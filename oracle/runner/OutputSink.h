@@ -1,13 +1,11 @@
 #pragma once
 
+#include "common/RunLog.h"
+
 #include <QString>
 
 #include <string>
 #include <string_view>
-
-namespace zeltorav {
-class RunLog;
-}
 
 namespace zeltorav::oracle {
 
@@ -32,11 +30,15 @@ public:
     void write(const QString& text);
     void writeOwn(std::string_view text);
     void writeOwn(const QString& text);
+    // A command as the script has it, shown before it runs: the runner's account, with passwords blanked.
+    void writeEcho(std::string_view text);
+    // A failed command's report: where it failed, as the runner says it, then the database's message.
+    void writeFailure(const QString& where, const QString& message);
 
 private:
     bool active() const { return (log_ && logShown_) || spool_; }
-    void append(std::string_view text, bool masked);
-    void emitLine();
+    void append(std::string_view text, bool masked, LineKind kind);
+    void emitLine(LineKind kind);
 
     const PasswordMask& mask_;
     zeltorav::RunLog* log_ = nullptr;

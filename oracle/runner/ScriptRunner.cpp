@@ -212,7 +212,7 @@ void TOracleScript::runCommand(const ScriptCommand& command, const std::string& 
     if (command.client == ScriptCommand::ClientKind::SqlPlusConnect)
         maskConnectPasswords(command);
     if (settings_.echo)
-        write(command.echoText);
+        output_.writeEcho(command.echoText);
     if (command.kind == ScriptCommand::Kind::Client)
         runClient(command, path, depth);
     else
@@ -428,10 +428,11 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
 void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)
 {
     ++failedCommands_;
-    writeOwn(path.empty()
-                 ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
-                 : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)));
-    write(message);
+    output_.writeFailure(
+        path.empty()
+            ? QStringLiteral("ERROR at line %1:").arg(command.firstLine)
+            : QStringLiteral("ERROR at line %1 of %2:").arg(command.firstLine).arg(QString::fromStdString(path)),
+        message);
     if (stopOnError_)
         stopped_ = true;
 }

@@ -133,6 +133,34 @@ TEST_F(BatchExecuteTest, TheScriptsExitStatusIsTheProgramsAndItsSpoolFileKeepsTh
     }
 }
 
+TEST_F(BatchExecuteTest, QuietKeepsOnlyErrorsWhatTheScriptShowsAndTheSummary)
+{
+    work.writeFile("begin.sql", "CREATE TABLE files (name_ext VARCHAR(255));\nPROMPT loading the files\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\nINSERT INTO missing VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "SELECT COUNT(*) FROM files;\nCOMMIT;\n");
+    const std::vector<std::string> run{"--batch", "--begin",   "begin.sql", "--on-file",      "each.sql", "--end",
+                                       "end.sql", "--execute", "--logon",   "@sqlite:run.db", "--quiet"};
+
+    const auto result = runProgram(zeltoravCommand(run), {work.path()});
+
+    EXPECT_EQ(result.exitStatus, 3) << result.err << result.out;
+    EXPECT_EQ(result.out,
+              "loading the files\n"
+              "ERROR at line 4 of ./script.sql:\n"
+              "no such table: missing\n"
+              "ERROR at line 6 of ./script.sql:\n"
+              "no such table: missing\n"
+              "Commands run: 8, failed: 2.\n");
+    EXPECT_EQ(result.err, "Commands run: 8, failed: 2.\n");
+    EXPECT_EQ(rowsIn("files"), 2);
+
+    // Without a database run nothing is worth telling.
+    const auto written = runProgram(zeltoravCommand({"--batch", "--quiet", "--out", "quiet.sql"}), {work.path()});
+    EXPECT_EQ(written.exitStatus, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_TRUE(std::filesystem::exists(work.path() / "quiet.sql"));
+}
+
 TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
 {
     const struct {

@@ -1,12 +1,12 @@
 #include "MessageBoxAnswerer.h"
 #include "WindowFixture.h"
+#include "ui/LogView.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextBlock>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +15,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+using zeltorav::ui::LogView;
 
 // Notes whether a widget was painted before the first message box came up.
 class PaintedBeforeBox : public QObject {
@@ -70,11 +71,9 @@ TEST_F(GoAction, WritesTheScriptAndLogsExactlyTheSummary)
     EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script())}));
     EXPECT_EQ(currentPage(), &widget<QWidget>("TabSheet2"));
 
-    const auto& log = widget<QPlainTextEdit>("memInfo");
-    const QTextCursor caret = log.textCursor();
-    EXPECT_EQ(caret.position(), log.toPlainText().size() - 1) << "the caret ends the last line";
-    EXPECT_FALSE(caret.hasSelection());
-    EXPECT_EQ(caret.block().text().toStdString(), savedScriptLine(script()));
+    const auto& log = widget<LogView>("memInfo");
+    EXPECT_EQ(log.caret(), (LogView::Position{1, log.line(1).size()})) << "the caret ends the last line";
+    EXPECT_FALSE(log.hasSelection());
 }
 
 TEST_F(GoAction, SecondRunAddsItsLinesAfterTheFirst)
@@ -124,7 +123,7 @@ TEST_F(GoAction, EnterInAnEditorStartsANewLine)
 TEST_F(GoAction, ExistingScriptIsWarnedAboutBeforeAnythingIsWritten)
 {
     writeFile(script(), "the user's earlier script");
-    const PaintedBeforeBox logPainted(*widget<QPlainTextEdit>("memInfo").viewport());
+    const PaintedBeforeBox logPainted(*widget<LogView>("memInfo").viewport());
     const MessageBoxAnswerer boxes([&](const QMessageBox&) {
         EXPECT_EQ(readFile(script()), "the user's earlier script");
         EXPECT_TRUE(logLines().empty());

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "ui/MemoLines.h"
+#include "ui/LogView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -93,5 +93,9 @@ void WindowFixture::pressGo()
 
 std::vector<std::string> WindowFixture::logLines()
 {
-    return zeltorav::ui::memoLines(widget<QPlainTextEdit>("memInfo"));
+    const auto& log = widget<zeltorav::ui::LogView>("memInfo");
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < log.lineCount(); ++i)
+        lines.push_back(log.line(i).toStdString());
+    return lines;
 }

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "ui/LogView.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -19,6 +20,7 @@
 namespace {
 
 using WindowLayout = WindowFixture;
+using zeltorav::ui::LogView;
 
 TEST_F(WindowLayout, OpensWithItsCaptionTextsAndDefaults)
 {
@@ -59,8 +61,9 @@ TEST_F(WindowLayout, OpensWithItsCaptionTextsAndDefaults)
     EXPECT_EQ(pages.tabText(1), "Output");
     EXPECT_EQ(pages.currentWidget(), &widget<QWidget>("TabSheet1"));
 
-    for (const char* editor : {"memBegin", "memOnFile", "memEnd", "memInfo"})
+    for (const char* editor : {"memBegin", "memOnFile", "memEnd"})
         EXPECT_TRUE(widget<QPlainTextEdit>(editor).toPlainText().isEmpty()) << editor;
+    EXPECT_EQ(widget<LogView>("memInfo").lineCount(), 0u);
 }
 
 TEST_F(WindowLayout, ControlsSitWhereTheyBelong)
@@ -150,13 +153,13 @@ TEST_F(WindowLayout, LooksAsDesigned)
     EXPECT_EQ(go.palette().color(QPalette::ButtonText), QColor(128, 0, 0));
     EXPECT_TRUE(go.isDefault());
 
-    auto& log = widget<QPlainTextEdit>("memInfo");
-    EXPECT_TRUE(log.isReadOnly());
+    auto& log = widget<LogView>("memInfo");
     EXPECT_EQ(log.palette().color(QPalette::Base), QColor(Qt::white));
-    for (const char* editor : {"memBegin", "memOnFile", "memEnd", "memInfo"}) {
+    EXPECT_EQ(log.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    for (const char* editor : {"memBegin", "memOnFile", "memEnd"}) {
         auto& memo = widget<QPlainTextEdit>(editor);
         EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << editor;
-        EXPECT_FALSE(editor != std::string("memInfo") && memo.isReadOnly()) << editor;
+        EXPECT_FALSE(memo.isReadOnly()) << editor;
     }
 }
 
@@ -170,7 +173,7 @@ TEST_F(WindowLayout, TheLogIsDarkOnWhiteInAFixedPitchFontWhateverTheTheme)
         dark.setColor(role, QColor(0xee, 0xee, 0xee));
     QApplication::setPalette(dark);
     openWindow();
-    const auto& log = widget<QPlainTextEdit>("memInfo");
+    const auto& log = widget<LogView>("memInfo");
     const QPalette shown = log.palette();
     QApplication::setPalette(before);
 

@@ -37,6 +37,7 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
+using ::testing::Pair;
 using ::testing::StartsWith;
 
 // The index of the first line that contains text, or -1.
@@ -110,6 +111,16 @@ TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
                             "DELETE FROM item WHERE id > 100;", "0 rows deleted.", "SELECT * FROM item WHERE id < 0;",
                             "no rows selected", "SET ECHO ON", "COMMIT;", "Commit complete."));
     EXPECT_EQ(script_.failedCommands(), 1);
+    // What the script shows, and the failed command's report, are told apart from the runner's account.
+    std::vector<std::pair<std::string, LineKind>> notTheRunnersAccount;
+    for (std::size_t i = 0; i < log_.lines.size(); ++i) {
+        if (log_.kinds[i] != LineKind::Report)
+            notTheRunnersAccount.emplace_back(log_.lines[i], log_.kinds[i]);
+    }
+    EXPECT_THAT(notTheRunnersAccount,
+                ElementsAre(Pair("Making the table", LineKind::Output),
+                            Pair("ERROR at line 10 of " + path("five.sql") + ":", LineKind::Error),
+                            Pair("no such table: nowhere", LineKind::ErrorDetail)));
 }
 
 TEST_F(SqliteScriptTest, FeedbackCountsComeFromDmlOnly)

@@ -449,8 +449,9 @@ TEST_P(SqlPlusCommands, AnInstallScriptRunsEndToEnd)
         EXPECT_THAT(spooled, HasSubstr(line)) << spooled;
     EXPECT_THAT(spooled, Not(HasSubstr("Blake")));
     EXPECT_EQ(spooled.find("CREATE TABLE") == std::string::npos, !psql()) << "ECHO is off but on PostgreSQL";
-    if (!GetParam().password().isEmpty())
+    if (!GetParam().password().isEmpty()) {
         EXPECT_THAT(spooled, Not(HasSubstr(GetParam().password().toStdString())));
+    }
     TOracleSession other;
     logOn(other);
     const std::string count = "SELECT count(*) FROM emp";

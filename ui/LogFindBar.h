@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace zeltorav::ui {
+
+// The strip under the run log where the user types what to find, found as it is typed: Enter and F3 find
+// the next match, Shift+Enter and Shift+F3 the one before, Esc closes the strip.
+class LogFindBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LogFindBar(QWidget* parent);
+
+    QString text() const;
+    void setText(const QString& text);
+    // Shows the strip with its text selected, ready to be typed over.
+    void open();
+    // Says under the text whether the last search found it.
+    void showFound(bool found);
+
+signals:
+    void findRequested(const QString& text, bool backward);
+    // The text has changed as the user typed.
+    void textTyped(const QString& text);
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLineEdit* edit_;
+    QLabel* status_;
+};
+
+}  // namespace zeltorav::ui
