@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <system_error>
 
 namespace zeltorav::oracle {
 
@@ -16,16 +17,59 @@ namespace {
 
 using sqltext::equalsWord;
 
-bool isUnsignedInteger(std::string_view text)
+bool isDigit(char c)
 {
-    // Up to 18 digits always fit in 64 bits, where SQLite reads the literal as an integer too.
-    return !text.empty() && text.size() <= 18
-           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hexValue(char c)
+{
+    return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 bool isPunctuation(const SqlToken& token, std::string_view text, char mark)
 {
     return token.kind == SqlTokenKind::Other && text.size() == 1 && text.front() == mark;
+}
+
+// A number as SQLite's tokenizer reads it at the start of text, a minus sign written against it taken in:
+// digits, then a fraction or an exponent or both for a real.
+struct Number {
+    std::size_t size = 0;  // none when 0
+    bool real = false;
+};
+
+Number numberAt(std::string_view text)
+{
+    const auto digitsFrom = [text](std::size_t at) {
+        while (at < text.size() && isDigit(text[at]))
+            ++at;
+        return at;
+    };
+    const std::size_t first = text.starts_with('-') ? 1 : 0;
+    std::size_t end = digitsFrom(first);
+    if (end == first)
+        return {};
+    bool real = false;
+    if (end < text.size() && text[end] == '.') {
+        real = true;
+        end = digitsFrom(end + 1);
+    }
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
+            ++exponent;
+        end = digitsFrom(exponent);
+        if (end == exponent)
+            return {};
+        real = true;
+    }
+    return {end, real};
 }
 
 }  // namespace
@@ -60,16 +104,10 @@ bool SqliteInsertCache::readForm(std::string_view sql)
 {
     form_.clear();
     values_.clear();
+    copied_ = 0;
     SqlLexer lexer(Dialect::Sqlite);
     lexer.startText(sql);
     const auto textOf = [sql](const SqlToken& token) { return sql.substr(token.begin, token.end - token.begin); };
-    std::size_t copied = 0;
-    const auto takeValue = [&](const SqlToken& token, Value value) {
-        form_.append(sql.substr(copied, token.begin - copied)).push_back('?');
-        copied = token.end;
-        values_.push_back(value);
-    };
-
     const auto isWord = [&](const std::optional<SqlToken>& token, std::string_view word) {
         return token && token->kind == SqlTokenKind::Word && equalsWord(textOf(*token), word);
     };
@@ -77,6 +115,62 @@ bool SqliteInsertCache::readForm(std::string_view sql)
         return token
                && (token->kind == SqlTokenKind::Word
                    || (token->kind == SqlTokenKind::Literal && textOf(*token).front() != '\''));
+    };
+    const auto isString = [&](const std::optional<SqlToken>& token) {
+        const std::string_view text = token ? textOf(*token) : std::string_view();
+        return token && token->kind == SqlTokenKind::Literal && text.size() >= 2 && text.front() == '\''
+               && text.back() == '\'';
+    };
+    // One literal value of a row, its tokens read; false when it is none SQLite would take the same way bound.
+    const auto readValue = [&](const SqlToken& first) {
+        using Kind = Value::Kind;
+        const std::string_view text = textOf(first);
+        if (isString(first)) {
+            takeValue(sql, first.begin, first.end, {Kind::Text, text.substr(1, text.size() - 2)});
+            return true;
+        }
+        if (first.kind == SqlTokenKind::Word && equalsWord(text, "NULL")) {
+            takeValue(sql, first.begin, first.end, {Kind::Null, {}});
+            return true;
+        }
+        if (first.kind == SqlTokenKind::Word && equalsWord(text, "X")) {
+            const std::optional<SqlToken> digits = lexer.next();
+            if (!isString(digits) || digits->begin != first.end)
+                return false;
+            const std::string_view hex = textOf(*digits).substr(1, digits->end - digits->begin - 2);
+            if (hex.size() % 2 != 0 || !std::all_of(hex.begin(), hex.end(), isHexDigit))
+                return false;
+            takeValue(sql, first.begin, digits->end, {Kind::Blob, hex});
+            return true;
+        }
+        if (first.kind != SqlTokenKind::Other)
+            return false;
+        const Number number = numberAt(sql.substr(first.begin));
+        if (number.size == 0)
+            return false;
+        // The lexer cuts a number at its sign and at the exponent's: its tokens must end where it does.
+        const std::size_t end = first.begin + number.size;
+        std::size_t tokenEnd = first.end;
+        while (tokenEnd < end) {
+            const std::optional<SqlToken> part = lexer.next();
+            if (!part)
+                return false;
+            tokenEnd = part->end;
+        }
+        if (tokenEnd != end)
+            return false;
+        const std::string_view written = sql.substr(first.begin, number.size);
+        if (number.real) {
+            takeValue(sql, first.begin, end, {Kind::Real, written});
+            return true;
+        }
+        // Beyond 64 bits SQLite reads the digits as a real.
+        std::int64_t integer = 0;
+        const auto [parsedTo, error] = std::from_chars(written.data(), written.data() + written.size(), integer);
+        if (error != std::errc() || parsedTo != written.data() + written.size())
+            return false;
+        takeValue(sql, first.begin, end, {Kind::Integer, written, integer});
+        return true;
     };
 
     // INSERT [OR action] INTO [schema.]table [(column, ...)] VALUES
@@ -116,14 +210,7 @@ bool SqliteInsertCache::readForm(std::string_view sql)
             return false;
         for (;;) {
             token = lexer.next();
-            if (!token)
-                return false;
-            const std::string_view text = textOf(*token);
-            if (token->kind == SqlTokenKind::Literal && text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
-                takeValue(*token, {true, text.substr(1, text.size() - 2)});
-            else if (token->kind == SqlTokenKind::Other && isUnsignedInteger(text))
-                takeValue(*token, {false, text});
-            else if (token->kind != SqlTokenKind::Word || !equalsWord(text, "NULL"))
+            if (!token || !readValue(*token))
                 return false;
             token = lexer.next();
             if (!token)
@@ -141,8 +228,17 @@ bool SqliteInsertCache::readForm(std::string_view sql)
     }
     if (lexer.insideLiteralOrComment() || values_.empty())
         return false;
-    form_.append(sql.substr(copied));
+    form_.append(sql.substr(copied_));
     return true;
+}
+
+void SqliteInsertCache::takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value)
+{
+    form_.append(sql.substr(copied_, begin - copied_));
+    // Bound as text and turned into a real by SQLite itself, which reads it exactly as it reads the literal.
+    form_.append(value.kind == Value::Kind::Real ? "CAST(? AS REAL)" : "?");
+    copied_ = end;
+    values_.push_back(value);
 }
 
 SqliteInsertCache::Bound SqliteInsertCache::statementFor()
@@ -171,26 +267,44 @@ SqliteInsertCache::Bound SqliteInsertCache::statementFor()
 
 bool SqliteInsertCache::bind(sqlite3_stmt* statement)
 {
+    using Kind = Value::Kind;
+    // Room for every value's bytes at once, so that none moves before the step reads it.
+    std::size_t room = 0;
+    for (const Value& value : values_)
+        room += value.written.size();
+    unquoted_.clear();
+    unquoted_.reserve(room);
     for (std::size_t i = 0; i < values_.size(); ++i) {
         const Value& value = values_[i];
         const int parameter = int(i + 1);
+        const std::size_t start = unquoted_.size();
         int result = SQLITE_OK;
-        if (!value.text) {
-            std::int64_t number = 0;
-            std::from_chars(value.written.data(), value.written.data() + value.written.size(), number);
-            result = sqlite3_bind_int64(statement, parameter, number);
-        } else if (value.written.find('\'') == std::string_view::npos) {
-            // The text of the statement stays as it is until the step.
-            result =
-                sqlite3_bind_text(statement, parameter, value.written.data(), int(value.written.size()), SQLITE_STATIC);
-        } else {
-            std::string unquoted;
+        switch (value.kind) {
+        case Kind::Null: result = sqlite3_bind_null(statement, parameter); break;
+        case Kind::Integer: result = sqlite3_bind_int64(statement, parameter, value.integer); break;
+        case Kind::Blob:
+            for (std::size_t at = 0; at < value.written.size(); at += 2)
+                unquoted_.push_back(char(hexValue(value.written[at]) * 16 + hexValue(value.written[at + 1])));
+            // Never a null pointer, which would bind NULL instead of an empty blob.
+            result = sqlite3_bind_blob(statement, parameter, unquoted_.data() + start, int(unquoted_.size() - start),
+                                       SQLITE_STATIC);
+            break;
+        case Kind::Real:
+        case Kind::Text:
+            if (value.written.find('\'') == std::string_view::npos) {
+                // The text of the statement stays as it is until the step.
+                result = sqlite3_bind_text(statement, parameter, value.written.data(), int(value.written.size()),
+                                           SQLITE_STATIC);
+                break;
+            }
             for (std::size_t at = 0; at < value.written.size(); ++at) {
-                unquoted.push_back(value.written[at]);
+                unquoted_.push_back(value.written[at]);
                 if (value.written[at] == '\'')
                     ++at;  // a doubled quote stands for one
             }
-            result = sqlite3_bind_text(statement, parameter, unquoted.data(), int(unquoted.size()), SQLITE_TRANSIENT);
+            result = sqlite3_bind_text(statement, parameter, unquoted_.data() + start, int(unquoted_.size() - start),
+                                       SQLITE_STATIC);
+            break;
         }
         if (result != SQLITE_OK)
             return false;
