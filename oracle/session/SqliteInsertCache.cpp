@@ -116,63 +116,6 @@ bool SqliteInsertCache::readForm(std::string_view sql)
                && (token->kind == SqlTokenKind::Word
                    || (token->kind == SqlTokenKind::Literal && textOf(*token).front() != '\''));
     };
-    const auto isString = [&](const std::optional<SqlToken>& token) {
-        const std::string_view text = token ? textOf(*token) : std::string_view();
-        return token && token->kind == SqlTokenKind::Literal && text.size() >= 2 && text.front() == '\''
-               && text.back() == '\'';
-    };
-    // One literal value of a row, its tokens read; false when it is none SQLite would take the same way bound.
-    const auto readValue = [&](const SqlToken& first) {
-        using Kind = Value::Kind;
-        const std::string_view text = textOf(first);
-        if (isString(first)) {
-            takeValue(sql, first.begin, first.end, {Kind::Text, text.substr(1, text.size() - 2)});
-            return true;
-        }
-        if (first.kind == SqlTokenKind::Word && equalsWord(text, "NULL")) {
-            takeValue(sql, first.begin, first.end, {Kind::Null, {}});
-            return true;
-        }
-        if (first.kind == SqlTokenKind::Word && equalsWord(text, "X")) {
-            const std::optional<SqlToken> digits = lexer.next();
-            if (!isString(digits) || digits->begin != first.end)
-                return false;
-            const std::string_view hex = textOf(*digits).substr(1, digits->end - digits->begin - 2);
-            if (hex.size() % 2 != 0 || !std::all_of(hex.begin(), hex.end(), isHexDigit))
-                return false;
-            takeValue(sql, first.begin, digits->end, {Kind::Blob, hex});
-            return true;
-        }
-        if (first.kind != SqlTokenKind::Other)
-            return false;
-        const Number number = numberAt(sql.substr(first.begin));
-        if (number.size == 0)
-            return false;
-        // The lexer cuts a number at its sign and at the exponent's: its tokens must end where it does.
-        const std::size_t end = first.begin + number.size;
-        std::size_t tokenEnd = first.end;
-        while (tokenEnd < end) {
-            const std::optional<SqlToken> part = lexer.next();
-            if (!part)
-                return false;
-            tokenEnd = part->end;
-        }
-        if (tokenEnd != end)
-            return false;
-        const std::string_view written = sql.substr(first.begin, number.size);
-        if (number.real) {
-            takeValue(sql, first.begin, end, {Kind::Real, written});
-            return true;
-        }
-        // Beyond 64 bits SQLite reads the digits as a real.
-        std::int64_t integer = 0;
-        const auto [parsedTo, error] = std::from_chars(written.data(), written.data() + written.size(), integer);
-        if (error != std::errc() || parsedTo != written.data() + written.size())
-            return false;
-        takeValue(sql, first.begin, end, {Kind::Integer, written, integer});
-        return true;
-    };
-
     // INSERT [OR action] INTO [schema.]table [(column, ...)] VALUES
     std::optional<SqlToken> token = lexer.next();
     if (!isWord(token, "INSERT") && !isWord(token, "REPLACE"))
@@ -203,33 +146,108 @@ bool SqliteInsertCache::readForm(std::string_view sql)
     }
     if (!isWord(token, "VALUES"))
         return false;
-    // Rows of literal values up to the end of the text.
-    for (;;) {
-        token = lexer.next();
-        if (!token || token->kind != SqlTokenKind::OpenParenthesis)
-            return false;
-        for (;;) {
-            token = lexer.next();
-            if (!token || !readValue(*token))
-                return false;
-            token = lexer.next();
-            if (!token)
-                return false;
-            if (token->kind == SqlTokenKind::CloseParenthesis)
+    return readRows(sql, token->end) && !values_.empty();
+}
+
+// The rows are read here rather than by the lexer: only literals of a few kinds qualify, and a dump has
+// hundreds of thousands of them.
+bool SqliteInsertCache::readRows(std::string_view sql, std::size_t at)
+{
+    const auto skipBlanks = [sql](std::size_t from) {
+        while (from < sql.size()) {
+            if (sqltext::isBlank(sql[from])) {
+                ++from;
+            } else if (sql.substr(from, 2) == "--") {
+                const std::size_t lineEnd = sql.find('\n', from);
+                from = lineEnd == std::string_view::npos ? sql.size() : lineEnd + 1;
+            } else if (sql.substr(from, 2) == "/*") {
+                const std::size_t commentEnd = sql.find("*/", from + 2);
+                // Left open, it is SQLite's to say what becomes of the insert.
+                if (commentEnd == std::string_view::npos)
+                    return std::string_view::npos;
+                from = commentEnd + 2;
+            } else {
                 break;
-            if (!isPunctuation(*token, textOf(*token), ','))
+            }
+        }
+        return from;
+    };
+    for (;;) {
+        at = skipBlanks(at);
+        if (at >= sql.size() || sql[at] != '(')
+            return false;
+        ++at;
+        for (;;) {
+            at = skipBlanks(at);
+            if (at >= sql.size())
+                return false;
+            const std::size_t end = readValue(sql, at);
+            if (end == 0)
+                return false;
+            at = skipBlanks(end);
+            if (at >= sql.size())
+                return false;
+            if (sql[at++] == ')')
+                break;
+            if (sql[at - 1] != ',')
                 return false;
         }
-        token = lexer.next();
-        if (!token)
+        at = skipBlanks(at);
+        if (at == sql.size())
             break;
-        if (!isPunctuation(*token, textOf(*token), ','))
+        if (at > sql.size() || sql[at++] != ',')
             return false;
     }
-    if (lexer.insideLiteralOrComment() || values_.empty())
-        return false;
     form_.append(sql.substr(copied_));
     return true;
+}
+
+std::size_t SqliteInsertCache::readValue(std::string_view sql, std::size_t at)
+{
+    using Kind = Value::Kind;
+    const std::string_view rest = sql.substr(at);
+    if (rest.front() == '\'') {
+        // A doubled quote stands for one and goes on.
+        std::size_t closing = 1;
+        for (;;) {
+            closing = rest.find('\'', closing);
+            if (closing == std::string_view::npos)
+                return 0;
+            if (closing + 1 >= rest.size() || rest[closing + 1] != '\'')
+                break;
+            closing += 2;
+        }
+        takeValue(sql, at, at + closing + 1, {Kind::Text, rest.substr(1, closing - 1)});
+        return at + closing + 1;
+    }
+    if ((rest.front() == 'X' || rest.front() == 'x') && rest.size() > 1 && rest[1] == '\'') {
+        std::size_t closing = 2;
+        while (closing < rest.size() && isHexDigit(rest[closing]))
+            ++closing;
+        if (closing >= rest.size() || rest[closing] != '\'' || closing % 2 != 0)
+            return 0;
+        takeValue(sql, at, at + closing + 1, {Kind::Blob, rest.substr(2, closing - 2)});
+        return at + closing + 1;
+    }
+    if (rest.size() >= 4 && equalsWord(rest.substr(0, 4), "NULL")) {
+        takeValue(sql, at, at + 4, {Kind::Null, {}});
+        return at + 4;
+    }
+    const Number number = numberAt(rest);
+    if (number.size == 0)
+        return 0;
+    const std::string_view written = rest.substr(0, number.size);
+    if (number.real) {
+        takeValue(sql, at, at + number.size, {Kind::Real, written});
+        return at + number.size;
+    }
+    // Beyond 64 bits SQLite reads the digits as a real.
+    std::int64_t integer = 0;
+    const auto [parsedTo, error] = std::from_chars(written.data(), written.data() + written.size(), integer);
+    if (error != std::errc() || parsedTo != written.data() + written.size())
+        return 0;
+    takeValue(sql, at, at + number.size, {Kind::Integer, written, integer});
+    return at + number.size;
 }
 
 void SqliteInsertCache::takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value)

@@ -48,6 +48,9 @@ private:
     };
 
     bool readForm(std::string_view sql);
+    bool readRows(std::string_view sql, std::size_t at);
+    // Where the value at `at` ends, 0 when it does not qualify.
+    std::size_t readValue(std::string_view sql, std::size_t at);
     void takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value);
     Bound statementFor();
     bool bind(sqlite3_stmt* statement);

@@ -380,6 +380,10 @@ TEST_F(SqliteSessionTest, DumpedValuesKeptPreparedAreStoredExactly)
         "INSERT INTO \"my table\" VALUES('nine',1.5,1,'x',X'00',3,4)",
         "INSERT INTO \"my table\" VALUES(10,-1.5,-2,'y',X'01',3,4),(1,0.5,1,'x',X'00',3,4)",
         "INSERT INTO \"my table\" VALUES(11,-1.5,-2,'y',X'01',3,4)",
+        "INSERT INTO \"my table\" (id, a) VALUES(12, /* a ' */ 'c')\t-- after",
+        "INSERT INTO \"my table\" (id, a) VALUES(13, 'd') /* left open",
+        "INSERT INTO \"my table\" (id, t) VALUES(14, 'it''s ''quoted'''), (15, ''''), (16, NULLx)",
+        "INSERT INTO \"my table\" (id, t) VALUES(14, 'it''s ''quoted'''), (15, '''')",
     };
     sqlite3* reference = nullptr;
     ASSERT_EQ(sqlite3_open(folder_.filePath("reference.db").toUtf8().constData(), &reference), SQLITE_OK);
@@ -401,7 +405,7 @@ TEST_F(SqliteSessionTest, DumpedValuesKeptPreparedAreStoredExactly)
     const QVariant handle = session.connection().driver()->handle();
     const std::string rows = exactRows(*static_cast<sqlite3* const*>(handle.constData()), "\"my table\"");
     EXPECT_EQ(rows, exactRows(reference, "\"my table\""));
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 9) << rows;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 13) << rows;
     sqlite3_close(reference);
 }
 
