@@ -105,6 +105,9 @@ bool SqliteInsertCache::readForm(std::string_view sql)
     form_.clear();
     values_.clear();
     copied_ = 0;
+    // The inserts of a dump repeat the head of the one before, which need not be read again.
+    if (!lastHead_.empty() && sql.starts_with(lastHead_))
+        return readRows(sql, lastHead_.size()) && !values_.empty();
     SqlLexer lexer(Dialect::Sqlite);
     lexer.startText(sql);
     const auto textOf = [sql](const SqlToken& token) { return sql.substr(token.begin, token.end - token.begin); };
@@ -146,6 +149,7 @@ bool SqliteInsertCache::readForm(std::string_view sql)
     }
     if (!isWord(token, "VALUES"))
         return false;
+    lastHead_.assign(sql.substr(0, token->end));
     return readRows(sql, token->end) && !values_.empty();
 }
 

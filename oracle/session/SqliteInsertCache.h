@@ -62,6 +62,7 @@ private:
     std::vector<Entry> entries_;  // the most recently used first
     std::string form_;            // of the statement being bound
     std::vector<Value> values_;
+    std::string lastHead_;    // of the last statement read: its text up to VALUES
     std::size_t copied_ = 0;  // how much of the statement's text the form has taken
     std::string unquoted_;    // the bound bytes of values that are not written as they stand
 };

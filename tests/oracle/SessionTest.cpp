@@ -380,6 +380,7 @@ TEST_F(SqliteSessionTest, DumpedValuesKeptPreparedAreStoredExactly)
         "INSERT INTO \"my table\" VALUES('nine',1.5,1,'x',X'00',3,4)",
         "INSERT INTO \"my table\" VALUES(10,-1.5,-2,'y',X'01',3,4),(1,0.5,1,'x',X'00',3,4)",
         "INSERT INTO \"my table\" VALUES(11,-1.5,-2,'y',X'01',3,4)",
+        "INSERT INTO \"my table\" VALUES_(17,1.5,1,'x',X'00',3,4)",
         "INSERT INTO \"my table\" (id, a) VALUES(12, /* a ' */ 'c')\t-- after",
         "INSERT INTO \"my table\" (id, a) VALUES(13, 'd') /* left open",
         "INSERT INTO \"my table\" (id, t) VALUES(14, 'it''s ''quoted'''), (15, ''''), (16, NULLx)",
