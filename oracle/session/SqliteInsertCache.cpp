@@ -257,23 +257,48 @@ std::size_t SqliteInsertCache::readValue(std::string_view sql, std::size_t at)
 void SqliteInsertCache::takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value)
 {
     form_.append(sql.substr(copied_, begin - copied_));
-    // Bound as text and turned into a real by SQLite itself, which reads it exactly as it reads the literal.
-    form_.append(value.kind == Value::Kind::Real ? "CAST(? AS REAL)" : "?");
-    copied_ = end;
     values_.push_back(value);
+    values_.back().formAt = form_.size();
+    form_.push_back('?');
+    copied_ = end;
+}
+
+bool SqliteInsertCache::fits(const Entry& entry) const
+{
+    if (entry.form != form_)
+        return false;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const Value::Kind kind = values_[i].kind;
+        if (kind != Value::Kind::Null && entry.realAt[i] != (kind == Value::Kind::Real))
+            return false;
+    }
+    return true;
 }
 
 SqliteInsertCache::Bound SqliteInsertCache::statementFor()
 {
     const auto found =
-        std::find_if(entries_.begin(), entries_.end(), [this](const Entry& entry) { return entry.form == form_; });
+        std::find_if(entries_.begin(), entries_.end(), [this](const Entry& entry) { return fits(entry); });
     if (found != entries_.end()) {
         std::rotate(entries_.begin(), found, found + 1);
         return {entries_.front().statement};
     }
+    // A real is bound as text and turned into a real by SQLite itself, which reads it exactly as it reads
+    // the literal.
+    std::vector<bool> realAt;
+    std::string text;
+    std::size_t copied = 0;
+    for (const Value& value : values_) {
+        realAt.push_back(value.kind == Value::Kind::Real);
+        if (!realAt.back())
+            continue;
+        text.append(form_, copied, value.formAt - copied).append("CAST(? AS REAL)");
+        copied = value.formAt + 1;
+    }
+    text.append(form_, copied);
     sqlite3_stmt* statement = nullptr;
-    const int prepared = sqlite3_prepare_v3(connection_, form_.c_str(), int(form_.size() + 1),
-                                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const int prepared = sqlite3_prepare_v3(connection_, text.c_str(), int(text.size() + 1), SQLITE_PREPARE_PERSISTENT,
+                                            &statement, nullptr);
     if (prepared != SQLITE_OK || !statement || sqlite3_bind_parameter_count(statement) != int(values_.size())) {
         sqlite3_finalize(statement);
         const int primary = prepared & 0xff;
@@ -283,7 +308,7 @@ SqliteInsertCache::Bound SqliteInsertCache::statementFor()
         sqlite3_finalize(entries_.back().statement);
         entries_.pop_back();
     }
-    entries_.insert(entries_.begin(), Entry{form_, statement});
+    entries_.insert(entries_.begin(), Entry{form_, std::move(realAt), statement});
     return {statement};
 }
 

@@ -41,9 +41,11 @@ private:
         Kind kind = Kind::Null;
         std::string_view written;  // a literal without its quotes, or a real as written, its sign included
         std::int64_t integer = 0;
+        std::size_t formAt = 0;  // where its parameter stands in the form
     };
     struct Entry {
         std::string form;
+        std::vector<bool> realAt;  // which parameters are cast to a real; NULL fits either kind
         sqlite3_stmt* statement = nullptr;
     };
 
@@ -52,15 +54,15 @@ private:
     // Where the value at `at` ends, 0 when it does not qualify.
     std::size_t readValue(std::string_view sql, std::size_t at);
     void takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value);
+    bool fits(const Entry& entry) const;
     Bound statementFor();
     bool bind(sqlite3_stmt* statement);
 
-    // Every mix of NULLs and reals in a row's columns is a form of its own.
     static constexpr std::size_t capacity = 16;
 
     sqlite3* connection_;
     std::vector<Entry> entries_;  // the most recently used first
-    std::string form_;            // of the statement being bound
+    std::string form_;            // of the statement being bound, each value a bare parameter
     std::vector<Value> values_;
     std::string lastHead_;    // of the last statement read: its text up to VALUES
     std::size_t copied_ = 0;  // how much of the statement's text the form has taken

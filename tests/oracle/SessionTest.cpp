@@ -381,6 +381,15 @@ TEST_F(SqliteSessionTest, DumpedValuesKeptPreparedAreStoredExactly)
         "INSERT INTO \"my table\" VALUES(10,-1.5,-2,'y',X'01',3,4),(1,0.5,1,'x',X'00',3,4)",
         "INSERT INTO \"my table\" VALUES(11,-1.5,-2,'y',X'01',3,4)",
         "INSERT INTO \"my table\" VALUES_(17,1.5,1,'x',X'00',3,4)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(18, NULL, 2.5, NULL)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(19, 1.25, NULL, -3.5)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(20, NULL, NULL, NULL)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(21, 7, 'x', X'01')",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(22, NULL, 2.5, 'y')",
+        "CREATE TABLE \"odd?\" (\"a?\" REAL, b)",
+        "INSERT INTO \"odd?\" (\"a?\", b) VALUES(1.5, NULL)",
+        "INSERT INTO \"odd?\" (\"a?\", b) VALUES(NULL, 2.5)",
+        "INSERT INTO \"odd?\" (\"a?\", b) VALUES('?', -1e3)",
         "INSERT INTO \"my table\" (id, a) VALUES(12, /* a ' */ 'c')\t-- after",
         "INSERT INTO \"my table\" (id, a) VALUES(13, 'd') /* left open",
         "INSERT INTO \"my table\" (id, t) VALUES(14, 'it''s ''quoted'''), (15, ''''), (16, NULLx)",
@@ -406,7 +415,9 @@ TEST_F(SqliteSessionTest, DumpedValuesKeptPreparedAreStoredExactly)
     const QVariant handle = session.connection().driver()->handle();
     const std::string rows = exactRows(*static_cast<sqlite3* const*>(handle.constData()), "\"my table\"");
     EXPECT_EQ(rows, exactRows(reference, "\"my table\""));
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 13) << rows;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 18) << rows;
+    EXPECT_EQ(exactRows(*static_cast<sqlite3* const*>(handle.constData()), "\"odd?\""),
+              exactRows(reference, "\"odd?\""));
     sqlite3_close(reference);
 }
 
