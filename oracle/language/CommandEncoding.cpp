@@ -3,6 +3,8 @@
 #include "common/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace zeltorav::oracle {
 
@@ -21,6 +23,20 @@ std::optional<std::size_t> firstInvalidUtf8Byte(std::string_view text)
 {
     std::size_t at = 0;
     while (at < text.size()) {
+        // Most of a script is ASCII, eight bytes of which are checked at once.
+        while (at + 8 <= text.size()) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + at, sizeof eight);
+            if ((eight & 0x8080808080808080u) != 0)
+                break;
+            at += 8;
+        }
+        if (at == text.size())
+            break;
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         const std::size_t length = utf8::wellFormedSequenceLength(text, at);
         if (length == 0)
             return at;

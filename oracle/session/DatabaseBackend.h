@@ -37,6 +37,8 @@ public:
     // What the error says: the database's text, else the driver's.
     static QString messageOf(const QSqlError& error);
 
+    // Whether the connection is open, without looking it up by its name as QSqlDatabase::database does.
+    bool isOpen() const { return connection_.isOpen(); }
     // Whether the server is still there; may ask it.
     virtual bool alive() = 0;
     // Runs one command (its line ends already LF) in the session's transaction and hands back the executed

@@ -309,7 +309,7 @@ QString TOracleSession::shownDatabase() const
 
 DatabaseBackend& TOracleSession::backend()
 {
-    if (!backend_ || !connection().isOpen())
+    if (!backend_ || !backend_->isOpen())
         throw std::runtime_error("The session is not logged on to a database.");
     return *backend_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,10 @@ struct sqlite3_stmt;
 namespace zeltorav::oracle {
 
 // Plain inserts of literal values kept prepared by their form, the text with each value replaced by a
-// parameter: a script of many inserts of one form (one per directory entry) is parsed by SQLite once
-// instead of once per insert. Only statements whose values SQLite takes the same way bound or written
-// qualify: INSERT or REPLACE ... VALUES with rows of string literals, unsigned integers up to 18 digits
-// and NULL, and nothing after the rows.
+// parameter: a script of many inserts of one form (one per directory entry, one per row of a table in a
+// dump) is parsed by SQLite once instead of once per insert. Only statements whose values SQLite takes the
+// same way bound or written qualify: INSERT or REPLACE ... VALUES with rows of string literals, X'...'
+// blobs, integers and reals (a minus sign written against them) and NULL, and nothing after the rows.
 class SqliteInsertCache {
 public:
     explicit SqliteInsertCache(sqlite3* connection) : connection_(connection) {}
@@ -36,24 +37,36 @@ public:
 
 private:
     struct Value {
-        bool text = false;
-        std::string_view written;  // a string literal without its quotes, or the digits
+        enum class Kind { Text, Blob, Integer, Real, Null };
+        Kind kind = Kind::Null;
+        std::string_view written;  // a literal without its quotes, or a real as written, its sign included
+        std::int64_t integer = 0;
+        std::size_t formAt = 0;  // where its parameter stands in the form
     };
     struct Entry {
         std::string form;
+        std::vector<bool> realAt;  // which parameters are cast to a real; NULL fits either kind
         sqlite3_stmt* statement = nullptr;
     };
 
     bool readForm(std::string_view sql);
+    bool readRows(std::string_view sql, std::size_t at);
+    // Where the value at `at` ends, 0 when it does not qualify.
+    std::size_t readValue(std::string_view sql, std::size_t at);
+    void takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value);
+    bool fits(const Entry& entry) const;
     Bound statementFor();
     bool bind(sqlite3_stmt* statement);
 
-    static constexpr std::size_t capacity = 8;
+    static constexpr std::size_t capacity = 16;
 
     sqlite3* connection_;
     std::vector<Entry> entries_;  // the most recently used first
-    std::string form_;            // of the statement being bound
+    std::string form_;            // of the statement being bound, each value a bare parameter
     std::vector<Value> values_;
+    std::string lastHead_;    // of the last statement read: its text up to VALUES
+    std::size_t copied_ = 0;  // how much of the statement's text the form has taken
+    std::string unquoted_;    // the bound bytes of values that are not written as they stand
 };
 
 }  // namespace zeltorav::oracle

@@ -19,6 +19,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace zeltorav::oracle {
 namespace {
 
@@ -319,6 +323,101 @@ TEST_F(SqliteSessionTest, InsertsKeptPreparedGiveWhatTheWrittenInsertsGive)
     EXPECT_EQ(singleValue(session, dump).toString().toStdString(),
               reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
     sqlite3_finalize(rows);
+    sqlite3_close(reference);
+}
+
+// Every row of a table, each value with its storage class and its exact bytes: reals as their bits, which
+// quote() and .dump round.
+std::string exactRows(sqlite3* connection, const std::string& table)
+{
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(connection, ("SELECT * FROM " + table + " ORDER BY rowid").c_str(), -1, &rows, nullptr)
+        != SQLITE_OK)
+        return sqlite3_errmsg(connection);
+    std::string text;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(rows); ++i) {
+            switch (sqlite3_column_type(rows, i)) {
+            case SQLITE_INTEGER: text += "int " + std::to_string(sqlite3_column_int64(rows, i)); break;
+            case SQLITE_FLOAT:
+                text += "real " + std::to_string(std::bit_cast<std::uint64_t>(sqlite3_column_double(rows, i)));
+                break;
+            case SQLITE_NULL: text += "null"; break;
+            default:
+                text += sqlite3_column_type(rows, i) == SQLITE_BLOB ? "blob " : "text ";
+                text +=
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(rows, i)), sqlite3_column_bytes(rows, i))
+                        .toHex()
+                        .toStdString();
+            }
+            text += ", ";
+        }
+        text += "\n";
+    }
+    sqlite3_finalize(rows);
+    return text;
+}
+
+// The values of a dump (blobs, reals, negative numbers, NULLs, quoted names), written or in error, must
+// give what SQLite gives for the insert as written, to the last bit of every real.
+TEST_F(SqliteSessionTest, DumpedValuesKeptPreparedAreStoredExactly)
+{
+    const std::vector<std::string> script = {
+        "CREATE TABLE \"my table\" (id INTEGER PRIMARY KEY, r REAL, i INTEGER, t TEXT, b BLOB, n NUMERIC, a)",
+        "INSERT INTO \"my table\" VALUES(1,3.25,-5,'O''Brien',X'00ff10',1.0,-0.0)",
+        "INSERT INTO \"my table\" VALUES(2,-1.5000000000000000071e+300,-9223372036854775808,NULL,X'',NULL,1e999)",
+        "INSERT INTO \"my table\" VALUES(3,0.10000000000000000555,9223372036854775807,'a',x'AbCd',-7,1E-320)",
+        "INSERT INTO \"my table\" VALUES(NULL,1E5,-0,'',NULL,'12',-1e-5)",
+        "INSERT INTO \"my table\" VALUES(5,007.50,1.5,X'41',1,2.5,-9223372036854775809)",
+        "INSERT INTO [my table] VALUES(6,1.,9223372036854775808,'x',X'00',-1.0,1e+0)",
+        "INSERT INTO `my table` (\"id\", r, a) VALUES(7,-2.5,'-2.5'),(8,NULL,- 5)",
+        "INSERT INTO \"my table\" VALUES(9,1.5,2,'x',X'0',3,4)",
+        "INSERT INTO \"my table\" VALUES(9,1.5,2,'x',X'0g',3,4)",
+        "INSERT INTO \"my table\" VALUES(9,2.5e,1,'x',X'00',3,4)",
+        "INSERT INTO \"my table\" VALUES(9,12abc,1,'x',X'00',3,4)",
+        "INSERT INTO \"my table\" VALUES(9,1.5.3,1,'x',X'00',3,4)",
+        "INSERT INTO \"my table\" VALUES(9,1.5,1,'x',X '00',3,4)",
+        "INSERT INTO \"my table\" VALUES('nine',1.5,1,'x',X'00',3,4)",
+        "INSERT INTO \"my table\" VALUES(10,-1.5,-2,'y',X'01',3,4),(1,0.5,1,'x',X'00',3,4)",
+        "INSERT INTO \"my table\" VALUES(11,-1.5,-2,'y',X'01',3,4)",
+        "INSERT INTO \"my table\" VALUES_(17,1.5,1,'x',X'00',3,4)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(18, NULL, 2.5, NULL)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(19, 1.25, NULL, -3.5)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(20, NULL, NULL, NULL)",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(21, 7, 'x', X'01')",
+        "INSERT INTO \"my table\" (id, r, n, a) VALUES(22, NULL, 2.5, 'y')",
+        "CREATE TABLE \"odd?\" (\"a?\" REAL, b)",
+        "INSERT INTO \"odd?\" (\"a?\", b) VALUES(1.5, NULL)",
+        "INSERT INTO \"odd?\" (\"a?\", b) VALUES(NULL, 2.5)",
+        "INSERT INTO \"odd?\" (\"a?\", b) VALUES('?', -1e3)",
+        "INSERT INTO \"my table\" (id, a) VALUES(12, /* a ' */ 'c')\t-- after",
+        "INSERT INTO \"my table\" (id, a) VALUES(13, 'd') /* left open",
+        "INSERT INTO \"my table\" (id, t) VALUES(14, 'it''s ''quoted'''), (15, ''''), (16, NULLx)",
+        "INSERT INTO \"my table\" (id, t) VALUES(14, 'it''s ''quoted'''), (15, '''')",
+    };
+    sqlite3* reference = nullptr;
+    ASSERT_EQ(sqlite3_open(folder_.filePath("reference.db").toUtf8().constData(), &reference), SQLITE_OK);
+    TOracleSession session;
+    session.setLogon(QString(), QString(), database());
+    session.LogOn();
+    for (const std::string& sql : script) {
+        SCOPED_TRACE(sql);
+        std::string message;
+        try {
+            QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+            session.finishCommand(query);
+        } catch (const CommandError& error) {
+            message = error.what();
+        }
+        const bool referenceDone = sqlite3_exec(reference, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        EXPECT_EQ(message, referenceDone ? std::string() : std::string(sqlite3_errmsg(reference)));
+    }
+    const QVariant handle = session.connection().driver()->handle();
+    const std::string rows = exactRows(*static_cast<sqlite3* const*>(handle.constData()), "\"my table\"");
+    EXPECT_EQ(rows, exactRows(reference, "\"my table\""));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 18) << rows;
+    EXPECT_EQ(exactRows(*static_cast<sqlite3* const*>(handle.constData()), "\"odd?\""),
+              exactRows(reference, "\"odd?\""));
     sqlite3_close(reference);
 }
 

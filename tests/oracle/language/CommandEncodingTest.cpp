@@ -50,6 +50,17 @@ TEST(CommandEncodingTest, FindsTheFirstByteThatIsNoPartOfAWellFormedSequence)
         {"cut\xE2\x82", 3},   // cut off at the end
         {"cut\xE2\x82x", 3},  // cut off before ASCII
         {"\xC3\xA9\xC3", 2},
+        // Past runs of ASCII longer than eight bytes, and sequences across eight-byte boundaries
+        {"INSERT INTO t VALUES ('ok') -- 1234567", std::nullopt},
+        {"1234567\xE5\x90\x8D"
+         "89abcdef\xC3\xA9",
+         std::nullopt},
+        {"12345678901234\x80", 14},
+        {"12345678\xC3\xA9"
+         "abcdefghij\xFF"
+         "0123456789",
+         20},
+        {"1234567\xE2\x82", 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstInvalidUtf8Byte(c.text), c.firstBad) << ::testing::PrintToString(c.text);

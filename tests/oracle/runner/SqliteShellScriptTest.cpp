@@ -105,5 +105,37 @@ TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
     EXPECT_EQ(shell("copy.db", ".dump"), dump);
 }
 
+// A dump of many rows of each form, with a failing insert among them: the run leaves the rows the sqlite3
+// shell leaves from the same script, the failed insert undoing only itself.
+TEST_F(SqliteShellScriptTest, ADumpWithAFailingInsertLeavesWhatTheShellLeaves)
+{
+    shell("source.db",
+          "CREATE TABLE \"my table\" (id INTEGER PRIMARY KEY, name TEXT, score REAL, data BLOB, delta INTEGER);"
+          "CREATE TABLE plain (a, b);"
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+          " INSERT INTO \"my table\" SELECT i, CASE WHEN i % 4 THEN 'row ''' || i || '''' END,"
+          " CASE WHEN i % 3 THEN i / 7.0 - 20 END, CASE WHEN i % 5 THEN randomblob(i % 6) END, -i * 1000003 FROM n;"
+          "INSERT INTO plain SELECT id, score FROM \"my table\" WHERE id % 2;");
+    std::string dump = shell("source.db", ".dump");
+    const std::string failing = "INSERT INTO \"my table\" VALUES(1,'again',1.5,X'00',-1);\n";
+    dump.insert(dump.find("INSERT INTO \"my table\" VALUES(150,"), failing);
+    writeFile(folder_.filePath(QStringLiteral("dump.sql")), QByteArray::fromStdString(dump));
+    // The shell says which line failed, and goes on.
+    EXPECT_EQ(testsupport::runProgram({"sqlite3", path("shell.db"), ".read " + path("dump.sql")}).exitStatus, 1);
+
+    logOn("copy.db");
+    script_.loadLinesFromFile(path("dump.sql"));
+    script_.Execute();
+    session_.LogOff();
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    EXPECT_THAT(log_.lines, Contains("UNIQUE constraint failed: my table.id"));
+    const std::string sums =
+        "SELECT count(*), sum(length(data)), sum(delta), sum(score), group_concat(hex(data))"
+        " FROM \"my table\"; SELECT count(*), sum(b) FROM plain;";
+    EXPECT_EQ(shell("copy.db", sums), shell("shell.db", sums));
+    EXPECT_EQ(shell("copy.db", ".dump"), shell("shell.db", ".dump"));
+    EXPECT_EQ(shell("copy.db", ".dump"), shell("source.db", ".dump"));
+}
+
 }  // namespace
 }  // namespace zeltorav::oracle
