@@ -1,5 +1,6 @@
 #include "oracle/language/ClientCommand.h"
 
+#include "oracle/language/SqlPlusCommand.h"
 #include "oracle/language/SqlText.h"
 
 namespace zeltorav::oracle {
@@ -80,7 +81,7 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         ++wordLength;
     const std::string_view rest = text.substr(wordLength);
     if (wordLength == 0 || (!rest.empty() && !isBlank(rest.front()) && rest.front() != ';'))
-        return std::nullopt;
+        return sqlPlusCommandOf(line, dialect);
     const std::string word = upperCase(text.substr(0, wordLength));
 
     if (abbreviates(word, "REMARK", 3))
@@ -93,7 +94,7 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         return clientCommand(line, Client::Start, argumentOf(rest));
     if (word == "EXIT" || word == "QUIT")
         return clientCommand(line, Client::Exit, argumentOf(rest));
-    return std::nullopt;
+    return sqlPlusCommandOf(line, dialect);
 }
 
 }  // namespace zeltorav::oracle

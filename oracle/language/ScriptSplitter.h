@@ -32,6 +32,24 @@ struct ScriptCommand {
         Restrict,
         Unrestrict,
         Connect,
+        // SQL*Plus's: DEF[INE], UNDEF[INE], ACC[EPT], COL[UMN], "/" and R[UN] (the buffer runs again), HO[ST]
+        // and its '!' and '$', the report layout commands that change nothing here.
+        Define,
+        Undefine,
+        Accept,
+        Column,
+        RunBuffer,
+        Host,
+        NoEffect,
+        Whenever,
+        Spool,
+        SqlPlusConnect,
+        Disconnect,
+        Execute,
+        Show,
+        Describe,
+        Variable,
+        Print,
         Unsupported
     };
 
@@ -48,13 +66,17 @@ struct ScriptCommand {
     int firstLine = 0;
     // The lines after a COPY ... FROM STDIN up to the "\." line, each followed by "\n".
     std::string copyData;
+    // SQL or PL/SQL that a "." line ended: it goes into SQL*Plus's buffer, for a "/" or RUN to run.
+    bool kept = false;
 
     bool operator==(const ScriptCommand&) const = default;
 };
 
 // Cuts a script into commands line by line, by the rules of one dialect. Client commands (REM[ARK],
-// PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT) are recognised on every dialect, alone on a line at
-// the start of a command; so is a "/" line, which ends the command being written. There a line that starts
+// PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and SQL*Plus's others) are recognised on every
+// dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on
+// on the next; so is a "/" line, which ends the command being written, and in SQL*Plus's dialect runs the
+// buffer again after a command already ended, where a "." line ends a command without running it. There a line that starts
 // with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ...
 // FROM STDIN that ends its line takes the lines after it up to a "\." line as its data.
 class ScriptSplitter {
@@ -78,6 +100,9 @@ private:
     ScriptCommand takeWholeCommand();
     void startNextCommand();
     bool takeCopyData(std::string_view line, std::vector<ScriptCommand>& completed);
+    void continueClientCommand(std::string_view line, std::vector<ScriptCommand>& completed);
+    void endContinuedCommand(std::vector<ScriptCommand>& completed);
+    ScriptCommand runBufferCommand(std::string_view line) const;
 
     Dialect dialect_;
     std::unique_ptr<SqlLexer> lexer_;
@@ -90,6 +115,10 @@ private:
     int contentLine_ = 0;
     // A COPY ... FROM STDIN whose data lines are being read.
     std::optional<ScriptCommand> copyInput_;
+    // A client command line that ended in " -": its lines so far, joined as SQL*Plus joins them, and as written.
+    std::optional<std::string> continuedLine_;
+    std::string continuedEcho_;
+    int continuedFrom_ = 0;
 };
 
 // The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR

@@ -29,6 +29,18 @@ void OutputSink::writeOwn(std::string_view text)
     append(text, false);
 }
 
+void OutputSink::addSecret(const QString& secret)
+{
+    secrets_.append(secret);
+    secretMask_.setPasswords(secrets_);
+}
+
+void OutputSink::forgetSecrets()
+{
+    secrets_.clear();
+    secretMask_.setPasswords(secrets_);
+}
+
 void OutputSink::append(std::string_view text, bool masked)
 {
     if (!log_)
@@ -48,6 +60,11 @@ void OutputSink::append(std::string_view text, bool masked)
     if (masked && mask_.mayBeIn(text)) {
         blanked = mask_.apply(text);
         text = blanked;
+    }
+    std::string withoutSecrets;
+    if (secretMask_.mayBeIn(text)) {
+        withoutSecrets = secretMask_.apply(text);
+        text = withoutSecrets;
     }
     // The run log holds lines; a value or message over several lines gives several.
     for (;;) {

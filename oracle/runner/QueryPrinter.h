@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,10 @@ public:
 
     // Reads and writes all rows of the query. Returns how many rows it read.
     long long print(QSqlQuery& query);
+    // The columns of the query printed last, and the values of its last row as printed but unmasked (none
+    // when it had no rows).
+    const QStringList& columnNames() const { return columnNames_; }
+    const QStringList& lastRow() const { return lastRow_; }
 
 private:
     static constexpr int rowsPerPage = 50;
@@ -31,6 +36,8 @@ private:
     bool trimStringFields_;
     const PasswordMask& mask_;
     Output output_;
+    QStringList columnNames_;
+    QStringList lastRow_;
 };
 
 }  // namespace zeltorav::oracle

@@ -8,6 +8,8 @@
 #include "oracle/language/StatementKind.h"
 #include "oracle/runner/FeedbackText.h"
 #include "oracle/runner/QueryPrinter.h"
+#include "oracle/runner/ScriptInput.h"
+#include "oracle/runner/SqlPlusVariables.h"
 #include "oracle/session/Session.h"
 
 #include <QSqlQuery>
@@ -121,6 +123,10 @@ void TOracleScript::Execute()
     stopped_ = false;
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
+    variables_.reset(input_);
+    output_.forgetSecrets();
+    buffer_.reset();
+    newValues_.clear();
     stopRequested_ = false;
     dialect_ = session_->dialect();
     std::size_t next = 0;
@@ -142,6 +148,11 @@ int TOracleScript::commandsRun() const
 void TOracleScript::setProgress(CommandProgress progress)
 {
     progress_ = std::move(progress);
+}
+
+void TOracleScript::setInput(ScriptInput* input)
+{
+    input_ = input;
 }
 
 void TOracleScript::requestStop() noexcept
@@ -179,7 +190,11 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     while (const std::string* line = nextLine()) {
         // As psql does, the script is read as the server reads strings now, a SET before included.
         splitter.setBackslashStrings(session_->backslashStrings());
-        splitter.addLine(*line, completed);
+        // SQL*Plus replaces its variables in each line before it reads the line.
+        if (dialect_ == Dialect::SqlPlus)
+            splitter.addLine(variables_.substitutedLine(*line), completed);
+        else
+            splitter.addLine(*line, completed);
         runCompleted();
         if (ended())
             return;
@@ -190,11 +205,30 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
 
 void TOracleScript::runCommand(const ScriptCommand& command, const std::string& path, int depth)
 {
-    write(command.echoText);
+    if (command.kind != ScriptCommand::Kind::Client) {
+        buffer_ = command;
+        buffer_->kept = false;
+        if (command.kept)
+            return;
+    }
+    // The buffer's run echoes what it runs.
+    if (command.client != ScriptCommand::ClientKind::RunBuffer)
+        write(command.echoText);
     if (command.kind == ScriptCommand::Kind::Client)
         runClient(command, path, depth);
     else
         runSql(command, path);
+}
+
+void TOracleScript::runBuffer(const std::string& path)
+{
+    if (!buffer_) {
+        writeOwn(std::string_view("Nothing in SQL buffer to run."));
+        return;
+    }
+    const ScriptCommand command = *buffer_;
+    write(command.echoText);
+    runSql(command, path);
 }
 
 void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
@@ -221,6 +255,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
             QueryPrinter printer(session_->TrimStringFields, session_->passwordMask(),
                                  [this](const QString& line) { writeOwn(line); });
             rowCount = printer.print(query);
+            takeNewValues(printer);
             if (!changesRows(kind.verb))
                 feedbackKind = SqlKind{SqlVerb::Select, {}, false};
         } else if (changesRows(kind.verb)) {
@@ -248,6 +283,10 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Prompt: write(command.sendText); return;
     case Client::Echo: write(command.sendText); return;
     case Client::Set:
+        if (setsDefine(command.sendText)) {
+            setDefine(command, path);
+            return;
+        }
         writeOwn("SET " + session_->passwordMask().apply(command.sendText) + ": has no effect here.");
         return;
     case Client::SetVariable: setVariable(command, path); return;
@@ -259,9 +298,25 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Unrestrict: unrestrict(command, path); return;
     case Client::Exit: exitRun(command, path); return;
     case Client::Connect: connectTo(command, path); return;
+    case Client::Define: define(command, path); return;
+    case Client::Undefine: undefine(command, path); return;
+    case Client::Accept: accept(command, path); return;
+    case Client::Column: column(command); return;
+    case Client::RunBuffer: runBuffer(path); return;
+    case Client::Host: reportUnsupported(command, path, "a script never starts programs"); return;
+    case Client::Whenever:
+    case Client::Spool:
+    case Client::SqlPlusConnect:
+    case Client::Disconnect:
+    case Client::Execute:
+    case Client::Show:
+    case Client::Describe:
+    case Client::Variable:
+    case Client::Print: reportUnsupported(command, path); return;
     case Client::Unsupported:
         reportFailure(command, path, QString::fromStdString(command.sendText) + QStringLiteral(" is not supported"));
         return;
+    case Client::NoEffect:
     case Client::Remark:
     case Client::None: return;
     }
@@ -332,6 +387,12 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
         reportFailure(command, path, QString::fromUtf8(error.what()));
         return;
     }
+    // As SQL*Plus does, the words after the file are the variables 1, 2, ... from now on.
+    if (command.client == ScriptCommand::ClientKind::Start || command.client == ScriptCommand::ClientKind::StartRelative) {
+        const std::vector<std::string> words = sqlPlusWords(command.sendText);
+        for (std::size_t i = 1; i < words.size(); ++i)
+            variables_.define(std::to_string(i), words[i]);
+    }
     const auto nextLine = [&reader] {
         try {
             return reader->nextLine();
@@ -376,6 +437,113 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
         reportFailure(command, path, QString::fromUtf8(error.what()));
     }
     stopped_ = true;
+}
+
+void TOracleScript::setDefine(const ScriptCommand& command, const std::string& path)
+{
+    if (!variables_.setDefine(command.sendText))
+        reportFailure(command, path,
+                      QStringLiteral("SET DEFINE takes ON, OFF or one character that is no letter, digit or blank"));
+}
+
+// DEFINE alone lists the variables, DEFINE name shows one, DEFINE name = text sets it.
+void TOracleScript::define(const ScriptCommand& command, const std::string& path)
+{
+    const std::optional<DefineArguments> arguments = defineArgumentsOf(command.sendText);
+    const std::string name = arguments ? variableName(arguments->name) : std::string();
+    if (!arguments || (name.empty() && !arguments->name.empty())) {
+        reportFailure(command, path,
+                      QStringLiteral("DEFINE takes a name of letters, digits and '_', and = with its text"));
+        return;
+    }
+    if (name.empty()) {
+        for (const std::string& line : variables_.listing())
+            write(line);
+        return;
+    }
+    if (arguments->value) {
+        variables_.define(name, *arguments->value);
+        return;
+    }
+    if (const std::optional<std::string> value = variables_.valueOf(name))
+        write(SubstitutionVariables::listingOf(name, *value));
+    else
+        writeOwn("symbol " + name + " is UNDEFINED");
+}
+
+void TOracleScript::undefine(const ScriptCommand& command, const std::string& path)
+{
+    const std::vector<std::string> names = sqlPlusWords(command.sendText);
+    if (names.empty()) {
+        reportFailure(command, path, QStringLiteral("UNDEFINE needs the names of the variables"));
+        return;
+    }
+    for (const std::string& name : names)
+        variables_.undefine(variableName(name));
+}
+
+// The answer comes from whoever the run was given to ask; with nobody to ask, the DEFAULT stands for it.
+void TOracleScript::accept(const ScriptCommand& command, const std::string& path)
+{
+    std::string error;
+    const std::optional<AcceptArguments> arguments = acceptArgumentsOf(command.sendText, error);
+    const std::string name = arguments ? variableName(arguments->name) : std::string();
+    if (!arguments || name.empty()) {
+        reportFailure(command, path,
+                      QString::fromStdString(arguments ? "ACCEPT takes a name of letters, digits and '_'" : error));
+        return;
+    }
+    const std::string prompt =
+        arguments->prompt ? *arguments->prompt : arguments->noPrompt ? std::string() : "Enter value for " + name + ": ";
+    std::optional<std::string> answer = input_ ? input_->accept(prompt, arguments->hidden) : std::nullopt;
+    if (answer && answer->empty() && arguments->defaultValue)
+        answer = arguments->defaultValue;
+    if (!answer)
+        answer = arguments->defaultValue;
+    if (!answer) {
+        reportFailure(command, path,
+                      QStringLiteral("ACCEPT %1: no answer, and no DEFAULT to stand for one")
+                          .arg(QString::fromStdString(name)));
+        return;
+    }
+    // A hidden answer is a secret of the run: blanked wherever it would be shown.
+    if (arguments->hidden)
+        output_.addSecret(QString::fromStdString(*answer));
+    variables_.define(name, *answer);
+}
+
+// Of COLUMN's options only NEW_VALUE changes what a script does; the others lay out a report.
+void TOracleScript::column(const ScriptCommand& command)
+{
+    const std::optional<NewValue> newValue = newValueOf(command.sendText);
+    if (!newValue)
+        return;
+    const std::string columnName = sqltext::upperCase(newValue->column);
+    std::erase_if(newValues_, [&](const auto& entry) { return entry.first == columnName; });
+    newValues_.emplace_back(columnName, variableName(newValue->variable));
+}
+
+void TOracleScript::takeNewValues(const QueryPrinter& printer)
+{
+    if (printer.lastRow().isEmpty())
+        return;
+    for (const auto& [columnName, variable] : newValues_) {
+        for (qsizetype i = 0; i < printer.columnNames().size(); ++i) {
+            if (printer.columnNames()[i].toUpper().toStdString() == columnName && !variable.empty())
+                variables_.define(variable, printer.lastRow()[i].toStdString());
+        }
+    }
+}
+
+void TOracleScript::reportUnsupported(const ScriptCommand& command, const std::string& path, const char* reason)
+{
+    std::string word = sqltext::upperCase(firstArgument(command.echoText));
+    if (command.client == ScriptCommand::ClientKind::Host)
+        word = "HOST";
+    QString message = QString::fromStdString(word) + QStringLiteral(" is not supported");
+    if (reason)
+        message += QStringLiteral(": ") + QString::fromUtf8(reason);
+    reportFailure(command, path, message);
 }
 
 void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)
