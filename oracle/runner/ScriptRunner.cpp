@@ -4,12 +4,12 @@
 #include "common/TextFile.h"
 #include "oracle/language/CommandEncoding.h"
 #include "oracle/language/ShellCommand.h"
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/runner/FeedbackText.h"
 #include "oracle/runner/QueryPrinter.h"
 #include "oracle/runner/ScriptInput.h"
-#include "oracle/runner/SqlPlusVariables.h"
 #include "oracle/session/Session.h"
 
 #include <QSqlQuery>
@@ -388,7 +388,8 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
         return;
     }
     // As SQL*Plus does, the words after the file are the variables 1, 2, ... from now on.
-    if (command.client == ScriptCommand::ClientKind::Start || command.client == ScriptCommand::ClientKind::StartRelative) {
+    if (command.client == ScriptCommand::ClientKind::Start
+        || command.client == ScriptCommand::ClientKind::StartRelative) {
         const std::vector<std::string> words = sqlPlusWords(command.sendText);
         for (std::size_t i = 1; i < words.size(); ++i)
             variables_.define(std::to_string(i), words[i]);
@@ -493,17 +494,18 @@ void TOracleScript::accept(const ScriptCommand& command, const std::string& path
                       QString::fromStdString(arguments ? "ACCEPT takes a name of letters, digits and '_'" : error));
         return;
     }
-    const std::string prompt =
-        arguments->prompt ? *arguments->prompt : arguments->noPrompt ? std::string() : "Enter value for " + name + ": ";
+    const std::string prompt = arguments->prompt     ? *arguments->prompt
+                               : arguments->noPrompt ? std::string()
+                                                     : "Enter value for " + name + ": ";
     std::optional<std::string> answer = input_ ? input_->accept(prompt, arguments->hidden) : std::nullopt;
     if (answer && answer->empty() && arguments->defaultValue)
         answer = arguments->defaultValue;
     if (!answer)
         answer = arguments->defaultValue;
     if (!answer) {
-        reportFailure(command, path,
-                      QStringLiteral("ACCEPT %1: no answer, and no DEFAULT to stand for one")
-                          .arg(QString::fromStdString(name)));
+        reportFailure(
+            command, path,
+            QStringLiteral("ACCEPT %1: no answer, and no DEFAULT to stand for one").arg(QString::fromStdString(name)));
         return;
     }
     // A hidden answer is a secret of the run: blanked wherever it would be shown.

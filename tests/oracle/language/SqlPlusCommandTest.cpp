@@ -123,10 +123,32 @@ TEST(SqlPlusCommands, EveryCommandWordAndItsShortestAbbreviationIsOneClientComma
 
 TEST(SqlPlusCommands, NeitherTooShortAbbreviationsNorLongerWordsAreCommands)
 {
-    for (const std::string line : {"AC x", "ATT x", "BR x", "COM x", "CON x", "DE x", "DES x", "DIS x", "EXE x",
-                                   "HOSTS x", "PAS x", "PR x", "REP x", "SH x", "SP x", "TIM x", "TT x", "UNDE x",
-                                   "VA x", "WHEN x", "DELETE FROM t", "SAVEPOINT a", "COMMENT ON TABLE t IS 'x'",
-                                   "ARCHIVE x", "COPY t FROM x", "RUNS x"}) {
+    for (const std::string line : {"AC x",
+                                   "ATT x",
+                                   "BR x",
+                                   "COM x",
+                                   "CON x",
+                                   "DE x",
+                                   "DES x",
+                                   "DIS x",
+                                   "EXE x",
+                                   "HOSTS x",
+                                   "PAS x",
+                                   "PR x",
+                                   "REP x",
+                                   "SH x",
+                                   "SP x",
+                                   "TIM x",
+                                   "TT x",
+                                   "UNDE x",
+                                   "VA x",
+                                   "WHEN x",
+                                   "DELETE FROM t",
+                                   "SAVEPOINT a",
+                                   "COMMENT ON TABLE t IS 'x'",
+                                   "ARCHIVE x",
+                                   "COPY t FROM x",
+                                   "RUNS x"}) {
         SCOPED_TRACE(line);
         const auto commands = split(Dialect::SqlPlus, {line + ";"});
         ASSERT_EQ(commands.size(), 1u);
@@ -195,9 +217,9 @@ TEST(SqlPlusCommands, InsideAStatementTheWordsAreSql)
 
 TEST(SqlPlusCommands, AHyphenAtTheLineEndContinuesTheCommand)
 {
-    const auto commands = split(Dialect::SqlPlus, {"PROMPT one -", "two -", "three", "select 1 from dual;",
-                                                   "DEFINE x = -", "'a b'", "REM not -", "select 2 from dual;",
-                                                   "PROMPT a-b", "PROMPT -"});
+    const auto commands =
+        split(Dialect::SqlPlus, {"PROMPT one -", "two -", "three", "select 1 from dual;", "DEFINE x = -", "'a b'",
+                                 "REM not -", "select 2 from dual;", "PROMPT a-b", "PROMPT -"});
     ASSERT_EQ(commands.size(), 7u);
     EXPECT_EQ(commands[0].client, Client::Prompt);
     EXPECT_EQ(commands[0].sendText, "one  two  three");

@@ -1,4 +1,4 @@
-#include "oracle/runner/SqlPlusVariables.h"
+#include "oracle/language/SqlPlusArguments.h"
 
 #include "oracle/language/SqlText.h"
 
