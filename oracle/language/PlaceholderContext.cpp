@@ -98,8 +98,7 @@ std::map<std::size_t, ClientLine> clientCommandLines(std::string_view text, cons
 class BlockScanner {
 public:
     BlockScanner(std::string_view text, SqlReading reading, std::string_view substitutionPrefixes)
-        : text_(text), reading_(reading), dialect_(dialectOf(reading)),
-          prefixes_(reading == SqlReading::Oracle ? substitutionPrefixes : std::string_view())
+        : text_(text), reading_(reading), dialect_(dialectOf(reading)), prefixes_(substitutionPrefixes)
     {
         for (std::size_t i = 0; i < text_.size(); ++i) {
             if (text_[i] == placeholderMark)
@@ -139,7 +138,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t lineStart_ = 0;
-    std::string_view prefixes_;  // the characters that start a variable, where the reading substitutes
+    std::string_view prefixes_;  // the characters that start a variable
     const ClientLine* client_ = nullptr;
     // The open '...' stands alone after a ( or a , ; the marks in it, by ordinal.
     bool quotedAlone_ = false;

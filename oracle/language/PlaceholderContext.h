@@ -32,7 +32,7 @@ struct PlaceholderContext {
     bool quoteFollows = false;     // Code: a quote right after it would make the name a literal's prefix
     bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
     bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
-    bool substitutes = false;      // the reading replaces &name (SQL*Plus's) in every line it reads
+    bool substitutes = false;      // the runner replaces &name (SQL*Plus's) in every line it reads
     // SingleQuotes or BackslashQuotes: a plain '...' that stands alone between ( or , and , or ), where
     // '...'||'...' means the same
     bool concatenable = false;
@@ -44,10 +44,10 @@ struct PlaceholderContext {
 // statement's start. The text holds the lines, each followed by '\n'; in it each
 // placeholder stands as one placeholderMark. A block that does not end where it started (inside a literal
 // or a comment, or inside a statement when it holds client commands), and a client command's line that SQL
-// would read as opening something, leave every placeholder Unsafe. So does, where the reading substitutes,
-// a placeholder that would continue a variable's name (right after one of substitutionPrefixes and the
-// letters of a name), and one in a client command that keeps its text for later (DEFINE, ACCEPT, a
-// parameter of @ ...).
+// would read as opening something, leave every placeholder Unsafe. So does, as the runner substitutes
+// SQL*Plus's variables in every reading, a placeholder that would continue a variable's name (right after one of
+// substitutionPrefixes and the letters of a name), and one in a client command that keeps its text for later (DEFINE,
+// ACCEPT, a parameter of @ ...).
 std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
                                                     std::string_view substitutionPrefixes = "&");
 

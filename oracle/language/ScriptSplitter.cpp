@@ -137,7 +137,7 @@ ScriptCommand ScriptSplitter::runBufferCommand(std::string_view line) const
     ScriptCommand command;
     command.kind = ScriptCommand::Kind::Client;
     command.client = ScriptCommand::ClientKind::RunBuffer;
-    command.echoText = std::string(trim(line));
+    command.echoText = std::string(trimRight(line));
     command.firstLine = lineNumber_;
     return command;
 }

@@ -123,7 +123,8 @@ void TOracleScript::Execute()
     stopped_ = false;
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
-    variables_.reset(input_);
+    // psql's and SQLite's own scripts may hold '&' in SQL: there only what the script defines is replaced.
+    variables_.reset(input_, dialect_ == Dialect::SqlPlus);
     output_.forgetSecrets();
     buffer_.reset();
     newValues_.clear();
@@ -191,10 +192,7 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
         // As psql does, the script is read as the server reads strings now, a SET before included.
         splitter.setBackslashStrings(session_->backslashStrings());
         // SQL*Plus replaces its variables in each line before it reads the line.
-        if (dialect_ == Dialect::SqlPlus)
-            splitter.addLine(variables_.substitutedLine(*line), completed);
-        else
-            splitter.addLine(*line, completed);
+        splitter.addLine(variables_.substitutedLine(*line), completed);
         runCompleted();
         if (ended())
             return;

@@ -5,11 +5,11 @@
 
 namespace zeltorav::oracle {
 
-void SubstitutionVariables::reset(ScriptInput* input)
+void SubstitutionVariables::reset(ScriptInput* input, bool askForUndefined)
 {
     values_.clear();
     setting_ = DefineSetting{};
-    input_ = input;
+    input_ = askForUndefined ? input : nullptr;
 }
 
 std::string SubstitutionVariables::substitutedLine(std::string_view line)

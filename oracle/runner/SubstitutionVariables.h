@@ -16,8 +16,8 @@ class ScriptInput;
 // START, and the replacing of &name in the lines read. Names are kept in upper case, as SQL*Plus compares them.
 class SubstitutionVariables {
 public:
-    // input: asked for variables the script has not defined; nullptr never asks.
-    void reset(ScriptInput* input);
+    // input: asked for variables the script has not defined, when askForUndefined; nullptr never asks.
+    void reset(ScriptInput* input, bool askForUndefined);
 
     // The line as SQL*Plus reads it with the variables in force.
     std::string substitutedLine(std::string_view line);

@@ -261,9 +261,9 @@ constexpr std::string_view definedElsewhere = "ZzDefinedZz";
 
 // The lines as SQL*Plus reads them, its variables replaced line by line: those the lines DEFINE by their
 // values, every other as if the script had defined it before; with the SET DEFINE of the lines in force.
-std::vector<std::string> substitutedLines(const std::vector<std::string>& lines)
+std::vector<std::string> substitutedLines(const std::vector<std::string>& lines, oracle::Dialect dialect)
 {
-    oracle::ScriptSplitter splitter(oracle::Dialect::SqlPlus);
+    oracle::ScriptSplitter splitter(dialect);
     oracle::DefineSetting setting;
     std::map<std::string, std::string> defined;
     std::vector<std::string> read;
@@ -358,10 +358,9 @@ std::string nameSafetyViolation(const TemplateBlock& block, std::string_view ent
     const NameParts parts = splitName(entryName);
     for (const SqlReading reading : oracle::everySqlReading) {
         const oracle::Dialect dialect = oracle::dialectOf(reading);
-        // SQL*Plus replaces its variables before it reads a line.
-        const bool substitutes = dialect == oracle::Dialect::SqlPlus;
-        const std::vector<std::string> written = substitutes ? substitutedLines(writtenLines) : writtenLines;
-        const std::vector<std::string> harmless = substitutes ? substitutedLines(harmlessLines) : harmlessLines;
+        // The runner replaces SQL*Plus's variables before it reads a line.
+        const std::vector<std::string> written = substitutedLines(writtenLines, dialect);
+        const std::vector<std::string> harmless = substitutedLines(harmlessLines, dialect);
         std::string violation = compareCommands(written, harmless, dialect, parts);
         if (violation.empty()) {
             const auto commands = commandsOf(harmless, dialect);

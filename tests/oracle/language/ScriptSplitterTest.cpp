@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
              sql("create\nor replace synonym s for t", 4)}},
         SplitCase{"SlashAfterSemicolonRunsTheBufferAgain",
                   "select 1 from dual;\n/\n  /  \nbegin null; end;\n/\n/\n",
-                  {sql("select 1 from dual", 1), runBuffer("/", 2), runBuffer("/", 3), block("begin null; end;", 4),
+                  {sql("select 1 from dual", 1), runBuffer("/", 2), runBuffer("  /", 3), block("begin null; end;", 4),
                    runBuffer("/", 6)}},
         SplitCase{"SlashEndsAStatementWithoutSemicolon",
                   "update t\n   set a = 2\n  /  \n",
