@@ -69,6 +69,7 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
             byContext[byte] = isPlainWordByte(static_cast<unsigned char>(byte)) ? Byte::Keep : Byte::Refuse;
         singleWord_ = true;
         noPrefixWord_ = noPrefixWord_ || context.quoteFollows;
+        noLeadingDigit_ = noLeadingDigit_ || context.startsWord;
         break;
     case Kind::LineComment: break;
     case Kind::BlockComment:
@@ -126,6 +127,8 @@ bool NameEscaping::accepts(std::string_view name) const
     if (singleWord_ && name.empty())
         return false;
     if (noPrefixWord_ && isLiteralPrefix(name))
+        return false;
+    if (noLeadingDigit_ && !name.empty() && name.front() >= '0' && name.front() <= '9')
         return false;
     if (noCommentEnds_) {
         const auto edge = [](char c) { return c == '*' || c == '/'; };

@@ -41,6 +41,7 @@ private:
     bool unsafe_ = false;
     bool singleWord_ = false;  // in code: not empty, and no prefix that would turn a quote after it into a literal
     bool noPrefixWord_ = false;
+    bool noLeadingDigit_ = false;   // in code at a word's start
     bool noCommentEnds_ = false;    // in a block comment: nothing that could end it, here or with the text beside it
     bool noCommentStarts_ = false;  // in a nesting block comment: nothing that could open another
     bool noTrailingDash_ = false;   // at the end of a client command's line

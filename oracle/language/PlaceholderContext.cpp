@@ -343,6 +343,7 @@ void BlockScanner::scanWord()
             PlaceholderContext context{Kind::Code};
             const char after = at(pos_ + 1);
             context.quoteFollows = after == '\'' || after == '"' || after == '`' || after == '&';
+            context.startsWord = pos_ == begin;
             // SQL*Plus takes a line's first word for a command of its own when it names one.
             if (dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin)
                 context.kind = Kind::Unsafe;

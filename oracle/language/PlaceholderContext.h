@@ -30,6 +30,7 @@ struct PlaceholderContext {
     bool nestedComments = false;   // BlockComment: a /* in it opens another one
     bool inDollarQuote = false;    // inside a $tag$...$tag$ body, which a $ could end
     bool quoteFollows = false;     // Code: a quote right after it would make the name a literal's prefix
+    bool startsWord = false;       // Code: a digit at the name's start would make the word a number
     bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
     bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
     bool substitutes = false;      // the runner replaces &name (SQL*Plus's) in every line it reads

@@ -60,7 +60,8 @@ struct ScriptCommand {
     // What goes to the database: a statement without the ';' that ended it, a PL/SQL block with its final
     // "END;". For a client command its argument: the prompt text, the file name, the SET arguments, the
     // EXIT arguments; the text to echo; "NAME VALUE" of \set; the key of \restrict and \unrestrict; the
-    // arguments of \connect; the command word of an unsupported one.
+    // arguments of \connect; the command word of an unsupported one (a SQL*Plus command's in full, HOST for
+    // '!' and '$').
     std::string sendText;
     // The script line (from 1) on which the command's text starts.
     int firstLine = 0;

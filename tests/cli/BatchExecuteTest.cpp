@@ -95,6 +95,28 @@ TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
     EXPECT_EQ(rowsIn("files"), 2);
 }
 
+// Standard input is no terminal: nothing is asked, ACCEPT takes its DEFAULT or fails, variables the script
+// does not define stay as written.
+TEST_F(BatchExecuteTest, AcceptWithoutATerminalTakesItsDefault)
+{
+    work.writeFile("begin.sql",
+                   "CREATE TABLE files (name_ext VARCHAR(255));\nACCEPT n DEFAULT 5 PROMPT 'How many? '\n"
+                   "ACCEPT q PROMPT 'Q? '\nPROMPT n is &n, x is &x\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "COMMIT;\n");
+
+    const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                                    "end.sql", "--execute", "--logon", "@sqlite:run.db"}),
+                                   {work.path()});
+
+    EXPECT_EQ(result.exitStatus, 3) << result.err << result.out;
+    EXPECT_NE(result.out.find("\nn is 5, x is &x\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nACCEPT Q: no answer, and no DEFAULT to stand for one\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err.find("?"), std::string::npos) << "nothing is asked: " << result.err;
+    EXPECT_EQ(rowsIn("files"), 2);
+}
+
 TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
 {
     const struct {

@@ -132,16 +132,19 @@ private:
             return false;
         if (command.kind == ScriptCommand::Kind::Client) {
             // A shell command's argument is what the shell makes of its words: quotes taken off, escapes read,
-            // blanks between words made one. A SQL*Plus command continued by " -" over lines has them joined.
+            // blanks between words made one. A SQL*Plus command continued by " -" over lines has them joined;
+            // one that fails carries its full name.
             const std::string_view word = sqltext::trimLeft(echo);
             const bool shellCommand = word.starts_with('\\') || word.starts_with('.');
+            const bool named = command.client == ScriptCommand::ClientKind::Unsupported
+                               || command.client == ScriptCommand::ClientKind::Host;
             const std::size_t endLine = script_.lineOf(at + echo.size() - 1);
             const std::size_t linesEnd = script_.lineStart(endLine) + script_.line(endLine).size();
             const bool continued = endLine > startLine;
             return at == script_.lineStart(startLine)
                    && echo == sqltext::trimRight(std::string_view(script_.text()).substr(at, linesEnd - at))
                    && command.firstLine == static_cast<int>(startLine) + 1
-                   && (shellCommand || continued || echo.find(command.sendText) != std::string::npos);
+                   && (shellCommand || continued || named || echo.find(command.sendText) != std::string::npos);
         }
         // The statement's tokens, as offsets into its echo.
         std::vector<SqlToken> tokens;
