@@ -206,6 +206,18 @@ bool holdsHarmlessWord(std::string_view text)
                        [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
 }
 
+std::size_t harmlessWordsIn(const std::vector<std::string>& lines)
+{
+    std::size_t count = 0;
+    for (const std::string& line : lines) {
+        for (const std::string_view word : harmlessWords) {
+            for (std::size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1))
+                ++count;
+        }
+    }
+    return count;
+}
+
 std::string readingName(SqlReading reading)
 {
     switch (reading) {
@@ -256,8 +268,9 @@ std::string compareTokens(std::string_view written, std::string_view harmless, S
     return {};
 }
 
-// What a variable the block does not define holds: whatever the script may have defined it to before.
-constexpr std::string_view definedElsewhere = "ZzDefinedZz";
+// What a variable the block does not define holds: whatever the script may have defined it to before; no
+// part of a harmless word.
+constexpr std::string_view definedElsewhere = "_9_";
 
 // The lines as SQL*Plus reads them, its variables replaced line by line: those the lines DEFINE by their
 // values, every other as if the script had defined it before; with the SET DEFINE of the lines in force.
@@ -361,6 +374,9 @@ std::string nameSafetyViolation(const TemplateBlock& block, std::string_view ent
         // The runner replaces SQL*Plus's variables before it reads a line.
         const std::vector<std::string> written = substitutedLines(writtenLines, dialect);
         const std::vector<std::string> harmless = substitutedLines(harmlessLines, dialect);
+        // The block's own variables must not make harmless words of its text.
+        if (harmlessWordsIn(harmless) != harmlessWordsIn(harmlessLines))
+            continue;
         std::string violation = compareCommands(written, harmless, dialect, parts);
         if (violation.empty()) {
             const auto commands = commandsOf(harmless, dialect);
