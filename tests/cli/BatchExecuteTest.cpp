@@ -1,5 +1,6 @@
 #include "ProgramCommand.h"
 #include "support/ChildProcess.h"
+#include "support/OdbcDataSource.h"
 #include "support/PostgresServer.h"
 #include "support/TempDirectory.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using zeltorav::testsupport::ChildProcess;
 using zeltorav::testsupport::linesOf;
+using zeltorav::testsupport::OdbcDataSource;
 using zeltorav::testsupport::PostgresServer;
 using zeltorav::testsupport::runProgram;
 
@@ -115,6 +117,35 @@ TEST_F(BatchExecuteTest, AcceptWithoutATerminalTakesItsDefault)
         << result.out;
     EXPECT_EQ(result.err.find("?"), std::string::npos) << "nothing is asked: " << result.err;
     EXPECT_EQ(rowsIn("files"), 2);
+}
+
+// An install script as SQL*Plus users write them, through ODBC: its names defined, its parts included by
+// them, a value taken from a query, a statement kept by "." and run by "/", commands over two lines.
+TEST_F(BatchExecuteTest, AnInstallScriptInSqlPlusShapeRunsThroughOdbc)
+{
+    work.writeFile("files/R&D.txt");
+    work.writeFile("create_files.sql", "CREATE TABLE files (name_ext VARCHAR(255))\n/\n");
+    work.writeFile("begin.sql",
+                   "DEFINE D = hacked\nDEFINE part = create_files\n@@&&part\nCOLUMN n NEW_VALUE before\n"
+                   "SELECT count(*) AS n FROM files;\nPROMPT &before files before -\nthe run\n");
+    work.writeFile("each.sql", "INSERT INTO files (name_ext) VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "INSERT INTO files\nVALUES ('&&part.&D')\n.\nPROMPT kept\n/\nCOMMIT;\n");
+    OdbcDataSource::shared().addSqlite("BatchInstall", (work.path() / "run.db").string());
+
+    const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                                    "end.sql", "--execute", "--logon", "@odbc:BatchInstall"}),
+                                   {work.path()});
+
+    EXPECT_EQ(result.exitStatus, 0) << result.err << result.out;
+    EXPECT_NE(result.out.find("\nINSERT INTO files (name_ext) VALUES ('R&'||'D.txt');\n1 row created.\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\n0 files before  the run\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nkept\nINSERT INTO files\nVALUES ('create_fileshacked')\n1 row created.\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(rowsIn("files"), 4);
+    EXPECT_EQ(rowsIn("files WHERE name_ext = 'R&D.txt'"), 1);
 }
 
 TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
