@@ -122,13 +122,13 @@ void TOracleScript::Execute()
     stopped_ = false;
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
+    stopRequested_ = false;
+    dialect_ = session_->dialect();
     // psql's and SQLite's own scripts may hold '&' in SQL: there only what the script defines is replaced.
     variables_.reset(input_, dialect_ == Dialect::SqlPlus);
     output_.forgetSecrets();
     buffer_.reset();
     newValues_.clear();
-    stopRequested_ = false;
-    dialect_ = session_->dialect();
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
     if (stopRequested_)

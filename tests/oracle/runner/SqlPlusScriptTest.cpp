@@ -126,6 +126,30 @@ TEST_P(SqlPlusScript, RunsAsSqlPlusWould)
     expectInOrder(log_.lines, c.logHas);
 }
 
+// Only on SQL*Plus's dialect is anyone asked for a variable the script has not defined: psql's and SQLite's
+// scripts may hold '&' in their SQL.
+TEST(SqlPlusVariables, OnlySqlPlusDialectAsksForUndefinedVariables)
+{
+    for (const auto kind : {ScratchDatabase::Kind::Sqlite, ScratchDatabase::Kind::OdbcSqlite}) {
+        const ScratchDatabase database{kind, "sqlplus_asking"};
+        SCOPED_TRACE(database.name());
+        TOracleSession session;
+        session.setLogon(QString(), QString(), database.prepare());
+        session.LogOn();
+        TOracleScript script(&session);
+        RecordingRunLog log;
+        TypedAnswers input;
+        input.answers = {"typed"};
+        script.setOutput(&log);
+        script.setInput(&input);
+        script.Lines = {"PROMPT &nobody"};
+        script.Execute();
+        const bool sqlPlus = kind == ScratchDatabase::Kind::OdbcSqlite;
+        EXPECT_EQ(input.asked, sqlPlus ? std::vector<std::string>{"variable NOBODY"} : std::vector<std::string>{});
+        EXPECT_THAT(log.lines, Contains(sqlPlus ? "typed" : "&nobody"));
+    }
+}
+
 const std::string createT = "CREATE TABLE t (a VARCHAR(20), b VARCHAR(20));";
 
 // What every database does alike: the commands are SQL*Plus's wherever the script runs.
