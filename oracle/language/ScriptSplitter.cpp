@@ -96,7 +96,7 @@ void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& 
                 if (client->client != ScriptCommand::ClientKind::Remark && continuesOnNextLine(line)) {
                     continuedLine_ = withoutContinuation(line);
                     continuedEcho_ = std::string(line);
-                    continuedFrom_ = lineNumber_;
+                    continuedCommand_ = std::move(*client);
                     return;
                 }
                 completed.push_back(std::move(*client));
@@ -120,16 +120,17 @@ void ScriptSplitter::continueClientCommand(std::string_view line, std::vector<Sc
     endContinuedCommand(completed);
 }
 
+// The first line decided what command it is: the words joined to it are only its arguments.
 void ScriptSplitter::endContinuedCommand(std::vector<ScriptCommand>& completed)
 {
-    std::optional<ScriptCommand> client = clientCommandOf(*continuedLine_, dialect_);
+    std::optional<ScriptCommand> joined = clientCommandOf(*continuedLine_, dialect_);
+    ScriptCommand command = std::move(*continuedCommand_);
+    if (joined && joined->client == command.client)
+        command.sendText = std::move(joined->sendText);
+    command.echoText = std::string(trimRight(continuedEcho_));
     continuedLine_.reset();
-    // The first line alone was a client command, and the words joined to it are only its arguments.
-    if (client) {
-        client->echoText = std::string(trimRight(continuedEcho_));
-        client->firstLine = continuedFrom_;
-        completed.push_back(std::move(*client));
-    }
+    continuedCommand_.reset();
+    completed.push_back(std::move(command));
 }
 
 ScriptCommand ScriptSplitter::runBufferCommand(std::string_view line) const

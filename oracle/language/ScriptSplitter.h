@@ -119,7 +119,7 @@ private:
     // A client command line that ended in " -": its lines so far, joined as SQL*Plus joins them, and as written.
     std::optional<std::string> continuedLine_;
     std::string continuedEcho_;
-    int continuedFrom_ = 0;
+    std::optional<ScriptCommand> continuedCommand_;  // as its first line alone reads
 };
 
 // The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR

@@ -236,6 +236,13 @@ TEST(SqlPlusCommands, AHyphenAtTheLineEndContinuesTheCommand)
     // A hyphen on the last line continues into nothing.
     EXPECT_EQ(commands[6].client, Client::Prompt);
     EXPECT_EQ(commands[6].sendText, "");
+
+    // What the first line starts stays that command, whatever the words joined to it.
+    const auto set = split(Dialect::SqlPlus, {"SET -", "TRANSACTION READ ONLY", "select 1 from dual;"});
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[0].client, Client::Set);
+    EXPECT_EQ(set[0].echoText, "SET -\nTRANSACTION READ ONLY");
+    EXPECT_EQ(set[1].sendText, "select 1 from dual");
 }
 
 TEST(Substitution, ReplacesDefinedVariablesAndLeavesTheRestAsWritten)
