@@ -145,7 +145,9 @@ bool NameEscaping::accepts(std::string_view name) const
         if (isPrefix(name[i]) && (i + 1 == name.size() || continuesVariableName(name[i + 1]) || isPrefix(name[i + 1])))
             return false;
     }
-    return !(noTrailingDash_ && !name.empty() && name.back() == '-');
+    // At a line's end, trailing blanks are read as nothing: a dash before them, or before the name, would continue it.
+    const std::string_view kept = sqltext::trimRight(name);
+    return !(noTrailingDash_ && (kept.empty() || kept.back() == '-'));
 }
 
 bool NameEscaping::appendEscaped(std::string_view name, std::string& out) const

@@ -44,7 +44,7 @@ private:
     bool noLeadingDigit_ = false;   // in code at a word's start
     bool noCommentEnds_ = false;    // in a block comment: nothing that could end it, here or with the text beside it
     bool noCommentStarts_ = false;  // in a nesting block comment: nothing that could open another
-    bool noTrailingDash_ = false;   // at the end of a client command's line
+    bool noTrailingDash_ = false;   // at the end of a client command's line: no dash, nor blanks alone
     std::string prefixes_;          // where a reading substitutes and the literal cannot be cut: the prefixes
 };
 

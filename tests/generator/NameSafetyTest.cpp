@@ -55,6 +55,7 @@ const std::vector<BlockCase> blocks{
     {"StartParameters", {"@@load <name>", "START load x <ext>"}, false},
     {"SetsSomething", {"SET <name> ON", "SET DEFINE <ext>"}, false},
     {"ContinuedPrompt", {"PROMPT loading -", "<nameExt>"}, false},
+    {"PromptEndsInADash", {"PROMPT loading -<nameExt>", "PROMPT <name>", "SELECT 1;"}, false},
 };
 
 // Names that try to end what they stand in, on some reading or other.
@@ -76,7 +77,8 @@ const std::vector<std::string> attacks{
 const std::vector<std::string> plainNames{"report 2024-01.final_v2.txt", "README", ".profile", "a b", "x-"};
 
 // Names with variables in them, and prefixes no name follows.
-const std::vector<std::string> substitutions{"R&D.txt", "&&1", "&", "x&", "a & b", "&.", "R^D", "~x", "&'x", "&&"};
+const std::vector<std::string> substitutions{"x- ",   " ",  "- ",  "R&D.txt", "&&1", "&", "x&",
+                                             "a & b", "&.", "R^D", "~x",      "&'x", "&&"};
 
 class NameSafety : public testing::TestWithParam<BlockCase> {};
 
