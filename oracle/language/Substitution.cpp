@@ -43,7 +43,8 @@ std::optional<DefineSetting> defineSettingOf(std::string_view setArguments)
         return DefineSetting{false, '&'};
     if (value.size() == 3 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
         value = value.substr(1, 1);
-    if (value.size() != 1 || isAlphanumeric(value.front()) || sqltext::isBlank(value.front()))
+    const char prefix = value.empty() ? ' ' : value.front();
+    if (value.size() != 1 || isAlphanumeric(prefix) || sqltext::isBlank(prefix) || prefix == '\'' || prefix == '"')
         return std::nullopt;
     return DefineSetting{true, value.front()};
 }

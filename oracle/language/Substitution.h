@@ -18,7 +18,7 @@ struct DefineSetting {
 // Whether SET's arguments are SET DEF[INE] ...
 bool setsDefine(std::string_view setArguments);
 // The setting of SET DEF[INE] {ON|OFF|c}; ON brings '&' back; nothing when the argument is none of these
-// (c is one character, no letter, digit or blank, quoted or not).
+// (c is one character, no letter, digit, blank or quote, quoted or not).
 std::optional<DefineSetting> defineSettingOf(std::string_view setArguments);
 
 // The bytes a substitution variable's name is made of: letters, digits, '_', '$', '#' and bytes beyond ASCII.

@@ -12,8 +12,9 @@ namespace zeltorav::oracle {
 void TOracleScript::setDefine(const ScriptCommand& command, const std::string& path)
 {
     if (!variables_.setDefine(command.sendText))
-        reportFailure(command, path,
-                      QStringLiteral("SET DEFINE takes ON, OFF or one character that is no letter, digit or blank"));
+        reportFailure(
+            command, path,
+            QStringLiteral("SET DEFINE takes ON, OFF or one character that is no letter, digit, blank or quote"));
 }
 
 // DEFINE alone lists the variables, DEFINE name shows one, DEFINE name = text sets it.

@@ -287,6 +287,7 @@ TEST(Substitution, SetDefineTakesOnOffOrOneCharacter)
     EXPECT_EQ(defineSettingOf("define '~'"), (DefineSetting{true, '~'}));
     EXPECT_FALSE(defineSettingOf("DEFINE x"));
     EXPECT_FALSE(defineSettingOf("DEFINE ab"));
+    EXPECT_FALSE(defineSettingOf("DEFINE '''"));
     EXPECT_FALSE(defineSettingOf("DEFINE"));
     EXPECT_FALSE(defineSettingOf("ECHO ON"));
     EXPECT_FALSE(setsDefine("DE x"));

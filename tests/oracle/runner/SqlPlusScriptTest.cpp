@@ -170,7 +170,7 @@ const std::vector<ScriptCase> everyDatabase{
      {createT, "DEFINE a = 1", "SET DEFINE OFF", "INSERT INTO t VALUES ('&a', 'off');", "SET DEFINE ^",
       "INSERT INTO t VALUES ('^a &a', '^');", "SET DEFINE ON", "INSERT INTO t VALUES ('&a', 'on');", "SET DEFINE xy"},
      {"INSERT INTO t VALUES ('&a', 'off');", "INSERT INTO t VALUES ('1 &a', '^');", "INSERT INTO t VALUES ('1', 'on');",
-      "SET DEFINE takes ON, OFF or one character that is no letter, digit or blank"},
+      "SET DEFINE takes ON, OFF or one character that is no letter, digit, blank or quote"},
      1},
     {"ParametersOfStart",
      {createT, "@@part one two", "@@part.sql three \"four five\"", "DEFINE 1 = part", "@@&&1", "SELECT a, b FROM t;"},
