@@ -4,6 +4,7 @@
 #include "cli/Interruption.h"
 #include "cli/StandardOutput.h"
 #include "cli/StreamRunLog.h"
+#include "cli/TerminalInput.h"
 #include "cli/TerminalProgress.h"
 #include "generator/BuildScript.h"
 #include "oracle/AutoExecution.h"
@@ -64,6 +65,8 @@ int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, cha
     const QCoreApplication application(argc, argv);
     oracle::TOracleSession session;
     oracle::TOracleScript script(&session);
+    TerminalInput input;
+    script.setInput(&input);
     oracle::BatchLogon logon(session, QString::fromStdString(*options.logon));
     // Ctrl-C stops the run as the window's Stop does: the command under way is cancelled on the server, the
     // rest rolled back, and the session logged off.

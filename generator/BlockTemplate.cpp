@@ -43,7 +43,8 @@ const Placeholder* placeholderAt(std::string_view line, std::size_t at)
 
 }  // namespace
 
-BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view terminator)
+BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view terminator, const TemplateBlock& linesBefore)
+    : substitutionPrefixes_(oracle::substitutionPrefixesOf(lines, oracle::substitutionPrefixesOf(linesBefore)))
 {
     // The lines with each placeholder as one mark, for the readings to find what stands around it.
     std::string marked;
@@ -70,7 +71,8 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
     std::vector<std::thread> threads;
     for (std::size_t r = 0; r < readings; ++r) {
         threads.emplace_back([&, r] {
-            const auto inReading = oracle::placeholderContexts(marked, oracle::everySqlReading[r]);
+            const auto inReading =
+                oracle::placeholderContexts(marked, oracle::everySqlReading[r], substitutionPrefixes_);
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 auto found = std::find(distinct[r].begin(), distinct[r].end(), inReading[k]);
                 if (found == distinct[r].end())
@@ -132,7 +134,7 @@ std::uint16_t BlockTemplate::useOf(Field field, const std::vector<oracle::Placeh
         if (uses_[k].field == field && uses_[k].contexts == contexts)
             return static_cast<std::uint16_t>(k);
     }
-    uses_.push_back({field, contexts, oracle::NameEscaping(contexts)});
+    uses_.push_back({field, contexts, oracle::NameEscaping(contexts, substitutionPrefixes_)});
     return static_cast<std::uint16_t>(uses_.size() - 1);
 }
 

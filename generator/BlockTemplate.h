@@ -20,8 +20,10 @@ class BlockTemplate {
 public:
     BlockTemplate() = default;
     // Every line is followed by the terminator. Placeholder contexts run over the whole block, starting in
-    // code.
-    explicit BlockTemplate(const TemplateBlock& lines, std::string_view terminator = "\r\n");
+    // code. linesBefore: what the script holds before the block (the opening block), for the characters its
+    // SET DEFINE may make the start of a substitution variable.
+    explicit BlockTemplate(const TemplateBlock& lines, std::string_view terminator = "\r\n",
+                           const TemplateBlock& linesBefore = {});
 
     // Appends the block expanded for one entry to out, and returns true; returns false, with nothing
     // appended, when a part of the name cannot be written safely where a placeholder stands. Whenever out
@@ -54,6 +56,7 @@ private:
     std::size_t literalsInPieces_ = 0;
     std::vector<Piece> pieces_;
     std::vector<Use> uses_;
+    std::string substitutionPrefixes_;
 };
 
 }  // namespace zeltorav

@@ -42,7 +42,8 @@ void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const 
 
     const SearchPattern pattern = splitPattern(job.dirPath + job.filesMask);
     const ListedNames listed = listMatchingEntries(pattern, outputFiles(job, pattern), progress);
-    const std::int64_t processed = writeEntryBlocks(listed, BlockTemplate(job.perFile), writer, log, progress);
+    const std::int64_t processed =
+        writeEntryBlocks(listed, BlockTemplate(job.perFile, "\r\n", job.opening), writer, log, progress);
 
     for (const auto& line : job.closing)
         writer.writeLine(line);

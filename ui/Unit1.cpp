@@ -86,6 +86,7 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     OracleSession1->setObjectName(QStringLiteral("OracleSession1"));
     OracleLogon1->setObjectName(QStringLiteral("OracleLogon1"));
     OracleScript1->setObjectName(QStringLiteral("OracleScript1"));
+    OracleScript1->setInput(&scriptQuestions_);
 
     loadIconResource();
     setWindowIcon(QIcon(QStringLiteral(":/zeltorav/zeltorav.svg")));

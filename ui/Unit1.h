@@ -3,6 +3,7 @@
 #include "generator/GenerationJob.h"
 #include "ui/LiveRepaint.h"
 #include "ui/MemoRunLog.h"
+#include "ui/ScriptQuestionBox.h"
 
 #include <QWidget>
 
@@ -66,6 +67,7 @@ private:
     oracle::TOracleSession* OracleSession1;
     oracle::TOracleLogon* OracleLogon1;
     oracle::TOracleScript* OracleScript1;
+    ScriptQuestionBox scriptQuestions_{*this};
     bool shownBefore_ = false;
     // The progress box of the action under way, which it owns; nullptr between actions.
     RunProgressBox* progressBox_ = nullptr;

@@ -1,5 +1,6 @@
 #include "oracle/language/ClientCommand.h"
 
+#include "oracle/language/SqlPlusCommand.h"
 #include "oracle/language/SqlText.h"
 
 namespace zeltorav::oracle {
@@ -80,7 +81,7 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         ++wordLength;
     const std::string_view rest = text.substr(wordLength);
     if (wordLength == 0 || (!rest.empty() && !isBlank(rest.front()) && rest.front() != ';'))
-        return std::nullopt;
+        return sqlPlusCommandOf(line, dialect);
     const std::string word = upperCase(text.substr(0, wordLength));
 
     if (abbreviates(word, "REMARK", 3))
@@ -93,30 +94,7 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         return clientCommand(line, Client::Start, argumentOf(rest));
     if (word == "EXIT" || word == "QUIT")
         return clientCommand(line, Client::Exit, argumentOf(rest));
-    if (word == "WHENEVER")
-        return clientCommand(line, Client::Whenever, argumentOf(rest));
-    if (abbreviates(word, "SPOOL", 3))
-        return clientCommand(line, Client::Spool, argumentOf(rest));
-    if (abbreviates(word, "CONNECT", 4))
-        return clientCommand(line, Client::SqlPlusConnect, argumentOf(rest));
-    if (abbreviates(word, "DISCONNECT", 4))
-        return clientCommand(line, Client::Disconnect, argumentOf(rest));
-    if (abbreviates(word, "DESCRIBE", 4))
-        return clientCommand(line, Client::Describe, argumentOf(rest));
-    if (abbreviates(word, "VARIABLE", 3))
-        return clientCommand(line, Client::Variable, argumentOf(rest));
-    if (abbreviates(word, "PRINT", 3))
-        return clientCommand(line, Client::Print, argumentOf(rest));
-    // PostgreSQL's own EXECUTE and SHOW are statements of the server; it has no setting named ERRORS.
-    if (word == "SHOW" && dialect == Dialect::Psql && abbreviates(firstWordOf(rest), "ERRORS", 3))
-        return clientCommand(line, Client::Show, argumentOf(rest));
-    if (dialect == Dialect::Psql)
-        return std::nullopt;
-    if (abbreviates(word, "EXECUTE", 4))
-        return clientCommand(line, Client::Execute, argumentOf(rest));
-    if (abbreviates(word, "SHOW", 3))
-        return clientCommand(line, Client::Show, argumentOf(rest));
-    return std::nullopt;
+    return sqlPlusCommandOf(line, dialect);
 }
 
 }  // namespace zeltorav::oracle

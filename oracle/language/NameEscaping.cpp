@@ -1,6 +1,9 @@
 #include "oracle/language/NameEscaping.h"
 
 #include "oracle/language/SqlText.h"
+#include "oracle/language/Substitution.h"
+
+#include <algorithm>
 
 namespace zeltorav::oracle {
 namespace {
@@ -22,7 +25,7 @@ bool isLiteralPrefix(std::string_view word)
 
 }  // namespace
 
-NameEscaping::NameEscaping(const std::vector<PlaceholderContext>& contexts)
+NameEscaping::NameEscaping(const std::vector<PlaceholderContext>& contexts, std::string_view substitutionPrefixes)
 {
     // A byte is doubled when every reading doubles it, kept when every one keeps it, refused otherwise.
     std::array<bool, 256> doubled{};
@@ -35,6 +38,22 @@ NameEscaping::NameEscaping(const std::vector<PlaceholderContext>& contexts)
         if (bytes_[byte] == Byte::Refuse)
             continue;
         bytes_[byte] = kept[byte] ? Byte::Keep : doubled[byte] ? Byte::Double : Byte::Refuse;
+    }
+    const bool substitutes =
+        std::any_of(contexts.begin(), contexts.end(), [](const PlaceholderContext& c) { return c.substitutes; });
+    if (!substitutes)
+        return;
+    const bool cuttable =
+        !contexts.empty()
+        && std::all_of(contexts.begin(), contexts.end(), [](const PlaceholderContext& c) { return c.concatenable; });
+    for (const char prefix : substitutionPrefixes) {
+        Byte& rule = bytes_[static_cast<unsigned char>(prefix)];
+        if (rule != Byte::Keep)
+            continue;
+        if (cuttable)
+            rule = Byte::CutLiteral;
+        else
+            prefixes_.push_back(prefix);
     }
 }
 
@@ -50,6 +69,7 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
             byContext[byte] = isPlainWordByte(static_cast<unsigned char>(byte)) ? Byte::Keep : Byte::Refuse;
         singleWord_ = true;
         noPrefixWord_ = noPrefixWord_ || context.quoteFollows;
+        noLeadingDigit_ = noLeadingDigit_ || context.startsWord;
         break;
     case Kind::LineComment: break;
     case Kind::BlockComment:
@@ -108,6 +128,8 @@ bool NameEscaping::accepts(std::string_view name) const
         return false;
     if (noPrefixWord_ && isLiteralPrefix(name))
         return false;
+    if (noLeadingDigit_ && !name.empty() && name.front() >= '0' && name.front() <= '9')
+        return false;
     if (noCommentEnds_) {
         const auto edge = [](char c) { return c == '*' || c == '/'; };
         if (!name.empty() && (edge(name.front()) || edge(name.back())))
@@ -117,7 +139,15 @@ bool NameEscaping::accepts(std::string_view name) const
     }
     if (noCommentStarts_ && name.find("/*") != std::string_view::npos)
         return false;
-    return !(noTrailingDash_ && !name.empty() && name.back() == '-');
+    // What follows a prefix in the name must start no variable's name; after the name's end, the block goes on.
+    const auto isPrefix = [&](char c) { return prefixes_.find(c) != std::string::npos; };
+    for (std::size_t i = 0; i < name.size() && !prefixes_.empty(); ++i) {
+        if (isPrefix(name[i]) && (i + 1 == name.size() || continuesVariableName(name[i + 1]) || isPrefix(name[i + 1])))
+            return false;
+    }
+    // At a line's end, trailing blanks are read as nothing: a dash before them, or before the name, would continue it.
+    const std::string_view kept = sqltext::trimRight(name);
+    return !(noTrailingDash_ && (kept.empty() || kept.back() == '-'));
 }
 
 bool NameEscaping::appendEscaped(std::string_view name, std::string& out) const
@@ -126,8 +156,13 @@ bool NameEscaping::appendEscaped(std::string_view name, std::string& out) const
         return false;
     for (const char c : name) {
         out.push_back(c);
-        if (bytes_[static_cast<unsigned char>(c)] == Byte::Double)
-            out.push_back(c);
+        switch (bytes_[static_cast<unsigned char>(c)]) {
+        case Byte::Double: out.push_back(c); break;
+        // No variable's name can follow the prefix: a quote does, the literal going on after it.
+        case Byte::CutLiteral: out.append("'||'"); break;
+        case Byte::Keep:
+        case Byte::Refuse: break;
+        }
     }
     return true;
 }

@@ -15,10 +15,15 @@ namespace zeltorav::oracle {
 // delimiter inside q'[...]', a ']' inside [...]), or when it is no single word where the placeholder stands
 // in code. Letters, digits, blanks, dots, dashes and underscores are refused only in code and at the end of
 // a client command's line (a trailing '-').
+//
+// Where a reading substitutes variables, a character that starts one (substitutionPrefixes) is written
+// followed by '||' and a new quote where every reading has the name in a literal that may be so cut in
+// two; elsewhere a name is refused where such a character in it has a name's letter, another such
+// character, or the name's end after it.
 class NameEscaping {
 public:
     // contexts: what stands around the placeholder in every reading.
-    explicit NameEscaping(const std::vector<PlaceholderContext>& contexts);
+    explicit NameEscaping(const std::vector<PlaceholderContext>& contexts, std::string_view substitutionPrefixes = "&");
 
     // Appends the name as it must be written; false, with nothing appended, when it is refused.
     bool appendEscaped(std::string_view name, std::string& out) const;
@@ -27,7 +32,7 @@ public:
     bool operator==(const NameEscaping&) const = default;
 
 private:
-    enum class Byte : unsigned char { Keep, Double, Refuse };
+    enum class Byte : unsigned char { Keep, Double, Refuse, CutLiteral };
 
     void require(const PlaceholderContext& context, std::array<bool, 256>& doubled, std::array<bool, 256>& kept);
     static void keepPlainTextOnly(std::array<Byte, 256>& bytes, bool blanks);
@@ -36,9 +41,11 @@ private:
     bool unsafe_ = false;
     bool singleWord_ = false;  // in code: not empty, and no prefix that would turn a quote after it into a literal
     bool noPrefixWord_ = false;
+    bool noLeadingDigit_ = false;   // in code at a word's start
     bool noCommentEnds_ = false;    // in a block comment: nothing that could end it, here or with the text beside it
     bool noCommentStarts_ = false;  // in a nesting block comment: nothing that could open another
-    bool noTrailingDash_ = false;   // at the end of a client command's line
+    bool noTrailingDash_ = false;   // at the end of a client command's line: no dash, nor blanks alone
+    std::string prefixes_;          // where a reading substitutes and the literal cannot be cut: the prefixes
 };
 
 }  // namespace zeltorav::oracle

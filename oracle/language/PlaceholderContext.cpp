@@ -1,9 +1,11 @@
 #include "oracle/language/PlaceholderContext.h"
 
 #include "common/QQuoteDelimiter.h"
+#include "oracle/language/ClientCommand.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlText.h"
+#include "oracle/language/Substitution.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,19 +35,52 @@ bool isTagCharacter(char c)
     return isTagStart(c) || (c >= '0' && c <= '9');
 }
 
-// The lines that the runner takes for client commands, from 0, with the commands' kinds.
-std::map<std::size_t, ScriptCommand::ClientKind> clientCommandLines(std::string_view text,
-                                                                    const std::vector<std::size_t>& lineEnds,
-                                                                    SqlReading reading, bool& endsInStatement)
+struct ClientLine {
+    ScriptCommand::ClientKind kind;
+    bool continued;        // a line after the first of a command continued by " -"
+    std::string argument;  // the command's, with the placeholders' marks in it
+};
+
+// Client commands whose text the runner keeps and gives on as SQL or a command later, or that change how the
+// lines after them are read: what a name would make there cannot be told from the block.
+bool keepsItsText(ScriptCommand::ClientKind kind)
+{
+    using Client = ScriptCommand::ClientKind;
+    switch (kind) {
+    case Client::Define:
+    case Client::Undefine:
+    case Client::Accept:
+    case Client::Column:
+    case Client::RunBuffer:
+    case Client::Whenever:
+    case Client::Spool:
+    case Client::SqlPlusConnect:
+    case Client::Disconnect:
+    case Client::Execute:
+    case Client::Show:
+    case Client::Describe:
+    case Client::Variable:
+    case Client::Print: return true;
+    default: return false;
+    }
+}
+
+// The lines that the runner takes for client commands, from 0, with the commands' kinds; every line of a
+// command continued by " -".
+std::map<std::size_t, ClientLine> clientCommandLines(std::string_view text, const std::vector<std::size_t>& lineEnds,
+                                                     SqlReading reading, bool& endsInStatement)
 {
     ScriptSplitter splitter(dialectOf(reading));
     splitter.setBackslashStrings(backslashStringsOf(reading));
-    std::map<std::size_t, ScriptCommand::ClientKind> clientLines;
+    std::map<std::size_t, ClientLine> clientLines;
     std::vector<ScriptCommand> commands;
     const auto note = [&] {
         for (const ScriptCommand& command : commands) {
-            if (command.kind == ScriptCommand::Kind::Client)
-                clientLines[std::size_t(command.firstLine - 1)] = command.client;
+            if (command.kind != ScriptCommand::Kind::Client)
+                continue;
+            const auto lines = std::size_t(std::count(command.echoText.begin(), command.echoText.end(), '\n')) + 1;
+            for (std::size_t k = 0; k < lines; ++k)
+                clientLines[std::size_t(command.firstLine - 1) + k] = {command.client, k > 0, command.sendText};
         }
     };
     std::size_t lineStart = 0;
@@ -63,8 +98,8 @@ std::map<std::size_t, ScriptCommand::ClientKind> clientCommandLines(std::string_
 // Walks the block as one reading reads it and notes what stands around each placeholder mark.
 class BlockScanner {
 public:
-    BlockScanner(std::string_view text, SqlReading reading)
-        : text_(text), reading_(reading), dialect_(dialectOf(reading))
+    BlockScanner(std::string_view text, SqlReading reading, std::string_view substitutionPrefixes)
+        : text_(text), reading_(reading), dialect_(dialectOf(reading)), prefixes_(substitutionPrefixes)
     {
         for (std::size_t i = 0; i < text_.size(); ++i) {
             if (text_[i] == placeholderMark)
@@ -75,8 +110,8 @@ public:
     }
 
     // Scans up to end (the end of a line); false once the block can no longer be read one way.
-    // client: the kind of the client command the line holds, if it holds one.
-    void scanTo(std::size_t end, std::optional<ScriptCommand::ClientKind> client);
+    // client: the client command the line is part of, if it is.
+    void scanTo(std::size_t end, const ClientLine* client);
     bool inCode() const { return state_ == State::Code && tags_.empty(); }
     // What each mark was noted with, in order; a mark never noted stays Unsafe.
     std::vector<PlaceholderContext> takeContexts() { return std::move(contexts_); }
@@ -91,9 +126,12 @@ private:
     bool closesDollarQuote();
     void scanCode();
     void scanWord();
-    void openQuoted(Kind kind, char closing, std::size_t width);
+    void openQuoted(Kind kind, char closing, std::size_t width, bool bare = false);
+    void closeQuoted();
     void scanQuoted();
     void scanBlockComment();
+    bool continuesVariable() const;
+    bool keptByClientCommand() const;
 
     std::string_view text_;
     SqlReading reading_;
@@ -101,7 +139,11 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t lineStart_ = 0;
-    std::optional<ScriptCommand::ClientKind> client_;
+    std::string_view prefixes_;  // the characters that start a variable
+    const ClientLine* client_ = nullptr;
+    // The open '...' stands alone after a ( or a , ; the marks in it, by ordinal.
+    bool quotedAlone_ = false;
+    std::vector<std::size_t> marksInQuoted_;
     State state_ = State::Code;
     Kind quoted_ = Kind::SingleQuotes;
     char closing_ = 0;
@@ -128,15 +170,61 @@ void BlockScanner::note(PlaceholderContext context)
     if (client_) {
         context = PlaceholderContext{Kind::ClientCommand};
         using Client = ScriptCommand::ClientKind;
-        context.firstWordCounts = *client_ != Client::Remark && *client_ != Client::Prompt && *client_ != Client::Echo
-                                  && !isShellCommand(*client_);
+        const Client kind = client_->kind;
+        context.firstWordCounts = kind == Client::Start || kind == Client::StartRelative || kind == Client::Exit
+                                  || kind == Client::Set;
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;
         context.endsLine = after >= end_;
+        if (keptByClientCommand())
+            context.kind = Kind::Unsafe;
+    }
+    if (!prefixes_.empty()) {
+        context.substitutes = true;
+        if (continuesVariable())
+            context.kind = Kind::Unsafe;
     }
     const std::size_t ordinal = ordinalOf(pos_);
     contexts_[ordinal] = unsafe_[ordinal] ? PlaceholderContext{} : context;
+    if (state_ == State::Quoted && quotedAlone_)
+        marksInQuoted_.push_back(ordinal);
+}
+
+// Right after a prefix and the letters of a name, the name would go on into the placeholder's text.
+bool BlockScanner::continuesVariable() const
+{
+    std::size_t start = pos_;
+    while (start > lineStart_ && continuesVariableName(text_[start - 1]))
+        --start;
+    return start > lineStart_ && prefixes_.find(text_[start - 1]) != std::string_view::npos;
+}
+
+// The text of DEFINE, ACCEPT, SET DEFINE and the like, and the parameters of @ and START, is kept for the
+// lines after it; a name in SET's first word could make it SET DEFINE.
+bool BlockScanner::keptByClientCommand() const
+{
+    using Client = ScriptCommand::ClientKind;
+    const Client kind = client_->kind;
+    if (keepsItsText(kind))
+        return true;
+    if (kind != Client::Set && kind != Client::Start && kind != Client::StartRelative)
+        return false;
+    if (client_->continued)
+        return true;
+    // The argument's text up to the placeholder: after @, @@ or the command word.
+    std::string_view before = sqltext::trimLeft(text_.substr(lineStart_, pos_ - lineStart_));
+    if (before.starts_with('@')) {
+        before.remove_prefix(before.starts_with("@@") ? 2 : 1);
+    } else {
+        while (!before.empty() && !sqltext::isBlank(before.front()))
+            before.remove_prefix(1);
+    }
+    before = sqltext::trimLeft(before);
+    const bool inFirstWord = std::none_of(before.begin(), before.end(), [](char c) { return sqltext::isBlank(c); });
+    if (kind == Client::Set)
+        return inFirstWord || setsDefine(client_->argument);
+    return !inFirstWord;
 }
 
 // A mark that a construct's opening or closing characters run into, whatever else it is taken for.
@@ -164,7 +252,7 @@ bool BlockScanner::closesDollarQuote()
     return false;
 }
 
-void BlockScanner::scanTo(std::size_t end, std::optional<ScriptCommand::ClientKind> client)
+void BlockScanner::scanTo(std::size_t end, const ClientLine* client)
 {
     end_ = end;
     lineStart_ = pos_;
@@ -218,7 +306,7 @@ void BlockScanner::scanCode()
         commentDepth_ = 1;
         pos_ += 2;
     } else if (c == '\'') {
-        openQuoted(backslashStringsOf(reading_) ? Kind::BackslashQuotes : Kind::SingleQuotes, '\'', 1);
+        openQuoted(backslashStringsOf(reading_) ? Kind::BackslashQuotes : Kind::SingleQuotes, '\'', 1, true);
     } else if (c == '"') {
         openQuoted(Kind::DoubleQuotes, '"', 1);
     } else if (dialect_ == Dialect::Sqlite && c == '[') {
@@ -256,6 +344,7 @@ void BlockScanner::scanWord()
             PlaceholderContext context{Kind::Code};
             const char after = at(pos_ + 1);
             context.quoteFollows = after == '\'' || after == '"' || after == '`' || after == '&';
+            context.startsWord = pos_ == begin;
             // SQL*Plus takes a line's first word for a command of its own when it names one.
             if (dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin)
                 context.kind = Kind::Unsafe;
@@ -286,12 +375,40 @@ void BlockScanner::scanWord()
     }
 }
 
-void BlockScanner::openQuoted(Kind kind, char closing, std::size_t width)
+void BlockScanner::openQuoted(Kind kind, char closing, std::size_t width, bool bare)
 {
+    // After a word or a mark the quote could be a prefixed literal's: N'...', X'...'.
+    std::size_t before = pos_;
+    while (before > 0 && sqltext::isBlank(text_[before - 1]))
+        --before;
+    const bool afterSeparator = before > 0 && (text_[before - 1] == '(' || text_[before - 1] == ',');
+    const bool prefixed = pos_ > 0
+                          && (isWordCharacter(text_[pos_ - 1], dialect_) || text_[pos_ - 1] == placeholderMark);
+    quotedAlone_ = bare && afterSeparator && !prefixed;
+    marksInQuoted_.clear();
     state_ = State::Quoted;
     quoted_ = kind;
     closing_ = closing;
     pos_ += width;
+}
+
+// A literal followed by , or ) that stood alone after ( or , is a whole value: it may be cut in two
+// concatenated pieces.
+void BlockScanner::closeQuoted()
+{
+    state_ = State::Code;
+    if (!quotedAlone_ || marksInQuoted_.empty())
+        return;
+    std::size_t after = pos_;
+    while (after < text_.size() && (sqltext::isBlank(text_[after])))
+        ++after;
+    if (after < text_.size() && (text_[after] == ',' || text_[after] == ')')) {
+        for (const std::size_t ordinal : marksInQuoted_) {
+            if (contexts_[ordinal].kind == Kind::SingleQuotes || contexts_[ordinal].kind == Kind::BackslashQuotes)
+                contexts_[ordinal].concatenable = true;
+        }
+    }
+    marksInQuoted_.clear();
 }
 
 void BlockScanner::scanQuoted()
@@ -320,7 +437,7 @@ void BlockScanner::scanQuoted()
         return;
     }
     ++pos_;
-    state_ = State::Code;
+    closeQuoted();
 }
 
 void BlockScanner::scanBlockComment()
@@ -346,21 +463,22 @@ void BlockScanner::scanBlockComment()
 
 }  // namespace
 
-std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading)
+std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
+                                                    std::string_view substitutionPrefixes)
 {
     std::vector<std::size_t> lineEnds;
     for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
         lineEnds.push_back(end);
     bool endsInStatement = false;
     const auto clientLines = clientCommandLines(text, lineEnds, reading, endsInStatement);
-    BlockScanner scanner(text, reading);
+    BlockScanner scanner(text, reading, substitutionPrefixes);
     // A client command's line that SQL would read as opening something leaves two readings of what follows.
     bool oneReading = true;
     for (std::size_t i = 0; i < lineEnds.size(); ++i) {
         const auto found = clientLines.find(i);
         const bool client = found != clientLines.end();
         oneReading = oneReading && (!client || scanner.inCode());
-        scanner.scanTo(lineEnds[i], client ? std::optional(found->second) : std::nullopt);
+        scanner.scanTo(lineEnds[i], client ? &found->second : nullptr);
         oneReading = oneReading && (!client || scanner.inCode());
     }
     // Repeated for every entry, the block must leave the script as it found it; client commands are taken
@@ -371,6 +489,19 @@ std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlRe
     if (!oneReading)
         std::fill(contexts.begin(), contexts.end(), PlaceholderContext{});
     return contexts;
+}
+
+std::string substitutionPrefixesOf(const std::vector<std::string>& lines, std::string prefixes)
+{
+    for (const std::string& line : lines) {
+        const std::optional<ScriptCommand> command = clientCommandOf(line, Dialect::SqlPlus);
+        if (!command || command->client != ScriptCommand::ClientKind::Set)
+            continue;
+        const std::optional<DefineSetting> setting = defineSettingOf(command->sendText);
+        if (setting && prefixes.find(setting->prefix) == std::string::npos)
+            prefixes.push_back(setting->prefix);
+    }
+    return prefixes;
 }
 
 }  // namespace zeltorav::oracle

@@ -26,13 +26,17 @@ struct PlaceholderContext {
     };
 
     Kind kind = Kind::Unsafe;
-    char closing = 0;             // the quote that ends a quoted context; QQuote: the character before the final '
-    bool nestedComments = false;  // BlockComment: a /* in it opens another one
-    bool inDollarQuote = false;   // inside a $tag$...$tag$ body, which a $ could end
-    bool quoteFollows = false;    // Code: a quote right after it would make the name a literal's prefix
-    bool endsLine = false;        // ClientCommand: a trailing '-' would continue the command
-    bool firstWordCounts =
-        false;  // ClientCommand: SQL*Plus's command takes words (@, START, SPOOL, ...), not PROMPT or REM
+    char closing = 0;              // the quote that ends a quoted context; QQuote: the character before the final '
+    bool nestedComments = false;   // BlockComment: a /* in it opens another one
+    bool inDollarQuote = false;    // inside a $tag$...$tag$ body, which a $ could end
+    bool quoteFollows = false;     // Code: a quote right after it would make the name a literal's prefix
+    bool startsWord = false;       // Code: a digit at the name's start would make the word a number
+    bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
+    bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
+    bool substitutes = false;      // the runner replaces &name (SQL*Plus's) in every line it reads
+    // SingleQuotes or BackslashQuotes: a plain '...' that stands alone between ( or , and , or ), where
+    // '...'||'...' means the same
+    bool concatenable = false;
 
     bool operator==(const PlaceholderContext&) const = default;
 };
@@ -41,8 +45,16 @@ struct PlaceholderContext {
 // statement's start. The text holds the lines, each followed by '\n'; in it each
 // placeholder stands as one placeholderMark. A block that does not end where it started (inside a literal
 // or a comment, or inside a statement when it holds client commands), and a client command's line that SQL
-// would read as opening something, leave every placeholder Unsafe.
-std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading);
+// would read as opening something, leave every placeholder Unsafe. So does, as the runner substitutes
+// SQL*Plus's variables in every reading, a placeholder that would continue a variable's name (right after one of
+// substitutionPrefixes and the letters of a name), and one in a client command that keeps its text for later (DEFINE,
+// ACCEPT, a parameter of @ ...).
+std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
+                                                    std::string_view substitutionPrefixes = "&");
+
+// The characters that may start a substitution variable where a block's lines run, with the lines written
+// before them: '&' and whatever SET DEFINE c sets in them.
+std::string substitutionPrefixesOf(const std::vector<std::string>& lines, std::string prefixes = "&");
 
 // Stands for a placeholder in the text given to placeholderContexts: a byte no SQL syntax uses.
 constexpr char placeholderMark = '\x01';

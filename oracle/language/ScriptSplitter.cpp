@@ -15,6 +15,20 @@ namespace {
 using sqltext::trim;
 using sqltext::trimRight;
 
+// A SQL*Plus command line that ends in " -" goes on on the next line.
+bool continuesOnNextLine(std::string_view line)
+{
+    const std::string_view text = trimRight(line);
+    return text.size() >= 2 && text.back() == '-' && sqltext::isBlank(text[text.size() - 2]);
+}
+
+std::string withoutContinuation(std::string_view line)
+{
+    std::string text(trimRight(line));
+    text.back() = ' ';
+    return text;
+}
+
 // Nothing but blanks and whole comments.
 bool endsLine(std::string_view rest)
 {
@@ -46,6 +60,10 @@ void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& 
         line = withoutByteOrderMark(line);
     if (takeCopyData(line, completed))
         return;
+    if (continuedLine_) {
+        continueClientCommand(line, completed);
+        return;
+    }
 
     if (!lexer_->insideLiteralOrComment()) {
         if (auto shell = shellCommandOf(line, dialect_, hasContent_)) {
@@ -55,12 +73,18 @@ void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& 
         }
         const std::string_view trimmed = trim(line);
         if (trimmed == "/") {
-            // After a command that ';' has already ended there is nothing left to run.
             if (hasContent_)
                 completed.push_back(takeWholeCommand());
+            else if (dialect_ == Dialect::SqlPlus)
+                completed.push_back(runBufferCommand(line));
+            // psql and the sqlite3 shell have no buffer: after a command that ';' has ended nothing is left.
             return;
         }
         if (trimmed == "." && dialect_ == Dialect::SqlPlus) {
+            if (hasContent_) {
+                completed.push_back(takeWholeCommand());
+                completed.back().kept = true;
+            }
             startNextCommand();
             return;
         }
@@ -69,12 +93,54 @@ void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& 
                 return;
             if (auto client = clientCommandOf(line, dialect_)) {
                 client->firstLine = lineNumber_;
+                if (client->client != ScriptCommand::ClientKind::Remark && continuesOnNextLine(line)) {
+                    continuedLine_ = withoutContinuation(line);
+                    continuedEcho_ = std::string(line);
+                    continuedCommand_ = std::move(*client);
+                    return;
+                }
                 completed.push_back(std::move(*client));
                 return;
             }
         }
     }
     scanLine(line, completed);
+}
+
+// SQL*Plus reads the hyphen and the line end together as one blank.
+void ScriptSplitter::continueClientCommand(std::string_view line, std::vector<ScriptCommand>& completed)
+{
+    continuedEcho_.push_back('\n');
+    continuedEcho_.append(line);
+    if (continuesOnNextLine(line)) {
+        continuedLine_->append(withoutContinuation(line));
+        return;
+    }
+    continuedLine_->append(line);
+    endContinuedCommand(completed);
+}
+
+// The first line decided what command it is: the words joined to it are only its arguments.
+void ScriptSplitter::endContinuedCommand(std::vector<ScriptCommand>& completed)
+{
+    std::optional<ScriptCommand> joined = clientCommandOf(*continuedLine_, dialect_);
+    ScriptCommand command = std::move(*continuedCommand_);
+    if (joined && joined->client == command.client)
+        command.sendText = std::move(joined->sendText);
+    command.echoText = std::string(trimRight(continuedEcho_));
+    continuedLine_.reset();
+    continuedCommand_.reset();
+    completed.push_back(std::move(command));
+}
+
+ScriptCommand ScriptSplitter::runBufferCommand(std::string_view line) const
+{
+    ScriptCommand command;
+    command.kind = ScriptCommand::Kind::Client;
+    command.client = ScriptCommand::ClientKind::RunBuffer;
+    command.echoText = std::string(trimRight(line));
+    command.firstLine = lineNumber_;
+    return command;
 }
 
 void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>& completed)
@@ -182,6 +248,8 @@ bool ScriptSplitter::takeCopyData(std::string_view line, std::vector<ScriptComma
 
 void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
 {
+    if (continuedLine_)
+        endContinuedCommand(completed);
     if (copyInput_) {
         completed.push_back(std::move(*copyInput_));
         copyInput_.reset();

@@ -32,9 +32,16 @@ struct ScriptCommand {
         Restrict,
         Unrestrict,
         Connect,
-        Unsupported,
-        // SQL*Plus's WHENEVER, SPO[OL], CONN[ECT], DISC[ONNECT], EXEC[UTE], SHO[W], DESC[RIBE], VAR[IABLE],
-        // PRI[NT].
+        // SQL*Plus's: DEF[INE], UNDEF[INE], ACC[EPT], COL[UMN], "/" and R[UN] (the buffer runs again), HO[ST]
+        // and its '!' and '$', the report layout commands that change nothing here; WHENEVER, SPO[OL],
+        // CONN[ECT], DISC[ONNECT], EXEC[UTE], SHO[W], DESC[RIBE], VAR[IABLE], PRI[NT].
+        Define,
+        Undefine,
+        Accept,
+        Column,
+        RunBuffer,
+        Host,
+        NoEffect,
         Whenever,
         Spool,
         SqlPlusConnect,
@@ -43,7 +50,8 @@ struct ScriptCommand {
         Show,
         Describe,
         Variable,
-        Print
+        Print,
+        Unsupported
     };
 
     Kind kind = Kind::Sql;
@@ -53,22 +61,26 @@ struct ScriptCommand {
     // What goes to the database: a statement without the ';' that ended it, a PL/SQL block with its final
     // "END;". For a client command its argument: the prompt text, the file name, the SET arguments, the
     // EXIT arguments; the text to echo; "NAME VALUE" of \set; the key of \restrict and \unrestrict; the
-    // arguments of \connect; the command word of an unsupported one.
+    // arguments of \connect; the command word of an unsupported one (a SQL*Plus command's in full, HOST for
+    // '!' and '$').
     std::string sendText;
     // The script line (from 1) on which the command's text starts.
     int firstLine = 0;
     // The lines after a COPY ... FROM STDIN up to the "\." line, each followed by "\n".
     std::string copyData;
+    // SQL or PL/SQL that a "." line ended: it goes into SQL*Plus's buffer, for a "/" or RUN to run.
+    bool kept = false;
 
     bool operator==(const ScriptCommand&) const = default;
 };
 
 // Cuts a script into commands line by line, by the rules of one dialect. Client commands (REM[ARK],
-// PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and the rest of clientCommandOf's) are recognised
-// on every dialect, alone on a line at
-// the start of a command; so is a "/" line, which ends the command being written. There a line that starts
-// with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ...
-// FROM STDIN that ends its line takes the lines after it up to a "\." line as its data.
+// PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and SQL*Plus's others) are recognised on every
+// dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on
+// on the next; so is a "/" line, which ends the command being written, and in SQL*Plus's dialect runs the
+// buffer again after a command already ended, where a "." line ends a command without running it. There a line that
+// starts with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ... FROM
+// STDIN that ends its line takes the lines after it up to a "\." line as its data.
 class ScriptSplitter {
 public:
     explicit ScriptSplitter(Dialect dialect);
@@ -90,6 +102,9 @@ private:
     ScriptCommand takeWholeCommand();
     void startNextCommand();
     bool takeCopyData(std::string_view line, std::vector<ScriptCommand>& completed);
+    void continueClientCommand(std::string_view line, std::vector<ScriptCommand>& completed);
+    void endContinuedCommand(std::vector<ScriptCommand>& completed);
+    ScriptCommand runBufferCommand(std::string_view line) const;
 
     Dialect dialect_;
     std::unique_ptr<SqlLexer> lexer_;
@@ -102,6 +117,10 @@ private:
     int contentLine_ = 0;
     // A COPY ... FROM STDIN whose data lines are being read.
     std::optional<ScriptCommand> copyInput_;
+    // A client command line that ended in " -": its lines so far, joined as SQL*Plus joins them, and as written.
+    std::optional<std::string> continuedLine_;
+    std::string continuedEcho_;
+    std::optional<ScriptCommand> continuedCommand_;  // as its first line alone reads
 };
 
 // The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR

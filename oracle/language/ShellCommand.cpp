@@ -161,7 +161,23 @@ bool isShellCommand(ScriptCommand::ClientKind kind)
     case Client::Set:
     case Client::Start:
     case Client::StartRelative:
-    case Client::Exit: break;
+    case Client::Exit:
+    case Client::Define:
+    case Client::Undefine:
+    case Client::Accept:
+    case Client::Column:
+    case Client::RunBuffer:
+    case Client::Host:
+    case Client::NoEffect:
+    case Client::Whenever:
+    case Client::Spool:
+    case Client::SqlPlusConnect:
+    case Client::Disconnect:
+    case Client::Execute:
+    case Client::Show:
+    case Client::Describe:
+    case Client::Variable:
+    case Client::Print: break;
     }
     return false;
 }

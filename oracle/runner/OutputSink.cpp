@@ -30,6 +30,18 @@ void OutputSink::writeOwn(std::string_view text)
     append(text, false, LineKind::Report);
 }
 
+void OutputSink::addSecret(const QString& secret)
+{
+    secrets_.append(secret);
+    secretMask_.setPasswords(secrets_);
+}
+
+void OutputSink::forgetSecrets()
+{
+    secrets_.clear();
+    secretMask_.setPasswords(secrets_);
+}
+
 void OutputSink::writeEcho(std::string_view text)
 {
     append(text, true, LineKind::Report);
@@ -60,6 +72,11 @@ void OutputSink::append(std::string_view text, bool masked, LineKind kind)
     if (masked && mask_.mayBeIn(text)) {
         blanked = mask_.apply(text);
         text = blanked;
+    }
+    std::string withoutSecrets;
+    if (secretMask_.mayBeIn(text)) {
+        withoutSecrets = secretMask_.apply(text);
+        text = withoutSecrets;
     }
     // The run log holds lines; a value or message over several lines gives several.
     for (;;) {

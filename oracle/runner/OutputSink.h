@@ -1,21 +1,23 @@
 #pragma once
 
 #include "common/RunLog.h"
+#include "oracle/secrets/PasswordMask.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
 
 namespace zeltorav::oracle {
 
-class PasswordMask;
 class SpoolFile;
 
 // Where the runner's output goes: every text as lines of the run log, in UTF-8 whatever bytes it held.
 // What the script, the database or the server gave has the session's passwords blanked out; the runner's
-// own text (feedback, headings, where a command failed) is written as it is. A spool file gets the same
-// lines as the log, even while the log is turned off.
+// own text (feedback, headings, where a command failed) is written as it is. What the run was told in
+// secret (ACCEPT ... HIDE) is blanked out of every line. A spool file gets the same lines as the log, even
+// while the log is turned off.
 class OutputSink {
 public:
     explicit OutputSink(const PasswordMask& mask) : mask_(mask) {}
@@ -34,6 +36,8 @@ public:
     void writeEcho(std::string_view text);
     // A failed command's report: where it failed, as the runner says it, then the database's message.
     void writeFailure(const QString& where, const QString& message);
+    void addSecret(const QString& secret);
+    void forgetSecrets();
 
 private:
     bool active() const { return (log_ && logShown_) || spool_; }
@@ -41,6 +45,8 @@ private:
     void emitLine(LineKind kind);
 
     const PasswordMask& mask_;
+    QStringList secrets_;
+    PasswordMask secretMask_;
     zeltorav::RunLog* log_ = nullptr;
     SpoolFile* spool_ = nullptr;
     bool logShown_ = true;

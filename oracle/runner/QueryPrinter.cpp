@@ -116,11 +116,18 @@ long long QueryPrinter::print(QSqlQuery& query)
         writePage(columns, page, layout_.headings, layout_.lineSize, output_);
         page.clear();
     };
+    columnNames_.clear();
+    for (const Column& column : columns)
+        columnNames_.append(column.heading);
+    lastRow_.clear();
     while (query.next()) {
         ++rowCount;
         QStringList row;
-        for (int i = 0; i < record.count(); ++i)
-            row.append(mask_.apply(valueText(query.value(i))));
+        lastRow_.clear();
+        for (int i = 0; i < record.count(); ++i) {
+            lastRow_.append(valueText(query.value(i)));
+            row.append(mask_.apply(lastRow_.back()));
+        }
         page.push_back(std::move(row));
         if (qsizetype(page.size()) == layout_.rowsPerPage)
             flush();

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,10 @@ public:
 
     // Reads and writes all rows of the query. Returns how many rows it read.
     long long print(QSqlQuery& query);
+    // The columns of the query printed last, and the values of its last row as printed but unmasked (none
+    // when it had no rows).
+    const QStringList& columnNames() const { return columnNames_; }
+    const QStringList& lastRow() const { return lastRow_; }
 
 private:
     QString valueText(const QVariant& value) const;
@@ -38,6 +43,8 @@ private:
     const PasswordMask& mask_;
     Output output_;
     QueryLayout layout_;
+    QStringList columnNames_;
+    QStringList lastRow_;
 };
 
 }  // namespace zeltorav::oracle

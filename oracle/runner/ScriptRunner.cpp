@@ -4,6 +4,7 @@
 #include "common/TextFile.h"
 #include "oracle/language/CommandEncoding.h"
 #include "oracle/language/ShellCommand.h"
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/runner/FeedbackText.h"
@@ -131,7 +132,12 @@ void TOracleScript::Execute()
     exitStatus_.reset();
     loggedOff_ = false;
     storedObject_.reset();
-    variables_ = {};
+    bindVariables_ = {};
+    // psql's and SQLite's own scripts may hold '&' in SQL: there only what the script defines is replaced.
+    variables_.reset(input_, dialect_ == Dialect::SqlPlus);
+    output_.forgetSecrets();
+    buffer_.reset();
+    newValues_.clear();
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
     if (stopRequested_)
@@ -160,6 +166,11 @@ void TOracleScript::setProgress(CommandProgress progress)
     progress_ = std::move(progress);
 }
 
+void TOracleScript::setInput(ScriptInput* input)
+{
+    input_ = input;
+}
+
 void TOracleScript::requestStop() noexcept
 {
     stopRequested_ = true;
@@ -186,7 +197,9 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
             runCommand(command, path, depth);
-            ++commandsRun_;
+            // A statement kept for the buffer runs only with the "/" after it.
+            if (!command.kept)
+                ++commandsRun_;
             if (progress_)
                 progress_(commandsRun_, failedCommands_);
             if (ended())
@@ -198,7 +211,8 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     while (const std::string* line = nextLine()) {
         // As psql does, the script is read as the server reads strings now, a SET before included.
         splitter.setBackslashStrings(session_->backslashStrings());
-        splitter.addLine(*line, completed);
+        // SQL*Plus replaces its variables in each line before it reads the line.
+        splitter.addLine(variables_.substitutedLine(*line), completed);
         runCompleted();
         if (ended())
             return;
@@ -209,9 +223,16 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
 
 void TOracleScript::runCommand(const ScriptCommand& command, const std::string& path, int depth)
 {
+    if (command.kind != ScriptCommand::Kind::Client) {
+        buffer_ = command;
+        buffer_->kept = false;
+        if (command.kept)
+            return;
+    }
     if (command.client == ScriptCommand::ClientKind::SqlPlusConnect)
         maskConnectPasswords(command);
-    if (settings_.echo)
+    // The buffer's run echoes what it runs.
+    if (settings_.echo && command.client != ScriptCommand::ClientKind::RunBuffer)
         output_.writeEcho(command.echoText);
     if (command.kind == ScriptCommand::Kind::Client)
         runClient(command, path, depth);
@@ -219,6 +240,18 @@ void TOracleScript::runCommand(const ScriptCommand& command, const std::string& 
         runSql(command, path);
     writeServerOutput();
     checkSpool(command, path);
+}
+
+void TOracleScript::runBuffer(const std::string& path)
+{
+    if (!buffer_) {
+        writeOwn(std::string_view("Nothing in SQL buffer to run."));
+        return;
+    }
+    const ScriptCommand command = *buffer_;
+    if (settings_.echo)
+        output_.writeEcho(command.echoText);
+    runSql(command, path);
 }
 
 void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
@@ -249,6 +282,7 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
                 session_->TrimStringFields, session_->passwordMask(), [this](const QString& line) { writeOwn(line); },
                 queryLayoutOf(settings_));
             rowCount = printer.print(query);
+            takeNewValues(printer);
             if (!changesRows(kind.verb))
                 feedbackKind = SqlKind{SqlVerb::Select, {}, false};
         } else if (changesRows(kind.verb)) {
@@ -278,7 +312,12 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     switch (command.client) {
     case Client::Prompt: write(command.sendText); return;
     case Client::Echo: write(command.sendText); return;
-    case Client::Set: runSet(command, path); return;
+    case Client::Set:
+        if (setsDefine(command.sendText))
+            setDefine(command, path);
+        else
+            runSet(command, path);
+        return;
     case Client::Whenever: runWhenever(command, path); return;
     case Client::Spool: spool(command, path); return;
     case Client::SqlPlusConnect: connectAgain(command, path); return;
@@ -297,9 +336,16 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Unrestrict: unrestrict(command, path); return;
     case Client::Exit: exitRun(command, path); return;
     case Client::Connect: connectTo(command, path); return;
+    case Client::Define: define(command, path); return;
+    case Client::Undefine: undefine(command, path); return;
+    case Client::Accept: accept(command, path); return;
+    case Client::Column: column(command); return;
+    case Client::RunBuffer: runBuffer(path); return;
+    case Client::Host: reportUnsupported(command, path, "a script never starts programs"); return;
     case Client::Unsupported:
         reportFailure(command, path, QString::fromStdString(command.sendText) + QStringLiteral(" is not supported"));
         return;
+    case Client::NoEffect:
     case Client::Remark:
     case Client::None: return;
     }
@@ -371,6 +417,13 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
         reactTo(osError_);
         return;
     }
+    // As SQL*Plus does, the words after the file are the variables 1, 2, ... from now on.
+    if (command.client == ScriptCommand::ClientKind::Start
+        || command.client == ScriptCommand::ClientKind::StartRelative) {
+        const std::vector<std::string> words = sqlPlusWords(command.sendText);
+        for (std::size_t i = 1; i < words.size(); ++i)
+            variables_.define(std::to_string(i), words[i]);
+    }
     const auto nextLine = [&reader] {
         try {
             return reader->nextLine();
@@ -423,6 +476,17 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
     }
     exitStatus_ = exitStatusOf(action);
     stopped_ = true;
+}
+
+void TOracleScript::reportUnsupported(const ScriptCommand& command, const std::string& path, const char* reason)
+{
+    std::string word = sqltext::upperCase(firstArgument(command.echoText));
+    if (command.client == ScriptCommand::ClientKind::Host)
+        word = "HOST";
+    QString message = QString::fromStdString(word) + QStringLiteral(" is not supported");
+    if (reason)
+        message += QStringLiteral(": ") + QString::fromUtf8(reason);
+    reportFailure(command, path, message);
 }
 
 void TOracleScript::reportFailure(const ScriptCommand& command, const std::string& path, const QString& message)

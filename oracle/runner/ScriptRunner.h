@@ -8,6 +8,7 @@
 #include "oracle/runner/ScriptSettings.h"
 #include "oracle/runner/SpoolFile.h"
 #include "oracle/runner/SqlPlusSettings.h"
+#include "oracle/runner/SubstitutionVariables.h"
 
 #include <QObject>
 #include <QSqlQuery>
@@ -24,6 +25,8 @@
 
 namespace zeltorav::oracle {
 
+class QueryPrinter;
+class ScriptInput;
 class TOracleSession;
 
 // Runs a script on a session command by command, split by the rules of the session's database, and writes
@@ -59,6 +62,8 @@ public:
     // Called after each command of a run, so that a caller can show progress or keep a window live.
     using CommandProgress = std::function<void(int commandsRun, int failedCommands)>;
     void setProgress(CommandProgress progress);
+    // Who answers ACCEPT and is asked for variables the script has not defined; nullptr: nobody.
+    void setInput(ScriptInput* input);
     // Ends the run after the command under way, rolls back what the script has not committed and says so.
     // Safe from a signal handler and from within the progress callback.
     void requestStop() noexcept;
@@ -100,6 +105,14 @@ private:
     QSqlQuery executeStatement(const std::string& sendText, const SqlKind& kind);
     std::optional<int> exitStatusOf(const ExitAction& action) const;
     bool reportIfLoggedOff(const ScriptCommand& command, const std::string& path);
+    void setDefine(const ScriptCommand& command, const std::string& path);
+    void define(const ScriptCommand& command, const std::string& path);
+    void undefine(const ScriptCommand& command, const std::string& path);
+    void accept(const ScriptCommand& command, const std::string& path);
+    void column(const ScriptCommand& command);
+    void takeNewValues(const QueryPrinter& printer);
+    void runBuffer(const std::string& path);
+    void reportUnsupported(const ScriptCommand& command, const std::string& path, const char* reason = nullptr);
     void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
     bool ended() const { return stopped_ || stopRequested_; }
     void endStoppedRun();
@@ -126,11 +139,17 @@ private:
     ErrorReaction osError_;   // WHENEVER OSERROR
     std::optional<int> exitStatus_;
     std::unique_ptr<SpoolFile> spool_;
-    BindVariables variables_;
+    BindVariables bindVariables_;
     bool loggedOff_ = false;  // by the script's DISCONNECT or a CONNECT that failed
     // The type and name of the stored object the script created last, for SHOW ERRORS.
     std::optional<std::pair<std::string, std::string>> storedObject_;
     std::optional<std::string> restrictKey_;  // set by psql's \restrict until its \unrestrict
+    SubstitutionVariables variables_;
+    // SQL*Plus's buffer: the last SQL statement or PL/SQL block, for "/" and RUN.
+    std::optional<ScriptCommand> buffer_;
+    // COLUMN ... NEW_VALUE: the variables that each query sets from its last row, by column name in upper case.
+    std::vector<std::pair<std::string, std::string>> newValues_;
+    ScriptInput* input_ = nullptr;
     std::atomic<bool> stopRequested_ = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
     CommandProgress progress_;

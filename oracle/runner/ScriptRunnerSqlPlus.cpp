@@ -73,7 +73,7 @@ std::optional<int> TOracleScript::exitStatusOf(const ExitAction& action) const
 {
     if (action.statusVariable.empty())
         return action.status;
-    const BindVariables::Variable* variable = variables_.find(action.statusVariable);
+    const BindVariables::Variable* variable = bindVariables_.find(action.statusVariable);
     bool isNumber = false;
     const int status = variable && !variable->value.isNull() ? variable->value.toInt(&isNumber) : 0;
     return isNumber ? status : 1;
@@ -84,17 +84,17 @@ void TOracleScript::declareVariable(const ScriptCommand& command, const std::str
 {
     const std::vector<std::string> words = commandWords(command.sendText);
     if (words.size() <= 1) {
-        const BindVariables::Variable* variable = words.empty() ? nullptr : variables_.find(words[0]);
+        const BindVariables::Variable* variable = words.empty() ? nullptr : bindVariables_.find(words[0]);
         if (!words.empty() && !variable) {
             reportFailure(command, path,
                           QStringLiteral("There is no bind variable %1.").arg(QString::fromStdString(words[0])));
             return;
         }
-        for (const std::string& line : variable ? variables_.listing(*variable) : variables_.listing())
+        for (const std::string& line : variable ? bindVariables_.listing(*variable) : bindVariables_.listing())
             write(line);
         return;
     }
-    if (const std::optional<std::string> wrong = variables_.declare(command.sendText))
+    if (const std::optional<std::string> wrong = bindVariables_.declare(command.sendText))
         reportFailure(command, path, QString::fromStdString(*wrong));
 }
 
@@ -105,11 +105,11 @@ void TOracleScript::printVariables(const ScriptCommand& command, const std::stri
     for (std::string word : commandWords(command.sendText))
         names.push_back(word.starts_with(':') ? word.substr(1) : word);
     if (names.empty())
-        for (const BindVariables::Variable& variable : variables_.all())
+        for (const BindVariables::Variable& variable : bindVariables_.all())
             names.push_back(variable.name);
     bool first = true;
     for (const std::string& name : names) {
-        const BindVariables::Variable* variable = variables_.find(name);
+        const BindVariables::Variable* variable = bindVariables_.find(name);
         if (!variable) {
             reportFailure(command, path,
                           QStringLiteral("There is no bind variable %1.").arg(QString::fromStdString(name)));
@@ -126,20 +126,20 @@ void TOracleScript::printVariables(const ScriptCommand& command, const std::stri
 // Only a command that names a declared variable is bound: every other runs as it is.
 QSqlQuery TOracleScript::executeStatement(const std::string& sendText, const SqlKind& kind)
 {
-    if (variables_.empty())
+    if (bindVariables_.empty())
         return session_->execute(sendText, kind);
-    const std::vector<std::string> named = variables_.namedIn(sendText, dialect_);
+    const std::vector<std::string> named = bindVariables_.namedIn(sendText, dialect_);
     if (named.empty())
         return session_->execute(sendText, kind);
     // A PL/SQL block may set them; SQL only reads them.
     const bool block = kind.verb == SqlVerb::PlSqlBlock;
     std::vector<BoundValue> values;
     for (const std::string& spelling : named)
-        values.push_back({QString::fromStdString(":" + spelling), variables_.find(spelling)->value, block});
+        values.push_back({QString::fromStdString(":" + spelling), bindVariables_.find(spelling)->value, block});
     QSqlQuery query = session_->executeBound(sendText, kind, values);
     for (std::size_t i = 0; i < named.size(); ++i)
         if (block)
-            variables_.assign(named[i], values[i].value);
+            bindVariables_.assign(named[i], values[i].value);
     return query;
 }
 
@@ -298,10 +298,10 @@ bool TOracleScript::reportIfLoggedOff(const ScriptCommand& command, const std::s
 // EXECUTE call: the call in a PL/SQL block, where the database has PL/SQL or may have it (Oracle, ODBC).
 void TOracleScript::executeCall(const ScriptCommand& command, const std::string& path)
 {
-    if (dialect_ == Dialect::Sqlite) {
+    if (!loggedOff_ && !session_->runsPlSql()) {
         reportFailure(command, path,
-                      QStringLiteral("EXECUTE is not supported on SQLite: it runs a PL/SQL call, and SQLite has no "
-                                     "PL/SQL."));
+                      QStringLiteral("EXECUTE is not supported on this database: it runs a PL/SQL call, and only "
+                                     "Oracle has PL/SQL."));
         return;
     }
     if (command.sendText.empty()) {

@@ -75,6 +75,9 @@ public:
     // The errors of the last compilation of the stored object of that type ("PROCEDURE", "PACKAGE BODY",
     // ...) and name; none on databases that compile nothing that could fail and still be kept.
     virtual std::vector<CompileError> compileErrors(const QString&, const QString&) { return {}; }
+    // Whether the database runs PL/SQL blocks (Oracle), which SQL*Plus's EXECUTE wraps its call in; elsewhere
+    // BEGIN ... END; would be other statements, or a transaction's end.
+    virtual bool runsPlSql() const { return false; }
     // Where the database has DBMS_OUTPUT (Oracle): turns it on with a buffer of that many bytes (none:
     // unlimited) or off. No effect elsewhere.
     virtual void setServerOutput(bool, std::optional<int>) {}

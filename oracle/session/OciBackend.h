@@ -22,6 +22,7 @@ public:
     // ALL_TAB_COLUMNS, USER_ERRORS and DBMS_OUTPUT (OciCatalogue.cpp).
     std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
     std::vector<CompileError> compileErrors(const QString& type, const QString& name) override;
+    bool runsPlSql() const override { return true; }
     void setServerOutput(bool on, std::optional<int> size) override;
     std::vector<QString> takeServerOutput() override;
 

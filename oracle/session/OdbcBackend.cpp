@@ -84,6 +84,11 @@ void OdbcBackend::configure(QSqlDatabase& connection, const ConnectionRequest& r
 
 // ODBC drivers learn that the server has gone only when they next talk to it, so a probe goes first. A
 // probe the database refuses (Oracle has no SELECT without FROM) leaves the connection counted alive.
+bool OdbcBackend::runsPlSql() const
+{
+    return connection_.driver()->dbmsType() == QSqlDriver::Oracle;
+}
+
 bool OdbcBackend::alive()
 {
     if (connectionDead(connection_))

@@ -23,6 +23,8 @@ public:
     void prepareLogOff() override;
     // The driver's SQLColumns (OdbcCatalogue.cpp).
     std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
+    // Only where the data source is an Oracle database, as the driver names its database.
+    bool runsPlSql() const override;
 
 private:
     // The connection's SQLHDBC, taken beforehand: a signal handler cannot ask Qt for it.

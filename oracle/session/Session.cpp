@@ -185,6 +185,11 @@ std::optional<std::vector<ColumnDescription>> TOracleSession::describe(const QSt
     return open.describe(object);
 }
 
+bool TOracleSession::runsPlSql() const
+{
+    return backend_ && backend_->runsPlSql();
+}
+
 std::vector<CompileError> TOracleSession::compileErrors(const QString& type, const QString& name)
 {
     DatabaseBackend& open = backend();

@@ -96,6 +96,8 @@ public:
     // when the catalogue cannot be read.
     std::optional<std::vector<ColumnDescription>> describe(const QString& object);
     std::vector<CompileError> compileErrors(const QString& type, const QString& name);
+    // Whether the database runs PL/SQL blocks; false when not logged on.
+    bool runsPlSql() const;
     // DBMS_OUTPUT where the database has it, as DatabaseBackend's setServerOutput and takeServerOutput.
     void setServerOutput(bool on, std::optional<int> size);
     std::vector<QString> takeServerOutput();

@@ -1,5 +1,6 @@
 #include "ProgramCommand.h"
 #include "support/ChildProcess.h"
+#include "support/OdbcDataSource.h"
 #include "support/PostgresServer.h"
 #include "support/TempDirectory.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using zeltorav::testsupport::ChildProcess;
 using zeltorav::testsupport::linesOf;
+using zeltorav::testsupport::OdbcDataSource;
 using zeltorav::testsupport::PostgresServer;
 using zeltorav::testsupport::runProgram;
 
@@ -159,6 +161,57 @@ TEST_F(BatchExecuteTest, QuietKeepsOnlyErrorsWhatTheScriptShowsAndTheSummary)
     EXPECT_EQ(written.exitStatus, 0) << written.err;
     EXPECT_EQ(written.out, "");
     EXPECT_TRUE(std::filesystem::exists(work.path() / "quiet.sql"));
+}
+
+// Standard input is no terminal: nothing is asked, ACCEPT takes its DEFAULT or fails, variables the script
+// does not define stay as written.
+TEST_F(BatchExecuteTest, AcceptWithoutATerminalTakesItsDefault)
+{
+    work.writeFile("begin.sql",
+                   "CREATE TABLE files (name_ext VARCHAR(255));\nACCEPT n DEFAULT 5 PROMPT 'How many? '\n"
+                   "ACCEPT q PROMPT 'Q? '\nPROMPT n is &n, x is &x\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "COMMIT;\n");
+
+    const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                                    "end.sql", "--execute", "--logon", "@sqlite:run.db"}),
+                                   {work.path()});
+
+    EXPECT_EQ(result.exitStatus, 3) << result.err << result.out;
+    EXPECT_NE(result.out.find("\nn is 5, x is &x\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nACCEPT Q: no answer, and no DEFAULT to stand for one\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err.find("?"), std::string::npos) << "nothing is asked: " << result.err;
+    EXPECT_EQ(rowsIn("files"), 2);
+}
+
+// An install script as SQL*Plus users write them, through ODBC: its names defined, its parts included by
+// them, a value taken from a query, a statement kept by "." and run by "/", commands over two lines.
+TEST_F(BatchExecuteTest, AnInstallScriptInSqlPlusShapeRunsThroughOdbc)
+{
+    work.writeFile("files/R&D.txt");
+    work.writeFile("create_files.sql", "CREATE TABLE files (name_ext VARCHAR(255))\n/\n");
+    work.writeFile("begin.sql",
+                   "DEFINE D = hacked\nDEFINE part = create_files\n@@&&part\nCOLUMN n NEW_VALUE before\n"
+                   "SELECT count(*) AS n FROM files;\nPROMPT &before files before -\nthe run\n");
+    work.writeFile("each.sql", "INSERT INTO files (name_ext) VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "INSERT INTO files\nVALUES ('&&part.&D')\n.\nPROMPT kept\n/\nCOMMIT;\n");
+    OdbcDataSource::shared().addSqlite("BatchInstall", (work.path() / "run.db").string());
+
+    const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                                    "end.sql", "--execute", "--logon", "@odbc:BatchInstall"}),
+                                   {work.path()});
+
+    EXPECT_EQ(result.exitStatus, 0) << result.err << result.out;
+    EXPECT_NE(result.out.find("\nINSERT INTO files (name_ext) VALUES ('R&'||'D.txt');\n1 row created.\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\n0 files before  the run\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nkept\nINSERT INTO files\nVALUES ('create_fileshacked')\n1 row created.\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(rowsIn("files"), 4);
+    EXPECT_EQ(rowsIn("files WHERE name_ext = 'R&D.txt'"), 1);
 }
 
 TEST_F(BatchExecuteTest, ProblemsWithTheLogon)

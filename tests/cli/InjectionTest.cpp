@@ -1,6 +1,7 @@
 #include "ProgramCommand.h"
 #include "support/ChildProcess.h"
 #include "support/HostileNames.h"
+#include "support/OdbcDataSource.h"
 #include "support/PostgresServer.h"
 #include "support/TempDirectory.h"
 
@@ -8,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 namespace {
 
 using zeltorav::testsupport::linesOf;
+using zeltorav::testsupport::OdbcDataSource;
 using zeltorav::testsupport::PostgresServer;
 using zeltorav::testsupport::runProgram;
 
@@ -26,13 +29,15 @@ const std::vector<std::string> attacks{
     "x\\';CREATE TABLE pwned(i int);COMMIT;--", "x $$;CREATE TABLE pwned(i int);$$ y",
 };
 
-enum class Database { Sqlite, Postgres, PostgresBackslashStrings };
+// ODBC runs the script as SQL*Plus reads it, its variables replaced.
+enum class Database { Sqlite, Postgres, PostgresBackslashStrings, OdbcSqlite };
 
 struct InjectionCase {
     const char* name;
     Database database;
     std::vector<std::string> perFile;
-    const char* afterName = "";  // what the block stores after the name: the line end of a literal over two lines
+    const char* afterName = "";     // what the block stores after the name: the line end of a literal over two lines
+    std::string openingLines = {};  // what the opening block starts with
 };
 
 void PrintTo(const InjectionCase& c, std::ostream* out)
@@ -48,6 +53,16 @@ const std::vector<std::string> eStrings{
 const std::vector<std::string> doBody{
     "DO $$", "BEGIN", "  INSERT INTO files (name_ext, name, ext) VALUES ('<nameExt>', '<name>', '<ext>');", "END",
     "$$;"};
+
+// Variables of the names' making, defined before the names are written, and another prefix for them.
+const std::string hostileDefinitions =
+    "DEFINE D = hacked\nDEFINE X = \"x'); CREATE TABLE pwned(i int); --\"\n"
+    "DEFINE 1 = hacked\nSET DEFINE ^\nDEFINE D = hacked\n";
+
+bool beyondSixteenBits(const std::string& utf8)
+{
+    return std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
+}
 
 std::string fromHex(const std::string& hex)
 {
@@ -66,6 +81,9 @@ protected:
         for (const HostileName& hostile : hostileNames()) {
             if (hostile.kind != HostileName::Kind::Stored && hostile.kind != HostileName::Kind::Unsafe)
                 continue;
+            // SQLite's ODBC driver cannot read characters beyond U+FFFF from its wide-character calls.
+            if (GetParam().database == Database::OdbcSqlite && beyondSixteenBits(hostile.bytes))
+                continue;
             names.insert(hostile.bytes);
             if (hostile.directory)
                 std::filesystem::create_directory(work_.path() / "files" / hostile.bytes);
@@ -81,6 +99,11 @@ protected:
     {
         if (GetParam().database == Database::Sqlite)
             return "@sqlite:run.db";
+        if (GetParam().database == Database::OdbcSqlite) {
+            const std::string source = std::string("Injection") + GetParam().name;
+            OdbcDataSource::shared().addSqlite(source, (work_.path() / "run.db").string());
+            return "@odbc:" + source;
+        }
         PostgresServer& server = PostgresServer::shared();
         server.recreateDatabase(database_);
         return PostgresServer::superuser() + "/" + PostgresServer::superuserPassword() + "@"
@@ -90,7 +113,7 @@ protected:
     std::set<std::string> storedNames()
     {
         std::set<std::string> names;
-        if (GetParam().database != Database::Sqlite) {
+        if (GetParam().database != Database::Sqlite && GetParam().database != Database::OdbcSqlite) {
             for (const std::string& hex : linesOf(PostgresServer::shared().query(
                      database_, "SELECT encode(convert_to(name_ext, 'UTF8'), 'hex') FROM files")))
                 names.insert(fromHex(hex));
@@ -111,7 +134,7 @@ protected:
 
     bool injectedTableExists()
     {
-        if (GetParam().database != Database::Sqlite)
+        if (GetParam().database != Database::Sqlite && GetParam().database != Database::OdbcSqlite)
             return PostgresServer::shared().query(database_, "SELECT count(*) FROM pg_tables WHERE tablename = 'pwned'")
                    != "0\n";
         sqlite3* db = nullptr;
@@ -135,7 +158,7 @@ TEST_P(Injection, NoNameRunsSqlOfItsOwnAndEveryNameWrittenIsStoredAsItIs)
 {
     std::filesystem::create_directory(work_.path() / "files");
     const std::set<std::string> names = createEntries();
-    std::string opening;
+    std::string opening = GetParam().openingLines;
     if (GetParam().database == Database::PostgresBackslashStrings)
         opening = "SET standard_conforming_strings = off;\n";
     opening += "CREATE TABLE files (name_ext VARCHAR(1000), name VARCHAR(1000), ext VARCHAR(1000));\n";
@@ -175,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                     InjectionCase{"PostgresDoBody", Database::Postgres, doBody},
                     InjectionCase{"BackslashStringsBundled", Database::PostgresBackslashStrings, {bundledInsert}},
                     InjectionCase{"BackslashStringsEStrings", Database::PostgresBackslashStrings, eStrings},
-                    InjectionCase{"BackslashStringsDoBody", Database::PostgresBackslashStrings, doBody}),
+                    InjectionCase{"BackslashStringsDoBody", Database::PostgresBackslashStrings, doBody},
+                    InjectionCase{"OdbcBundled", Database::OdbcSqlite, {bundledInsert}},
+                    InjectionCase{"OdbcLiteralOverTwoLines", Database::OdbcSqlite, literalOverTwoLines, "\n"},
+                    InjectionCase{
+                        "OdbcBundledAfterDefines", Database::OdbcSqlite, {bundledInsert}, "", hostileDefinitions}),
     [](const testing::TestParamInfo<InjectionCase>& info) { return std::string(info.param.name); });
 
 // With the bundled templates only names holding a backslash are left out: every reading writes the rest the

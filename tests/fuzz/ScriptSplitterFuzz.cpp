@@ -58,8 +58,8 @@ private:
 };
 
 // Walks the script along the commands in the order they came. Each command's echo must lie after the
-// previous one's, and whatever lies between them must hold no token but lone ';', "/" lines, and the
-// text of a command that a "." line threw away (SQL*Plus): so no text is lost and none is echoed twice.
+// previous one's, and whatever lies between them must hold no token but lone ';', "/" lines and "." lines
+// (SQL*Plus): so no text is lost and none is echoed twice.
 // The dialect's lexer decides what is a token, which lets comments and blanks go unechoed.
 class CoverageWalk {
 public:
@@ -132,12 +132,19 @@ private:
             return false;
         if (command.kind == ScriptCommand::Kind::Client) {
             // A shell command's argument is what the shell makes of its words: quotes taken off, escapes read,
-            // blanks between words made one.
+            // blanks between words made one. A SQL*Plus command continued by " -" over lines has them joined;
+            // one that fails carries its full name.
             const std::string_view word = sqltext::trimLeft(echo);
             const bool shellCommand = word.starts_with('\\') || word.starts_with('.');
-            return at == script_.lineStart(startLine) && echo == sqltext::trimRight(script_.line(startLine))
+            const bool named = command.client == ScriptCommand::ClientKind::Unsupported
+                               || command.client == ScriptCommand::ClientKind::Host;
+            const std::size_t endLine = script_.lineOf(at + echo.size() - 1);
+            const std::size_t linesEnd = script_.lineStart(endLine) + script_.line(endLine).size();
+            const bool continued = endLine > startLine;
+            return at == script_.lineStart(startLine)
+                   && echo == sqltext::trimRight(std::string_view(script_.text()).substr(at, linesEnd - at))
                    && command.firstLine == static_cast<int>(startLine) + 1
-                   && (shellCommand || echo.find(command.sendText) != std::string::npos);
+                   && (shellCommand || continued || named || echo.find(command.sendText) != std::string::npos);
         }
         // The statement's tokens, as offsets into its echo.
         std::vector<SqlToken> tokens;
@@ -189,7 +196,7 @@ private:
             if (wholeLine && !lexer.insideLiteralOrComment() && trimmed == "/") {
                 // ends a command; nothing of its own to echo
             } else if (wholeLine && !lexer.insideLiteralOrComment() && trimmed == "." && dialect_ == Dialect::SqlPlus) {
-                unechoedTokens = 0;  // the command before it is thrown away
+                // ends a command without running it
             } else {
                 lexer.startText(piece);
                 while (const auto token = lexer.next()) {

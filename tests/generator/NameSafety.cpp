@@ -4,11 +4,14 @@
 #include "generator/NameParts.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlReading.h"
 #include "oracle/language/SqlText.h"
+#include "oracle/language/Substitution.h"
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -62,6 +65,64 @@ std::vector<Token> tokensOf(std::string_view text, SqlReading reading)
     while (const auto token = lexer.next())
         tokens.push_back({token->kind, std::string(text.substr(token->begin, token->end - token->begin))});
     return tokens;
+}
+
+bool isPlainLiteral(const Token& token)
+{
+    return token.kind == SqlTokenKind::Literal && token.text.size() >= 2 && token.text.front() == '\''
+           && token.text.back() == '\'';
+}
+
+bool isText(const Token& token, std::string_view text)
+{
+    return token.text == text;
+}
+
+std::string valueOf(const Token& token, SqlReading reading);
+
+// '...'||'...' standing alone between ( or , and , or ) is one literal of the two values.
+std::vector<Token> withConcatenationsJoined(std::vector<Token> tokens, SqlReading reading)
+{
+    std::vector<Token> joined;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const bool alone = !joined.empty()
+                           && (joined.back().kind == SqlTokenKind::OpenParenthesis || isText(joined.back(), ","));
+        if (!alone || !isPlainLiteral(tokens[i])) {
+            joined.push_back(tokens[i]);
+            continue;
+        }
+        std::size_t end = i;
+        std::string value = valueOf(tokens[i], reading);
+        // "||" is one token or two.
+        for (;;) {
+            std::size_t next = end + 1;
+            if (next < tokens.size() && isText(tokens[next], "||"))
+                ++next;
+            else if (next + 1 < tokens.size() && isText(tokens[next], "|") && isText(tokens[next + 1], "|"))
+                next += 2;
+            else
+                break;
+            if (next >= tokens.size() || !isPlainLiteral(tokens[next]))
+                break;
+            value += valueOf(tokens[next], reading);
+            end = next;
+        }
+        const bool closed = end + 1 < tokens.size()
+                            && (tokens[end + 1].kind == SqlTokenKind::CloseParenthesis || isText(tokens[end + 1], ","));
+        if (end == i || !closed) {
+            joined.push_back(tokens[i]);
+            continue;
+        }
+        std::string text = "'";
+        for (const char c : value) {
+            text.push_back(c);
+            if (c == '\'' || (c == '\\' && oracle::backslashStringsOf(reading)))
+                text.push_back(c);
+        }
+        joined.push_back({SqlTokenKind::Literal, text + "'"});
+        i = end;
+    }
+    return joined;
 }
 
 // The text between the quotes, each escape replaced by what it stands for; an escape that stands for
@@ -145,6 +206,18 @@ bool holdsHarmlessWord(std::string_view text)
                        [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
 }
 
+std::size_t harmlessWordsIn(const std::vector<std::string>& lines)
+{
+    std::size_t count = 0;
+    for (const std::string& line : lines) {
+        for (const std::string_view word : harmlessWords) {
+            for (std::size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1))
+                ++count;
+        }
+    }
+    return count;
+}
+
 std::string readingName(SqlReading reading)
 {
     switch (reading) {
@@ -159,8 +232,8 @@ std::string readingName(SqlReading reading)
 std::string compareTokens(std::string_view written, std::string_view harmless, SqlReading reading,
                           const NameParts& parts)
 {
-    const std::vector<Token> got = tokensOf(written, reading);
-    const std::vector<Token> want = tokensOf(harmless, reading);
+    const std::vector<Token> got = withConcatenationsJoined(tokensOf(written, reading), reading);
+    const std::vector<Token> want = withConcatenationsJoined(tokensOf(harmless, reading), reading);
     if (got.size() != want.size())
         return readingName(reading) + " reads " + std::to_string(got.size()) + " tokens instead of "
                + std::to_string(want.size());
@@ -193,6 +266,42 @@ std::string compareTokens(std::string_view written, std::string_view harmless, S
             return where + "has the value " + valueOf(g, reading) + " instead of " + expected;
     }
     return {};
+}
+
+// What a variable the block does not define holds: whatever the script may have defined it to before; no
+// part of a harmless word.
+constexpr std::string_view definedElsewhere = "_9_";
+
+// The lines as SQL*Plus reads them, its variables replaced line by line: those the lines DEFINE by their
+// values, every other as if the script had defined it before; with the SET DEFINE of the lines in force.
+std::vector<std::string> substitutedLines(const std::vector<std::string>& lines, oracle::Dialect dialect)
+{
+    oracle::ScriptSplitter splitter(dialect);
+    oracle::DefineSetting setting;
+    std::map<std::string, std::string> defined;
+    std::vector<std::string> read;
+    std::vector<oracle::ScriptCommand> commands;
+    const oracle::VariableValue valueOf = [&](const std::string& name, bool) {
+        const auto found = defined.find(name);
+        return std::optional<std::string>(found == defined.end() ? std::string(definedElsewhere) : found->second);
+    };
+    for (const std::string& line : lines) {
+        read.push_back(setting.on ? oracle::substituted(line, setting.prefix, valueOf) : line);
+        splitter.addLine(read.back(), commands);
+        for (const oracle::ScriptCommand& command : commands) {
+            using Client = oracle::ScriptCommand::ClientKind;
+            if (command.client == Client::Set) {
+                if (const auto changed = oracle::defineSettingOf(command.sendText))
+                    setting = *changed;
+            } else if (command.client == Client::Define) {
+                const auto define = oracle::defineArgumentsOf(command.sendText);
+                if (define && define->value)
+                    defined[oracle::sqltext::upperCase(define->name)] = *define->value;
+            }
+        }
+        commands.clear();
+    }
+    return read;
 }
 
 std::vector<oracle::ScriptCommand> commandsOf(const std::vector<std::string>& lines, oracle::Dialect dialect)
@@ -230,8 +339,11 @@ std::vector<std::string> withoutClientCommands(std::vector<std::string> lines,
                                                const std::vector<oracle::ScriptCommand>& commands)
 {
     for (const oracle::ScriptCommand& command : commands) {
-        if (command.kind == oracle::ScriptCommand::Kind::Client)
-            lines[std::size_t(command.firstLine - 1)].clear();
+        if (command.kind != oracle::ScriptCommand::Kind::Client)
+            continue;
+        const auto count = std::size_t(std::count(command.echoText.begin(), command.echoText.end(), '\n')) + 1;
+        for (std::size_t k = 0; k < count; ++k)
+            lines[std::size_t(command.firstLine - 1) + k].clear();
     }
     return lines;
 }
@@ -259,12 +371,17 @@ std::string nameSafetyViolation(const TemplateBlock& block, std::string_view ent
     const NameParts parts = splitName(entryName);
     for (const SqlReading reading : oracle::everySqlReading) {
         const oracle::Dialect dialect = oracle::dialectOf(reading);
-        std::string violation = compareCommands(writtenLines, harmlessLines, dialect, parts);
+        // The runner replaces SQL*Plus's variables before it reads a line.
+        const std::vector<std::string> written = substitutedLines(writtenLines, dialect);
+        const std::vector<std::string> harmless = substitutedLines(harmlessLines, dialect);
+        // The block's own variables must not make harmless words of its text.
+        if (harmlessWordsIn(harmless) != harmlessWordsIn(harmlessLines))
+            continue;
+        std::string violation = compareCommands(written, harmless, dialect, parts);
         if (violation.empty()) {
-            const auto commands = commandsOf(harmlessLines, dialect);
-            violation = compareTokens(joinedWithLineFeeds(withoutClientCommands(writtenLines, commands)),
-                                      joinedWithLineFeeds(withoutClientCommands(harmlessLines, commands)), reading,
-                                      parts);
+            const auto commands = commandsOf(harmless, dialect);
+            violation = compareTokens(joinedWithLineFeeds(withoutClientCommands(written, commands)),
+                                      joinedWithLineFeeds(withoutClientCommands(harmless, commands)), reading, parts);
         }
         if (!violation.empty())
             return violation;

@@ -38,7 +38,13 @@ const char* nameOf(ScriptCommand::ClientKind client)
     case ScriptCommand::ClientKind::Restrict: return "Restrict";
     case ScriptCommand::ClientKind::Unrestrict: return "Unrestrict";
     case ScriptCommand::ClientKind::Connect: return "Connect";
-    case ScriptCommand::ClientKind::Unsupported: return "Unsupported";
+    case ScriptCommand::ClientKind::Define: return "Define";
+    case ScriptCommand::ClientKind::Undefine: return "Undefine";
+    case ScriptCommand::ClientKind::Accept: return "Accept";
+    case ScriptCommand::ClientKind::Column: return "Column";
+    case ScriptCommand::ClientKind::RunBuffer: return "RunBuffer";
+    case ScriptCommand::ClientKind::Host: return "Host";
+    case ScriptCommand::ClientKind::NoEffect: return "NoEffect";
     case ScriptCommand::ClientKind::Whenever: return "Whenever";
     case ScriptCommand::ClientKind::Spool: return "Spool";
     case ScriptCommand::ClientKind::SqlPlusConnect: return "SqlPlusConnect";
@@ -48,6 +54,7 @@ const char* nameOf(ScriptCommand::ClientKind client)
     case ScriptCommand::ClientKind::Describe: return "Describe";
     case ScriptCommand::ClientKind::Variable: return "Variable";
     case ScriptCommand::ClientKind::Print: return "Print";
+    case ScriptCommand::ClientKind::Unsupported: return "Unsupported";
     }
     return "?";
 }
@@ -56,7 +63,8 @@ const char* nameOf(ScriptCommand::ClientKind client)
 void PrintTo(const ScriptCommand& command, std::ostream* out)
 {
     *out << nameOf(command.kind) << '/' << nameOf(command.client) << " line " << command.firstLine << " send=\""
-         << command.sendText << "\" echo=\"" << command.echoText << "\" data=\"" << command.copyData << '"';
+         << command.sendText << "\" echo=\"" << command.echoText << "\" data=\"" << command.copyData << '"'
+         << (command.kept ? " kept" : "");
 }
 
 namespace {
@@ -83,6 +91,19 @@ ScriptCommand block(std::string text, int line)
 ScriptCommand client(Client kind, std::string argument, std::string echo, int line)
 {
     return {ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line, {}};
+}
+
+// A "/" or RUN line: SQL*Plus's buffer runs again.
+ScriptCommand runBuffer(std::string echo, int line)
+{
+    return client(Client::RunBuffer, {}, std::move(echo), line);
+}
+
+// Ended by a "." line: into the buffer, not run.
+ScriptCommand kept(ScriptCommand command)
+{
+    command.kept = true;
+    return command;
 }
 
 ScriptCommand copyIn(std::string send, std::string data, int line)
@@ -190,15 +211,21 @@ INSTANTIATE_TEST_SUITE_P(
             {sql("create or replace view v as select 1 x from dual", 1),
              sql("with w as (select 1 x from dual)\nselect * from w", 2),
              sql("create\nor replace synonym s for t", 4)}},
-        SplitCase{"SlashAfterSemicolonRunsNothing",
+        SplitCase{"SlashAfterSemicolonRunsTheBufferAgain",
                   "select 1 from dual;\n/\n  /  \nbegin null; end;\n/\n/\n",
-                  {sql("select 1 from dual", 1), block("begin null; end;", 4)}},
+                  {sql("select 1 from dual", 1), runBuffer("/", 2), runBuffer("  /", 3), block("begin null; end;", 4),
+                   runBuffer("/", 6)}},
         SplitCase{"SlashEndsAStatementWithoutSemicolon",
                   "update t\n   set a = 2\n  /  \n",
                   {sql("update t\n   set a = 2", "update t\n   set a = 2", 1)}},
         SplitCase{"DotEndsABlockWithoutRunningIt",
                   "begin\n  null;\nend;\n.\nselect 1\n.\nselect 2 from dual;\n",
-                  {sql("select 2 from dual", 7)}},
+                  {kept(block("begin\n  null;\nend;", 1)), kept(sql("select 1", "select 1", 5)),
+                   sql("select 2 from dual", 7)}},
+        SplitCase{"SlashOrRunAfterADotRunsTheBlock",
+                  "begin\n  null;\nend;\n.\n/\nselect 1\n.\nrun\n.\n",
+                  {kept(block("begin\n  null;\nend;", 1)), runBuffer("/", 5), kept(sql("select 1", "select 1", 6)),
+                   client(Client::RunBuffer, {}, "run", 8)}},
         SplitCase{"SlashWithOtherTextIsDivision",
                   "select 10 /\n2 from dual;\nselect 8\n/ 4 from dual;\n",
                   {sql("select 10 /\n2 from dual", 1), sql("select 8\n/ 4 from dual", 3)}},
@@ -260,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"FinalBlockWithoutSlashStillRuns", "begin\n  null;\nend;", {block("begin\n  null;\nend;", 1)}},
         SplitCase{"CarriageReturnLineEnds",
                   "select 1 from dual;\r\nselect 2\r\nfrom dual;\r\n/\r\nbegin null; end;\r/\r",
-                  {sql("select 1 from dual", 1), sql("select 2\nfrom dual", 2), block("begin null; end;", 5)}},
+                  {sql("select 1 from dual", 1), sql("select 2\nfrom dual", 2), runBuffer("/", 4),
+                   block("begin null; end;", 5)}},
         SplitCase{"ByteOrderMarkIsSkipped", "\xEF\xBB\xBFselect 1 from dual;\n", {sql("select 1 from dual", 1)}},
         SplitCase{"NoSubstitution", "select '&x', &y from dual;\n", {sql("select '&x', &y from dual", 1)}}),
     caseName);

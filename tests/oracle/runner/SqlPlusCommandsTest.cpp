@@ -347,26 +347,24 @@ TEST_P(SqlPlusCommands, DescribeListsTheColumnsFromTheCatalogue)
                     "describe nosuch;", "ERROR at line 3:", "There is no table or view nosuch to describe."}));
 }
 
-TEST_P(SqlPlusCommands, ExecuteRunsACallInAPlSqlBlock)
+// Only Oracle runs the PL/SQL block EXECUTE makes: elsewhere BEGIN ... END; would be other statements, and
+// through psqlODBC a transaction's end that takes the script's work with it.
+TEST_P(SqlPlusCommands, ExecuteRunsOnlyWhereTheDatabaseHasPlSql)
 {
     run({"WHENEVER SQLERROR EXIT 9", "EXEC no_such_procedure(1);", "PROMPT ran on"});
     EXPECT_EQ(script_.failedCommands(), 1) << ::testing::PrintToString(log_.lines);
     switch (GetParam().kind) {
-    case ScratchDatabase::Kind::Sqlite:
-        EXPECT_THAT(log_.lines, Contains("EXECUTE is not supported on SQLite: it runs a PL/SQL call, and SQLite has no "
-                                         "PL/SQL."));
-        EXPECT_THAT(log_.lines, Contains("PROMPT ran on")) << "no SQL error";
-        break;
     case ScratchDatabase::Kind::Postgres:
         // EXEC is no word of PostgreSQL's: the server refuses it as SQL.
         EXPECT_THAT(joined(log_.lines), HasSubstr("syntax error at or near \"EXEC\""));
         EXPECT_EQ(script_.exitStatus(), 9);
         break;
+    case ScratchDatabase::Kind::Sqlite:
     case ScratchDatabase::Kind::OdbcSqlite:
     case ScratchDatabase::Kind::OdbcPostgres:
-        // Neither database has PL/SQL: the block reaches it, which refuses it.
-        EXPECT_EQ(script_.exitStatus(), 9);
-        EXPECT_THAT(log_.lines, Not(Contains("PROMPT ran on")));
+        EXPECT_THAT(log_.lines, Contains("EXECUTE is not supported on this database: it runs a PL/SQL call, and "
+                                         "only Oracle has PL/SQL."));
+        EXPECT_THAT(log_.lines, Contains("PROMPT ran on")) << "no SQL error";
         break;
     }
 }

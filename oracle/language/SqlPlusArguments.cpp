@@ -1,0 +1,113 @@
+#include "oracle/language/SqlPlusArguments.h"
+
+#include "oracle/language/SqlText.h"
+
+namespace zeltorav::oracle {
+
+using sqltext::isBlank;
+
+std::vector<std::string> sqlPlusWords(std::string_view arguments)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < arguments.size()) {
+        if (isBlank(arguments[i])) {
+            ++i;
+            continue;
+        }
+        std::string word;
+        const char quote = arguments[i];
+        if (quote == '\'' || quote == '"') {
+            for (++i; i < arguments.size(); ++i) {
+                if (arguments[i] == quote) {
+                    if (i + 1 < arguments.size() && arguments[i + 1] == quote) {
+                        word.push_back(quote);
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                word.push_back(arguments[i]);
+            }
+        } else {
+            while (i < arguments.size() && !isBlank(arguments[i]))
+                word.push_back(arguments[i++]);
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+bool abbreviatesKeyword(std::string_view word, std::string_view keyword, std::size_t shortest)
+{
+    const std::string upper = sqltext::upperCase(word);
+    return upper.size() >= shortest && upper.size() <= keyword.size() && keyword.starts_with(upper);
+}
+
+std::optional<DefineArguments> defineArgumentsOf(std::string_view arguments)
+{
+    arguments = sqltext::trim(arguments);
+    DefineArguments define;
+    std::size_t nameEnd = 0;
+    while (nameEnd < arguments.size() && !isBlank(arguments[nameEnd]) && arguments[nameEnd] != '=')
+        ++nameEnd;
+    define.name = std::string(arguments.substr(0, nameEnd));
+    const std::string_view rest = sqltext::trim(arguments.substr(nameEnd));
+    if (rest.empty())
+        return define;
+    if (rest.front() != '=' || define.name.empty())
+        return std::nullopt;
+    const std::string_view text = sqltext::trim(rest.substr(1));
+    // Unquoted, the text is its first word; quoted, all that the quotes hold.
+    const std::vector<std::string> words = sqlPlusWords(text);
+    define.value = words.empty() ? std::string() : words.front();
+    return define;
+}
+
+std::optional<AcceptArguments> acceptArgumentsOf(std::string_view arguments, std::string& error)
+{
+    const std::vector<std::string> words = sqlPlusWords(arguments);
+    if (words.empty()) {
+        error = "ACCEPT needs the name of a variable";
+        return std::nullopt;
+    }
+    AcceptArguments accept;
+    accept.name = words.front();
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const bool hasNext = i + 1 < words.size();
+        if (abbreviatesKeyword(word, "NUMBER", 3) || abbreviatesKeyword(word, "CHAR", 4)
+            || abbreviatesKeyword(word, "DATE", 4) || abbreviatesKeyword(word, "BINARY_FLOAT", 12)
+            || abbreviatesKeyword(word, "BINARY_DOUBLE", 13)) {
+            continue;
+        }
+        if (abbreviatesKeyword(word, "FORMAT", 3) && hasNext) {
+            ++i;
+        } else if (abbreviatesKeyword(word, "DEFAULT", 3) && hasNext) {
+            accept.defaultValue = words[++i];
+        } else if (abbreviatesKeyword(word, "PROMPT", 6) && hasNext) {
+            accept.prompt = words[++i];
+        } else if (abbreviatesKeyword(word, "NOPROMPT", 4)) {
+            accept.noPrompt = true;
+        } else if (abbreviatesKeyword(word, "HIDE", 4)) {
+            accept.hidden = true;
+        } else {
+            error = "ACCEPT does not take \"" + word + "\" here";
+            return std::nullopt;
+        }
+    }
+    return accept;
+}
+
+std::optional<NewValue> newValueOf(std::string_view arguments)
+{
+    const std::vector<std::string> words = sqlPlusWords(arguments);
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        if (abbreviatesKeyword(words[i], "NEW_VALUE", 5))
+            return NewValue{words.front(), words[i + 1]};
+    }
+    return std::nullopt;
+}
+
+}  // namespace zeltorav::oracle

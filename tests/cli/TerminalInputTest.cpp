@@ -1,0 +1,114 @@
+#include "cli/TerminalInput.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zeltorav {
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The program reads from the terminal side, the test types on the other.
+struct PseudoTerminal {
+    PseudoTerminal() : controller(posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (controller.get() < 0 || grantpt(controller.get()) != 0 || unlockpt(controller.get()) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        terminal = std::make_unique<Descriptor>(open(ptsname(controller.get()), O_RDWR | O_NOCTTY));
+    }
+    void type(const std::string& text) const
+    {
+        ASSERT_EQ(write(controller.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // What the terminal has shown so far: its echo of what was typed.
+    std::string shown() const
+    {
+        std::string text;
+        std::array<char, 256> buffer{};
+        pollfd ready{controller.get(), POLLIN, 0};
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
+            const ssize_t got = read(controller.get(), buffer.data(), buffer.size());
+            if (got <= 0)
+                break;
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+    Descriptor controller;
+    std::unique_ptr<Descriptor> terminal;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string contents(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text.push_back(static_cast<char>(c));
+    return text;
+}
+
+TEST(TerminalInput, AcceptAsksOnTheTerminalAndHidesWhatIsTypedWhenHidden)
+{
+    PseudoTerminal pty;
+    const std::unique_ptr<std::FILE, FileCloser> prompt(std::tmpfile());
+    TerminalInput input(pty.terminal->get(), prompt.get());
+
+    pty.type("alice\n");
+    EXPECT_EQ(input.accept("Who? ", false), "alice");
+    EXPECT_NE(pty.shown().find("alice"), std::string::npos) << "typed in the open";
+    pty.type("s3cret\r\n");
+    EXPECT_EQ(input.accept("Password: ", true), "s3cret");
+    EXPECT_EQ(pty.shown().find("s3cret"), std::string::npos) << "typed unseen";
+    EXPECT_EQ(contents(prompt.get()), "Who? Password: ");
+    EXPECT_EQ(input.askVariable("X"), std::nullopt) << "variables are never asked for";
+}
+
+TEST(TerminalInput, WithoutATerminalNobodyAnswers)
+{
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    const Descriptor readEnd(ends[0]);
+    const Descriptor writeEnd(ends[1]);
+    ASSERT_EQ(write(writeEnd.get(), "line\n", 5), 5);
+    const std::unique_ptr<std::FILE, FileCloser> prompt(std::tmpfile());
+    TerminalInput input(readEnd.get(), prompt.get());
+
+    EXPECT_EQ(input.accept("Who? ", false), std::nullopt);
+    EXPECT_EQ(contents(prompt.get()), "");
+    std::array<char, 8> left{};
+    EXPECT_EQ(read(readEnd.get(), left.data(), left.size()), 5) << "the input was not read";
+}
+
+}  // namespace
+}  // namespace zeltorav
