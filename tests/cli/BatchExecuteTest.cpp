@@ -214,6 +214,37 @@ TEST_F(BatchExecuteTest, AnInstallScriptInSqlPlusShapeRunsThroughOdbc)
     EXPECT_EQ(rowsIn("files WHERE name_ext = 'R&D.txt'"), 1);
 }
 
+// The other half of an install script's shape: it spools its log, stops at its first error with WHENEVER, and
+// runs its parts through one file that includes the part its first parameter names.
+TEST_F(BatchExecuteTest, AnInstallScriptSpoolsItsLogAndStopsAtItsFirstError)
+{
+    work.writeFile("part.sql", "@@&&1\n");
+    work.writeFile("tables.sql", "CREATE TABLE files (name_ext VARCHAR(255));\n");
+    work.writeFile("broken.sql",
+                   "PROMPT loading &schema\nINSERT INTO nowhere VALUES (1);\nPROMPT not after the error\n");
+    work.writeFile("begin.sql",
+                   "SPOOL install\nWHENEVER SQLERROR EXIT FAILURE\nDEFINE schema = files\n@@part tables\n");
+    work.writeFile("each.sql", "INSERT INTO &schema (name_ext) VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "@@part broken\nPROMPT never\nROLLBACK;\n");
+    OdbcDataSource::shared().addSqlite("BatchInstallStop", (work.path() / "run.db").string());
+
+    const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                                    "end.sql", "--execute", "--logon", "@odbc:BatchInstallStop"}),
+                                   {work.path()});
+
+    EXPECT_EQ(result.exitStatus, 1) << result.err << result.out;
+    EXPECT_NE(result.out.find("\nThe script exited with status 1.\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("not after the error"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("never"), std::string::npos) << result.out;
+    EXPECT_EQ(rowsIn("files"), 2) << "EXIT commits what ran before the error, as in SQL*Plus";
+    const std::string spooled = work.readFile("install.lst");
+    EXPECT_NE(spooled.find("INSERT INTO files (name_ext) VALUES ('a.txt');\n1 row created.\n"), std::string::npos)
+        << spooled;
+    EXPECT_NE(spooled.find("loading files\nINSERT INTO nowhere VALUES (1);\nERROR at line 2 of ./broken.sql:\n"),
+              std::string::npos)
+        << spooled;
+}
+
 TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
 {
     const struct {
