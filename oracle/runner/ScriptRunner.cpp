@@ -97,7 +97,10 @@ bool changesRows(SqlVerb verb)
 }  // namespace
 
 TOracleScript::TOracleScript(TOracleSession* session, QObject* parent)
-    : QObject(parent), session_(session), output_(session->passwordMask())
+    : QObject(parent), session_(session), output_(session->passwordMask()),
+      pipeline_(*session, [this](const CommandPipeline::Sent& sent, const CommandOutcome& outcome) {
+          return writeOutcome(sent, outcome);
+      })
 {
     connect(session_, &TOracleSession::serverMessage, this, [this](const QString& message) { write(message); });
 }
@@ -122,9 +125,11 @@ void TOracleScript::Execute()
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
     stopRequested_ = false;
+    pipeline_.clear();
     dialect_ = session_->dialect();
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
+    pipeline_.drain();
     if (stopRequested_)
         endStoppedRun();
 }
@@ -166,10 +171,13 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     std::vector<ScriptCommand> completed;
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
-            runCommand(command, path, depth);
-            ++commandsRun_;
-            if (progress_)
-                progress_(commandsRun_, failedCommands_);
+            if (!sendAhead(command, path)) {
+                pipeline_.drain();
+                if (ended())
+                    return;
+                runCommand(command, path, depth);
+                countCommand();
+            }
             if (ended())
                 return;
         }
@@ -195,6 +203,47 @@ void TOracleScript::runCommand(const ScriptCommand& command, const std::string& 
         runClient(command, path, depth);
     else
         runSql(command, path);
+}
+
+void TOracleScript::countCommand()
+{
+    ++commandsRun_;
+    if (progress_)
+        progress_(commandsRun_, failedCommands_);
+}
+
+// Work sent ahead is written when its outcome comes, as runSql would have written it.
+bool TOracleScript::sendAhead(const ScriptCommand& command, const std::string& path)
+{
+    if (AutoCommit || command.kind != ScriptCommand::Kind::Sql)
+        return false;
+    const SqlKind kind = sqlKindOf(command.sendText, dialect_);
+    if (!pipeline_.accepts(command, kind))
+        return false;
+    try {
+        pipeline_.submit(command, path, kind);
+    } catch (const CommandError& error) {
+        write(command.echoText);
+        session_->endIfConnectionLost(QString::fromUtf8(error.what()));
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+        countCommand();
+    }
+    return true;
+}
+
+bool TOracleScript::writeOutcome(const CommandPipeline::Sent& sent, const CommandOutcome& outcome)
+{
+    write(sent.command.echoText);
+    for (const QString& message : outcome.serverMessages)
+        write(message);
+    if (outcome.failed()) {
+        session_->endIfConnectionLost(outcome.failure);
+        reportFailure(sent.command, sent.path, outcome.failure);
+    } else {
+        writeOwn(feedbackText(sent.kind, changesRows(sent.kind.verb) ? outcome.rowCount : -1));
+    }
+    countCommand();
+    return !ended();
 }
 
 void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
@@ -342,6 +391,7 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
     try {
         runLines(nextLine, file, depth + 1);
     } catch (const IncludeReadError& error) {
+        pipeline_.drain();
         reportFailure(command, path, QString::fromUtf8(error.what()));
     }
 }

@@ -24,6 +24,11 @@ long long DatabaseBackend::copy(const std::string& text, const SqlKind& kind, co
     return -1;
 }
 
+void DatabaseBackend::send(const std::string&, const SqlKind&)
+{
+    throw std::logic_error("This database sends no command ahead of the outcomes of those before it.");
+}
+
 void DatabaseBackend::finishCommand(QSqlQuery& query)
 {
     const QSqlError error = query.lastError();
