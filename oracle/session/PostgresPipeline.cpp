@@ -2,11 +2,11 @@
 
 #include <libpq-fe.h>
 
-#include <poll.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
+
+#include <poll.h>
 
 namespace zeltorav::oracle {
 namespace {
