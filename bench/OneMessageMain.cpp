@@ -27,8 +27,7 @@ int main(int argc, char** argv)
         std::cerr << "bench_one_message: " << PQerrorMessage(connection.get());
         return 1;
     }
-    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection.get(), text.str().c_str()),
-                                                               &PQclear);
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection.get(), text.str().c_str()), &PQclear);
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         std::cerr << "bench_one_message: " << PQresultErrorMessage(result.get());
         return 1;

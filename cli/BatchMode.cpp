@@ -62,6 +62,7 @@ int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, cha
     // Qt's database drivers are plugins, found through the application object.
     const QCoreApplication application(argc, argv);
     oracle::TOracleSession session;
+    session.Pipelining = options.pipeline;
     oracle::TOracleScript script(&session);
     oracle::BatchLogon logon(session, QString::fromStdString(*options.logon));
     // Ctrl-C stops the run as the window's Stop does: the command under way is cancelled on the server, the

@@ -59,7 +59,7 @@ std::string shownArgument(const std::string& argument)
 bool isBatchArgument(std::string_view argument)
 {
     if (argument == "--batch" || argument == "--help" || argument == "-h" || argument == "--version"
-        || argument == "--execute" || isBareLogon(argument))
+        || argument == "--execute" || argument == "--no-pipeline" || isBareLogon(argument))
         return true;
     return argument.starts_with("--") && findValueOption(argument.substr(0, argument.find('=')));
 }
@@ -105,6 +105,10 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
             options.execute = true;
             continue;
         }
+        if (argument == "--no-pipeline") {
+            options.pipeline = false;
+            continue;
+        }
         // The window's logon argument works here too.
         if (const std::optional<std::string_view> value = oracle::userIdLogonText(argument)) {
             if (!userId)
@@ -144,7 +148,7 @@ std::string usageText()
 {
     return std::string("Usage: zeltorav [--batch [--dir PATH] [--mask MASK] [--out PATH]\n"
            "                        [--begin FILE] [--on-file FILE] [--end FILE]\n"
-           "                        [--execute [--logon STRING]]]\n"
+           "                        [--execute [--logon STRING] [--no-pipeline]]]\n"
            "       zeltorav --help | --version\n"
            "\n"
            "Without --batch, the window opens.\n"
@@ -162,6 +166,7 @@ std::string usageText()
            "                   Without /password the password is asked on the terminal (empty when\n"
            "                   standard input is not one). A password on the command line can be\n"
            "                   seen by other local users: prefer user@database.\n"
+           "  --no-pipeline    on PostgreSQL, wait for each command's answer before sending the next\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"

@@ -21,6 +21,7 @@ struct BatchOptions {
     std::optional<std::string> endFile;
     bool execute = false;              // run the script on the database after writing it
     std::optional<std::string> logon;  // from --logon, else from a "UserId=" argument
+    bool pipeline = true;              // false: --no-pipeline, PostgreSQL's commands one at a time
 };
 
 // A command line that cannot be understood; the message says which argument.

@@ -41,7 +41,7 @@ struct ScriptRun {
 
 // Runs the lines on a fresh database of that name, commands sent ahead or one at a time.
 ScriptRun runOn(const std::string& database, const std::vector<std::string>& lines, bool pipelining,
-          const std::function<void(TOracleScript&)>& prepare = {})
+                const std::function<void(TOracleScript&)>& prepare = {})
 {
     TOracleSession session;
     session.Pipelining = pipelining;
@@ -110,54 +110,58 @@ TEST_P(PipelineLogTest, TheLogAndTheRowsAreThoseOfOneCommandAtATime)
     EXPECT_EQ(rowsOf("pipeline_piped", script.table), rowsOf("pipeline_alone", script.table));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, PipelineLogTest,
-    ::testing::Values(
-        MixedScript{"WorkQueriesClientCommandsAndExit",
-                    {"REM the table",
-                     "PROMPT starting",
-                     "CREATE TABLE t (id serial PRIMARY KEY, v text UNIQUE);",
-                     "INSERT INTO t (v) VALUES ('a');",
-                     "INSERT INTO t (v) VALUES ('a');",
-                     "INSERT INTO t (v) VALUES ('b');",
-                     "DROP TABLE IF EXISTS nowhere;",
-                     "INSERT INTO nowhere VALUES (1);",
-                     "UPDATE t SET v = v || '!' WHERE v = 'b';",
-                     "SELECT id, v FROM t ORDER BY id;",
-                     "INSERT INTO t (v) VALUES ((1 / 0)::text);",
-                     "INSERT INTO t (v) VALUES ('c'), ('d');",
-                     "SET client_min_messages = notice;",
-                     "\\echo between",
-                     "DELETE FROM t WHERE v = 'c';",
-                     "INSERT INTO t (v) VALUES ('e') RETURNING id;",
-                     "SELECT 1 +",
-                     ";",
-                     "CREATE INDEX t_v ON t (v);",
-                     "ALTER TABLE t ADD COLUMN w int;",
-                     "COMMENT ON TABLE t IS 'kept';",
-                     "SAVEPOINT mine;",
-                     "INSERT INTO t (v) VALUES ('f');",
-                     "ROLLBACK TO SAVEPOINT mine;",
-                     "INSERT INTO t (v, w) VALUES ('g', 'seven');",
-                     "INSERT INTO t (v, w) VALUES ('g', 7);",
-                     "COMMIT;",
-                     "INSERT INTO t (v) VALUES ('h');",
-                     "EXIT",
-                     "INSERT INTO t (v) VALUES ('never');"},
-                    "t"},
-        MixedScript{"FailuresInARowAndAcrossSyncs", insertsFailingAt(450, [](int id) {
-                        return (id >= 99 && id <= 103) || id == 200 || id == 201 || id == 449;
-                    }),
-                    "t"},
-        MixedScript{"OnErrorStopEndsTheRunAtTheFailure",
-                    [] {
-                        std::vector<std::string> lines = insertsFailingAt(60, [](int id) { return id == 40; });
-                        lines.insert(lines.begin(), "\\set ON_ERROR_STOP on");
-                        lines.insert(lines.begin() + 2, "COMMIT;");
-                        return lines;
-                    }(),
-                    "t"}),
-    [](const ::testing::TestParamInfo<MixedScript>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, PipelineLogTest,
+                         ::testing::Values(MixedScript{"WorkQueriesClientCommandsAndExit",
+                                                       {"REM the table",
+                                                        "PROMPT starting",
+                                                        "CREATE TABLE t (id serial PRIMARY KEY, v text UNIQUE);",
+                                                        "INSERT INTO t (v) VALUES ('a');",
+                                                        "INSERT INTO t (v) VALUES ('a');",
+                                                        "INSERT INTO t (v) VALUES ('b');",
+                                                        "DROP TABLE IF EXISTS nowhere;",
+                                                        "INSERT INTO nowhere VALUES (1);",
+                                                        "UPDATE t SET v = v || '!' WHERE v = 'b';",
+                                                        "SELECT id, v FROM t ORDER BY id;",
+                                                        "INSERT INTO t (v) VALUES ((1 / 0)::text);",
+                                                        "INSERT INTO t (v) VALUES ('c'), ('d');",
+                                                        "SET client_min_messages = notice;",
+                                                        "\\echo between",
+                                                        "DELETE FROM t WHERE v = 'c';",
+                                                        "INSERT INTO t (v) VALUES ('e') RETURNING id;",
+                                                        "SELECT 1 +",
+                                                        ";",
+                                                        "CREATE INDEX t_v ON t (v);",
+                                                        "ALTER TABLE t ADD COLUMN w int;",
+                                                        "COMMENT ON TABLE t IS 'kept';",
+                                                        "SAVEPOINT mine;",
+                                                        "INSERT INTO t (v) VALUES ('f');",
+                                                        "ROLLBACK TO SAVEPOINT mine;",
+                                                        "INSERT INTO t (v, w) VALUES ('g', 'seven');",
+                                                        "INSERT INTO t (v, w) VALUES ('g', 7);",
+                                                        "COMMIT;",
+                                                        "INSERT INTO t (v) VALUES ('h');",
+                                                        "EXIT",
+                                                        "INSERT INTO t (v) VALUES ('never');"},
+                                                       "t"},
+                                           MixedScript{"FailuresInARowAndAcrossSyncs",
+                                                       insertsFailingAt(450,
+                                                                        [](int id) {
+                                                                            return (id >= 99 && id <= 103) || id == 200
+                                                                                   || id == 201 || id == 449;
+                                                                        }),
+                                                       "t"},
+                                           MixedScript{"OnErrorStopEndsTheRunAtTheFailure",
+                                                       [] {
+                                                           std::vector<std::string> lines =
+                                                               insertsFailingAt(60, [](int id) { return id == 40; });
+                                                           lines.insert(lines.begin(), "\\set ON_ERROR_STOP on");
+                                                           lines.insert(lines.begin() + 2, "COMMIT;");
+                                                           return lines;
+                                                       }(),
+                                                       "t"}),
+                         [](const ::testing::TestParamInfo<MixedScript>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // As psql leaves them with ON_ERROR_ROLLBACK: each failed statement undoes itself alone, and is reported once.
 TEST(PipelineRollbackTest, EveryTwentyFifthFailingLeavesTheRowsPsqlLeaves)
@@ -190,11 +194,11 @@ TEST(PipelineRollbackTest, EveryTwentyFifthFailingLeavesTheRowsPsqlLeaves)
 TEST(PipelineRollbackTest, ACommandOfTwoStatementsFailsAndNothingOfItRuns)
 {
     const ScriptRun piped = runOn("two_statements",
-                            {"CREATE TABLE t (n int);", "COMMIT;",
-                             "CREATE FUNCTION begin() RETURNS int LANGUAGE sql AS 'SELECT 1'; "
-                             "INSERT INTO t VALUES (1); END;",
-                             "COMMIT;"},
-                            true);
+                                  {"CREATE TABLE t (n int);", "COMMIT;",
+                                   "CREATE FUNCTION begin() RETURNS int LANGUAGE sql AS 'SELECT 1'; "
+                                   "INSERT INTO t VALUES (1); END;",
+                                   "COMMIT;"},
+                                  true);
     EXPECT_EQ(piped.failed, 1);
     EXPECT_THAT(piped.log, Contains("ERROR:  cannot insert multiple commands into a prepared statement"));
     EXPECT_EQ(rowsOf("two_statements", "t"), "");
@@ -227,8 +231,11 @@ TEST(PipelineRollbackTest, ALostConnectionEndsTheRunAtTheFirstCommandItFails)
     TOracleScript script(&session);
     RecordingRunLog log;
     script.setOutput(&log);
-    script.Lines = {"CREATE TABLE kept (id int);", "INSERT INTO kept VALUES (1);", "COMMIT;",
-                    "INSERT INTO kept VALUES (2);", "INSERT INTO kept SELECT 3 FROM pg_sleep(30);",
+    script.Lines = {"CREATE TABLE kept (id int);",
+                    "INSERT INTO kept VALUES (1);",
+                    "COMMIT;",
+                    "INSERT INTO kept VALUES (2);",
+                    "INSERT INTO kept SELECT 3 FROM pg_sleep(30);",
                     "INSERT INTO kept VALUES (4);"};
     SleepInterrupter interrupter(server, SleepInterrupter::Way::TerminateBackend);
     EXPECT_THROW(
