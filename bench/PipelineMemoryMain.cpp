@@ -41,7 +41,9 @@ int main(int argc, char** argv)
         TOracleSession session;
         session.setLogon(QStringLiteral("postgres"), QString(), QString::fromUtf8(argv[1]));
         session.LogOn();
-        const auto kind = [&session](const std::string& text) { return zeltorav::oracle::sqlKindOf(text, session.dialect()); };
+        const auto kind = [&session](const std::string& text) {
+            return zeltorav::oracle::sqlKindOf(text, session.dialect());
+        };
         const std::string create = "CREATE TABLE pipeline_memory (id bigint, name text)";
         QSqlQuery created = session.execute(create, kind(create));
         session.finishCommand(created);

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include <poll.h>
@@ -17,8 +19,13 @@ constexpr std::size_t windowBytes = 4 << 20;
 // A sync now and then makes the server send its answers while the script goes on being sent.
 constexpr std::size_t commandsPerSync = 100;
 
-const char* const releaseSavepoint = "RELEASE SAVEPOINT zeltorav_command";
-const char* const setSavepoint = "SAVEPOINT zeltorav_command";
+// The savepoint's move goes as statements prepared once: the server parses them once per connection.
+struct PreparedStatement {
+    const char* name;
+    const char* text;
+};
+const PreparedStatement releaseSavepoint{"zeltorav_release_command_savepoint", "RELEASE SAVEPOINT zeltorav_command"};
+const PreparedStatement setSavepoint{"zeltorav_set_command_savepoint", "SAVEPOINT zeltorav_command"};
 const char* const returnToSavepoint = "ROLLBACK TO SAVEPOINT zeltorav_command";
 
 // The failure of a command as Qt's driver words it for a query: the server's message, then its SQLSTATE.
@@ -41,10 +48,35 @@ PostgresPipeline::PostgresPipeline(pg_conn* handle) : handle_(handle) {}
 
 PostgresPipeline::~PostgresPipeline() = default;
 
+// Should anything fail here, the pipeline is broken from the start: its commands fail with libpq's reason.
 void PostgresPipeline::enter()
 {
-    active_ = PQenterPipelineMode(handle_) == 1 && PQsetnonblocking(handle_, 1) == 0;
-    broken_ = !active_;
+    active_ = true;
+    broken_ = !prepareStatements() || PQenterPipelineMode(handle_) != 1 || PQsetnonblocking(handle_, 1) != 0;
+}
+
+// Protocol-level statements outlive a rollback, but not the script's DEALLOCATE or DISCARD: after such a
+// command the server is asked which of them it still holds.
+bool PostgresPipeline::prepareStatements()
+{
+    if (statementsPrepared_)
+        return true;
+    using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+    const Result held(PQexec(handle_, "SELECT name FROM pg_prepared_statements"), &PQclear);
+    if (PQresultStatus(held.get()) != PGRES_TUPLES_OK)
+        return false;
+    for (const PreparedStatement& statement : {releaseSavepoint, setSavepoint}) {
+        bool found = false;
+        for (int row = 0; row < PQntuples(held.get()); ++row)
+            found = found || std::strcmp(PQgetvalue(held.get(), row, 0), statement.name) == 0;
+        if (found)
+            continue;
+        const Result prepared(PQprepare(handle_, statement.name, statement.text, 0, nullptr), &PQclear);
+        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            return false;
+    }
+    statementsPrepared_ = true;
+    return true;
 }
 
 void PostgresPipeline::send(const std::string& text)
@@ -116,7 +148,10 @@ void PostgresPipeline::pump()
         unsent_.pop_front();
         sendCommand(std::move(command));
     }
-    serve(false);
+    // libpq sends at each sync (or when its buffer is full) and the server answers at each: reading in
+    // between would only cost a system call per command.
+    if (answersDue_)
+        serve(false);
 }
 
 bool PostgresPipeline::windowFull() const
@@ -129,8 +164,8 @@ void PostgresPipeline::sendCommand(Command command)
     bytesInFlight_ += command.text.size();
     inFlight_.push_back(std::move(command));
     sendStep(Step::Command, inFlight_.back().text.c_str());
-    sendStep(Step::Release, releaseSavepoint);
-    sendStep(Step::Savepoint, setSavepoint);
+    sendPrepared(Step::Release, releaseSavepoint.name);
+    sendPrepared(Step::Savepoint, setSavepoint.name);
     if (++commandsSinceSync_ >= commandsPerSync)
         sendSync();
 }
@@ -145,6 +180,16 @@ void PostgresPipeline::sendStep(Step step, const char* text)
     syncedLast_ = false;
 }
 
+void PostgresPipeline::sendPrepared(Step step, const char* name)
+{
+    if (broken_)
+        return;
+    if (PQsendQueryPrepared(handle_, name, 0, nullptr, nullptr, nullptr, 0) != 1)
+        return breakDown();
+    steps_.push_back(step);
+    syncedLast_ = false;
+}
+
 void PostgresPipeline::sendSync()
 {
     if (broken_)
@@ -153,6 +198,7 @@ void PostgresPipeline::sendSync()
         return breakDown();
     steps_.push_back(Step::Sync);
     syncedLast_ = true;
+    answersDue_ = true;
     commandsSinceSync_ = 0;
 }
 
@@ -163,6 +209,7 @@ void PostgresPipeline::serve(bool block)
         return;
     if (block && !syncedLast_)
         sendSync();
+    answersDue_ = false;
     const int unsentLeft = PQflush(handle_);
     if (unsentLeft < 0)
         return breakDown();

@@ -46,6 +46,8 @@ public:
     bool takeServerMessage(const QString& message);
     // Waits until a failure found has been undone on the server, which tells whether the link still holds.
     void settle();
+    // A command run outside the pipeline may have dropped the statements it prepared.
+    void forgetPreparedStatements() { statementsPrepared_ = false; }
 
 private:
     enum class Step { Command, Release, Savepoint, Sync, ReturnToSavepoint };
@@ -57,6 +59,8 @@ private:
     void pump();
     void sendCommand(Command command);
     void sendStep(Step step, const char* text);
+    bool prepareStatements();
+    void sendPrepared(Step step, const char* name);
     void sendSync();
     void serve(bool block);
     void readResults();
@@ -68,6 +72,7 @@ private:
 
     pg_conn* handle_;
     bool active_ = false;
+    bool statementsPrepared_ = false;
     // The link failed: nothing more goes out, what is outstanding fails with the reason.
     bool broken_ = false;
     // A failure was found and its outcome not taken yet: nothing goes out meanwhile.
@@ -81,6 +86,8 @@ private:
     std::size_t bytesInFlight_ = 0;
     std::size_t commandsSinceSync_ = 0;
     bool syncedLast_ = true;
+    // A sync has gone out since the socket was last served.
+    bool answersDue_ = false;
     // The step's first error, and its row count, while its results are read.
     QString stepFailure_;
     long long stepRows_ = -1;
