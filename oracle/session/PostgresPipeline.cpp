@@ -215,8 +215,10 @@ void PostgresPipeline::serve(bool block)
         return breakDown();
     if (block) {
         pollfd socket{PQsocket(handle_), static_cast<short>(POLLIN | (unsentLeft ? POLLOUT : 0)), 0};
+        // TLS may hold answers already off the socket, which poll cannot see: then it only naps.
+        const int timeout = PQsslInUse(handle_) ? 1 : -1;
         // A signal (a stop asked for) only wakes the wait; the server's answer to a cancel ends it.
-        while (poll(&socket, 1, -1) < 0 && errno == EINTR) {
+        while (poll(&socket, 1, timeout) < 0 && errno == EINTR) {
         }
     }
     if (PQconsumeInput(handle_) != 1)
