@@ -119,6 +119,7 @@ void PostgresPipeline::leave()
     bytesInFlight_ = 0;
     commandsSinceSync_ = 0;
     syncedLast_ = true;
+    answersDue_ = false;
 }
 
 bool PostgresPipeline::takeServerMessage(const QString& message)
@@ -139,6 +140,9 @@ void PostgresPipeline::pump()
 {
     if (!active_)
         return;
+    // On a broken link what the runner sends after the break fails as what was sent before it.
+    if (broken_)
+        return breakDown();
     while (!broken_ && !holding_ && !unsent_.empty()) {
         while (windowFull() && !broken_ && !holding_)
             serve(true);
