@@ -41,11 +41,14 @@ struct ScriptRun {
 
 // Runs the lines on a fresh database of that name, commands sent ahead or one at a time.
 ScriptRun runOn(const std::string& database, const std::vector<std::string>& lines, bool pipelining,
-                const std::function<void(TOracleScript&)>& prepare = {})
+                const std::function<void(TOracleScript&)>& prepare = {}, bool logStatements = false)
 {
     TOracleSession session;
     session.Pipelining = pipelining;
-    logOnAsPostgresSuperuser(session, postgresDatabase(database));
+    const QString url = postgresDatabase(database);
+    if (logStatements)
+        PostgresServer::shared().logStatementsOf(database);
+    logOnAsPostgresSuperuser(session, url);
     TOracleScript script(&session);
     RecordingRunLog log;
     script.setOutput(&log);
@@ -205,6 +208,20 @@ TEST(PipelineRollbackTest, ACommandOfTwoStatementsFailsAndNothingOfItRuns)
     EXPECT_EQ(rowsOf("two_statements", "t"), "");
     EXPECT_EQ(PostgresServer::shared().query("two_statements", "SELECT count(*) FROM pg_proc WHERE proname = 'begin'"),
               "0\n");
+}
+
+// With ON_ERROR_STOP the commands the server skipped behind the failure are not sent again.
+TEST(PipelineRollbackTest, AFailureThatStopsTheRunLeavesTheSkippedCommandsUnrun)
+{
+    std::vector<std::string> lines = insertsFailingAt(60, [](int id) { return id == 40; });
+    lines.insert(lines.begin(), "\\set ON_ERROR_STOP on");
+    const ScriptRun piped = runOn("pipeline_error_stop", lines, true, {}, true);
+    EXPECT_EQ(piped.failed, 1);
+    EXPECT_EQ(piped.run, 42) << "\\set, CREATE TABLE and the INSERTs up to the failed one";
+    const std::vector<std::string> statements = PostgresServer::shared().loggedStatements("pipeline_error_stop");
+    EXPECT_THAT(statements, Contains("INSERT INTO t VALUES (39, 'row 39')"));
+    EXPECT_THAT(statements, Not(Contains("INSERT INTO t VALUES (41, 'row 41')")))
+        << ::testing::PrintToString(statements);
 }
 
 // A stop asked for while commands are in flight ends the run after the command whose outcome came last.
