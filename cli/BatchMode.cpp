@@ -64,6 +64,7 @@ int executeScript(const BatchOptions& options, StreamRunLog& log, int& argc, cha
     // Qt's database drivers are plugins, found through the application object.
     const QCoreApplication application(argc, argv);
     oracle::TOracleSession session;
+    session.Pipelining = options.pipeline;
     oracle::TOracleScript script(&session);
     TerminalInput input;
     script.setInput(&input);

@@ -59,7 +59,7 @@ std::string shownArgument(const std::string& argument)
 bool isBatchArgument(std::string_view argument)
 {
     if (argument == "--batch" || argument == "--help" || argument == "-h" || argument == "--version"
-        || argument == "--execute" || argument == "--quiet" || isBareLogon(argument))
+        || argument == "--execute" || argument == "--quiet" || argument == "--no-pipeline" || isBareLogon(argument))
         return true;
     return argument.starts_with("--") && findValueOption(argument.substr(0, argument.find('=')));
 }
@@ -109,6 +109,10 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
             options.quiet = true;
             continue;
         }
+        if (argument == "--no-pipeline") {
+            options.pipeline = false;
+            continue;
+        }
         // The window's logon argument works here too.
         if (const std::optional<std::string_view> value = oracle::userIdLogonText(argument)) {
             if (!userId)
@@ -148,7 +152,7 @@ std::string usageText()
 {
     return std::string("Usage: zeltorav [--batch [--dir PATH] [--mask MASK] [--out PATH]\n"
            "                        [--begin FILE] [--on-file FILE] [--end FILE]\n"
-           "                        [--execute [--logon STRING]] [--quiet]]\n"
+           "                        [--execute [--logon STRING] [--quiet] [--no-pipeline]]]\n"
            "       zeltorav --help | --version\n"
            "\n"
            "Without --batch, the window opens.\n"
@@ -168,6 +172,7 @@ std::string usageText()
            "                   seen by other local users: prefer user@database.\n"
            "  --quiet          log only the errors, what the script shows (PROMPT, \\echo, notices)\n"
            "                   and the summary of the commands run\n"
+           "  --no-pipeline    on PostgreSQL, wait for each command's answer before sending the next\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"

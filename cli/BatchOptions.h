@@ -22,6 +22,7 @@ struct BatchOptions {
     bool execute = false;              // run the script on the database after writing it
     bool quiet = false;                // log only errors, what the script shows, and the summary
     std::optional<std::string> logon;  // from --logon, else from a "UserId=" argument
+    bool pipeline = true;              // false: --no-pipeline, PostgreSQL's commands one at a time
 };
 
 // A command line that cannot be understood; the message says which argument.

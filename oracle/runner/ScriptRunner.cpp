@@ -99,7 +99,10 @@ bool changesRows(SqlVerb verb)
 }  // namespace
 
 TOracleScript::TOracleScript(TOracleSession* session, QObject* parent)
-    : QObject(parent), session_(session), output_(session->passwordMask())
+    : QObject(parent), session_(session), output_(session->passwordMask()),
+      pipeline_(*session, [this](const CommandPipeline::Sent& sent, const CommandOutcome& outcome) {
+          return writeOutcome(sent, outcome);
+      })
 {
     connect(session_, &TOracleSession::serverMessage, this, [this](const QString& message) { write(message); });
 }
@@ -124,6 +127,7 @@ void TOracleScript::Execute()
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
     stopRequested_ = false;
+    pipeline_.clear();
     dialect_ = session_->dialect();
     settings_ = {};
     output_.setLogShown(true);
@@ -140,6 +144,7 @@ void TOracleScript::Execute()
     newValues_.clear();
     std::size_t next = 0;
     runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
+    pipeline_.drain();
     if (stopRequested_)
         endStoppedRun();
     closeSpool(nullptr, FileName);
@@ -196,12 +201,15 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     std::vector<ScriptCommand> completed;
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
-            runCommand(command, path, depth);
-            // A statement kept for the buffer runs only with the "/" after it.
-            if (!command.kept)
-                ++commandsRun_;
-            if (progress_)
-                progress_(commandsRun_, failedCommands_);
+            if (!sendAhead(command, path)) {
+                pipeline_.drain();
+                if (ended())
+                    return;
+                runCommand(command, path, depth);
+                // A statement kept for the buffer runs only with the "/" after it.
+                if (!command.kept)
+                    countCommand();
+            }
             if (ended())
                 return;
         }
@@ -252,6 +260,55 @@ void TOracleScript::runBuffer(const std::string& path)
     if (settings_.echo)
         output_.writeEcho(command.echoText);
     runSql(command, path);
+}
+
+void TOracleScript::countCommand()
+{
+    ++commandsRun_;
+    if (progress_)
+        progress_(commandsRun_, failedCommands_);
+}
+
+// Work sent ahead is written when its outcome comes, as runSql would have written it.
+bool TOracleScript::sendAhead(const ScriptCommand& command, const std::string& path)
+{
+    // What WHENEVER SQLERROR does on a failure, and a command bound to the script's variables, are for the
+    // command at hand alone, not for one among others in flight.
+    if (AutoCommit || command.kind != ScriptCommand::Kind::Sql || command.kept || loggedOff_
+        || sqlError_ != ErrorReaction{}
+        || (!bindVariables_.empty() && !bindVariables_.namedIn(command.sendText, dialect_).empty()))
+        return false;
+    const SqlKind kind = sqlKindOf(command.sendText, dialect_);
+    if (!pipeline_.accepts(command, kind))
+        return false;
+    try {
+        pipeline_.submit(command, path, kind);
+    } catch (const CommandError& error) {
+        if (settings_.echo)
+            output_.writeEcho(command.echoText);
+        session_->endIfConnectionLost(QString::fromUtf8(error.what()));
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+        countCommand();
+    }
+    return true;
+}
+
+bool TOracleScript::writeOutcome(const CommandPipeline::Sent& sent, const CommandOutcome& outcome)
+{
+    if (settings_.echo)
+        output_.writeEcho(sent.command.echoText);
+    for (const QString& message : outcome.serverMessages)
+        write(message);
+    if (outcome.failed()) {
+        session_->endIfConnectionLost(outcome.failure);
+        reportFailure(sent.command, sent.path, outcome.failure);
+    } else {
+        const long long rowCount = changesRows(sent.kind.verb) ? outcome.rowCount : -1;
+        if (writesFeedback(settings_, sent.kind.verb, rowCount))
+            writeOwn(feedbackText(sent.kind, rowCount));
+    }
+    countCommand();
+    return !ended();
 }
 
 void TOracleScript::runSql(const ScriptCommand& command, const std::string& path)
@@ -434,6 +491,7 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
     try {
         runLines(nextLine, file, depth + 1);
     } catch (const IncludeReadError& error) {
+        pipeline_.drain();
         reportFailure(command, path, QString::fromUtf8(error.what()));
         reactTo(osError_);
     }

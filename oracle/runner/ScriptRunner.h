@@ -3,6 +3,7 @@
 #include "common/RunLog.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/runner/BindVariables.h"
+#include "oracle/runner/CommandPipeline.h"
 #include "oracle/runner/ExitAction.h"
 #include "oracle/runner/OutputSink.h"
 #include "oracle/runner/ScriptSettings.h"
@@ -74,6 +75,9 @@ private:
 
     void runLines(const LineSource& nextLine, const std::string& path, int depth);
     void runCommand(const ScriptCommand& command, const std::string& path, int depth);
+    bool sendAhead(const ScriptCommand& command, const std::string& path);
+    bool writeOutcome(const CommandPipeline::Sent& sent, const CommandOutcome& outcome);
+    void countCommand();
     void runSql(const ScriptCommand& command, const std::string& path);
     void runClient(const ScriptCommand& command, const std::string& path, int depth);
     void runInclude(const ScriptCommand& command, const std::string& path, int depth);
@@ -153,6 +157,7 @@ private:
     std::atomic<bool> stopRequested_ = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
     CommandProgress progress_;
+    CommandPipeline pipeline_;
 };
 
 }  // namespace zeltorav::oracle

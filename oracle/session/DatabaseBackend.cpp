@@ -45,6 +45,11 @@ QSqlQuery DatabaseBackend::runBound(const QString& text, std::vector<BoundValue>
     return query;
 }
 
+void DatabaseBackend::send(const std::string&, const SqlKind&)
+{
+    throw std::logic_error("This database sends no command ahead of the outcomes of those before it.");
+}
+
 void DatabaseBackend::finishCommand(QSqlQuery& query)
 {
     const QSqlError error = query.lastError();

@@ -3,6 +3,7 @@
 #include "oracle/language/StatementKind.h"
 #include "oracle/session/Catalogue.h"
 #include "oracle/session/CommandError.h"
+#include "oracle/session/CommandOutcome.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -55,6 +56,16 @@ public:
     // Ends the command once its rows have been read; throws CommandError, the command undone, when it
     // failed meanwhile.
     virtual void finishCommand(QSqlQuery& query);
+    // Whether a command of that kind can be sent without waiting for the outcomes of those before it.
+    virtual bool sendsAhead(const SqlKind&) const { return false; }
+    // Sends such a command; its outcome is taken later, in the order sent, and is what running it alone
+    // would have been. Throws CommandError, nothing sent, when the work before it cannot be kept apart.
+    virtual void send(const std::string& text, const SqlKind& kind);
+    // The outcome of the oldest command sent and not taken; with wait, waits for it while one is outstanding.
+    virtual std::optional<CommandOutcome> takeOutcome(bool) { return std::nullopt; }
+    // Forgets the commands whose outcomes have not been taken: those not sent yet never run, those sent
+    // run to their end.
+    virtual void dropUnsent() {}
     virtual void commit();
     virtual void rollback();
     // Called before the connection closes while it is alive; the session sends no rollback of its own,

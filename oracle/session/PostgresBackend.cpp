@@ -58,6 +58,8 @@ PostgresBackend::PostgresBackend(QSqlDatabase connection, const PasswordMask& ma
     : DatabaseBackend(std::move(connection), mask, shownDatabase), handle_(handleOf(connection_)),
       canceller_(PQgetCancel(handle_), PQfreeCancel)
 {
+    if (PostgresPipeline::supported(handle_))
+        pipeline_ = std::make_unique<PostgresPipeline>(handle_);
     // libpq's own notice processor writes to standard error, past the run log and its mask.
     PQsetNoticeProcessor(handle_, &PostgresBackend::forwardNotice, this);
 }
@@ -75,7 +77,10 @@ void PostgresBackend::forwardNotice(void* backend, const char* message)
     QString text = QString::fromUtf8(message);
     while (text.endsWith(u'\n'))
         text.chop(1);
-    static_cast<const PostgresBackend*>(backend)->reportServerMessage(text);
+    const auto* self = static_cast<const PostgresBackend*>(backend);
+    // A notice of a command sent ahead is written with that command's outcome, where it stands in the script.
+    if (!self->pipeline_ || !self->pipeline_->takeServerMessage(text))
+        self->reportServerMessage(text);
 }
 
 void PostgresBackend::cancel() noexcept
@@ -88,6 +93,11 @@ void PostgresBackend::cancel() noexcept
 
 bool PostgresBackend::alive()
 {
+    if (pipeline_ && pipeline_->active()) {
+        pipeline_->settle();
+        // The pipeline has just had the server's answer, or libpq's word that the link is gone.
+        return PQstatus(handle_) != CONNECTION_BAD;
+    }
     // The probe only makes libpq notice a lost connection; it may fail on a live one too (in a
     // transaction that a failed command has aborted), so the connection's state decides.
     QSqlQuery(connection_).exec(QStringLiteral("SELECT 1"));
@@ -99,6 +109,9 @@ bool PostgresBackend::alive()
 QSqlQuery PostgresBackend::execute(const std::string& text, const SqlKind& kind)
 {
     startCommand(kind);
+    // DEALLOCATE and DISCARD are of no verb the pipeline knows; nor is whatever a DO block may run.
+    if (pipeline_ && (kind.verb == SqlVerb::Other || kind.verb == SqlVerb::PlSqlBlock))
+        pipeline_->forgetPreparedStatements();
     QSqlQuery query = forwardOnlyQuery();
     if (!query.exec(QString::fromUtf8(text))) {
         const QString failure = messageOf(query.lastError());
@@ -176,10 +189,50 @@ void PostgresBackend::receiveCopyData(const std::function<void(const QString&)>&
 // other, and the server refuses it there as it would in psql.
 void PostgresBackend::startCommand(const SqlKind& kind)
 {
+    leavePipeline();
     settleCommand();
     if (kind.outsideTransaction && PQtransactionStatus(handle_) == PQTRANS_IDLE)
         return;
     prepareCommandSavepoint();
+}
+
+bool PostgresBackend::sendsAhead(const SqlKind& kind) const
+{
+    if (!pipeline_ || transactionRoleOf(kind) != TransactionRole::Work || kind.outsideTransaction)
+        return false;
+    // In a transaction that a failure has left failed, each command meets it alone and says so.
+    const PGTransactionStatusType status = PQtransactionStatus(handle_);
+    return pipeline_->active() || status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && commandSavepointHeld_);
+}
+
+void PostgresBackend::send(const std::string& text, const SqlKind& kind)
+{
+    if (!pipeline_->active()) {
+        startCommand(kind);
+        pipeline_->enter();
+    }
+    pipeline_->send(text);
+}
+
+std::optional<CommandOutcome> PostgresBackend::takeOutcome(bool wait)
+{
+    if (!pipeline_ || !pipeline_->active())
+        return std::nullopt;
+    return pipeline_->take(wait);
+}
+
+void PostgresBackend::dropUnsent()
+{
+    leavePipeline();
+}
+
+// The pipeline keeps the command savepoint up to its last command; Qt's driver may use the connection again.
+void PostgresBackend::leavePipeline()
+{
+    if (!pipeline_ || !pipeline_->active())
+        return;
+    pipeline_->leave();
+    commandSavepointHeld_ = PQtransactionStatus(handle_) == PQTRANS_INTRANS;
 }
 
 void PostgresBackend::finishCommand(QSqlQuery& query)
@@ -301,6 +354,7 @@ void PostgresBackend::undoFailedCommand()
 
 void PostgresBackend::endWork(TransactionRole role)
 {
+    leavePipeline();
     settleCommand();
     if (!inTransaction())
         return;

@@ -2,6 +2,7 @@
 
 #include "oracle/session/BackendType.h"
 #include "oracle/session/DatabaseBackend.h"
+#include "oracle/session/PostgresPipeline.h"
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,11 @@ public:
     long long copy(const std::string& text, const SqlKind& kind, const std::string& input,
                    const std::function<void(const QString&)>& rowOutput) override;
     void finishCommand(QSqlQuery& query) override;
+    // Work that neither ends the transaction nor moves within it, once libpq and the server have pipelines.
+    bool sendsAhead(const SqlKind& kind) const override;
+    void send(const std::string& text, const SqlKind& kind) override;
+    std::optional<CommandOutcome> takeOutcome(bool wait) override;
+    void dropUnsent() override;
     void commit() override;
     void rollback() override;
     void cancel() noexcept override;
@@ -52,6 +58,7 @@ private:
     };
 
     void startCommand(const SqlKind& kind);
+    void leavePipeline();
     void sendCopyData(const std::string& input);
     void receiveCopyData(const std::function<void(const QString&)>& rowOutput);
     void settleCommand();
@@ -69,6 +76,8 @@ private:
     // The command savepoint is the newest one and marks the work of every command so far.
     bool commandSavepointHeld_ = false;
     std::optional<PendingCommand> pending_;
+    // Empty where libpq or the server is older than pipelines.
+    std::unique_ptr<PostgresPipeline> pipeline_;
 };
 
 }  // namespace zeltorav::oracle

@@ -266,6 +266,33 @@ void TOracleSession::finishCommand(QSqlQuery& query)
     open.finishCommand(query);
 }
 
+bool TOracleSession::sendsAhead(const SqlKind& kind) const
+{
+    return Pipelining && backend_ && connection().isOpen() && backend_->sendsAhead(kind);
+}
+
+void TOracleSession::send(const std::string& sendText, const SqlKind& kind)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    if (sendText.find('\r') != std::string::npos)
+        return open.send(withLineFeeds(sendText), kind);
+    open.send(sendText, kind);
+}
+
+std::optional<CommandOutcome> TOracleSession::takeOutcome(bool wait)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    return open.takeOutcome(wait);
+}
+
+void TOracleSession::dropUnsent()
+{
+    if (backend_ && connection().isOpen())
+        backend_->dropUnsent();
+}
+
 void TOracleSession::whileWaiting(std::function<void()> hook)
 {
     waitingHook_ = std::move(hook);

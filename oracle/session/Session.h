@@ -5,6 +5,7 @@
 #include "oracle/secrets/PasswordMask.h"
 #include "oracle/session/Catalogue.h"
 #include "oracle/session/CommandError.h"
+#include "oracle/session/CommandOutcome.h"
 #include "oracle/session/SessionSettings.h"
 
 #include <QObject>
@@ -83,6 +84,19 @@ public:
     // failed while its rows were read or the work before it could not be kept apart from it. A command
     // left without this is ended by the next call on the session.
     void finishCommand(QSqlQuery& query);
+    // Whether a command of that kind can be sent ahead of the outcomes of those before it (PostgreSQL's
+    // pipeline, with Pipelining on): work that neither ends the transaction nor moves within it.
+    bool sendsAhead(const SqlKind& kind) const;
+    // Sends such a command without waiting; its outcome, taken by takeOutcome in the order sent, is what
+    // execute would have made of it, the server's messages while it ran included. Throws CommandError,
+    // nothing sent, as execute does when the work before it cannot be kept apart from it.
+    void send(const std::string& sendText, const SqlKind& kind);
+    // The outcome of the oldest command sent and not taken; with wait, waits for it while one is
+    // outstanding. Empty when none is ready.
+    std::optional<CommandOutcome> takeOutcome(bool wait);
+    // Forgets the commands sent whose outcomes have not been taken: those the database has not begun never
+    // run, the others run to their end in the session's transaction.
+    void dropUnsent();
     // Asks the database to give up the command under way, which then fails as any failed command does.
     // No effect when not logged on. Safe from a signal handler and from another thread while logged on.
     void cancel() noexcept;

@@ -15,6 +15,9 @@ namespace zeltorav::oracle {
 struct SessionSettings {
     // Trailing blanks of string values are left out of the data output.
     bool TrimStringFields = true;
+    // On PostgreSQL 14 and later, commands of work go out without waiting for the answers of those before
+    // them, each still undoing only itself when it fails. False: one command at a time.
+    bool Pipelining = true;
 };
 
 // Seconds a logon waits for a server that does not answer before it gives up with a message.

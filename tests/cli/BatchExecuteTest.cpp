@@ -245,6 +245,30 @@ TEST_F(BatchExecuteTest, AnInstallScriptSpoolsItsLogAndStopsAtItsFirstError)
         << spooled;
 }
 
+// psql's heuristic takes "begin()" for the body of a routine, so the command runs on to END and holds three
+// statements: the pipeline refuses them whole, one command at a time runs all three.
+TEST_F(BatchExecuteTest, NoPipelineRunsACommandOfSeveralStatementsAsPsqlDoes)
+{
+    PostgresServer& server = PostgresServer::shared();
+    const std::string logon = PostgresServer::superuser() + "/" + PostgresServer::superuserPassword() + "@"
+                              + server.databaseUrl("batch_pipe");
+    work.writeFile("begin.sql",
+                   "CREATE TABLE files (name_ext VARCHAR(255), name VARCHAR(255), ext VARCHAR(255));\n"
+                   "CREATE FUNCTION begin() RETURNS int LANGUAGE sql AS 'SELECT 1'; "
+                   "INSERT INTO files VALUES ('several', '', ''); END;\n");
+    for (const bool pipeline : {true, false}) {
+        SCOPED_TRACE(pipeline ? "pipeline" : "--no-pipeline");
+        server.recreateDatabase("batch_pipe");
+        std::vector<std::string> arguments{"--batch", "--begin", "begin.sql", "--execute", "--logon", logon};
+        if (!pipeline)
+            arguments.push_back("--no-pipeline");
+        const auto result = runProgram(zeltoravCommand(arguments), {work.path()});
+        EXPECT_EQ(result.exitStatus, pipeline ? 3 : 0) << result.err << result.out;
+        EXPECT_EQ(result.out.find("cannot insert multiple commands") != std::string::npos, pipeline) << result.out;
+        EXPECT_EQ(server.query("batch_pipe", "SELECT count(*) FROM files"), pipeline ? "2\n" : "3\n");
+    }
+}
+
 TEST_F(BatchExecuteTest, ProblemsWithTheLogon)
 {
     const struct {

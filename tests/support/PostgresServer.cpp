@@ -118,6 +118,8 @@ std::vector<std::string> PostgresServer::loggedStatements(const std::string& dat
         "^[^:]*:(LOG|ERROR|WARNING|NOTICE|INFO|DETAIL|HINT|CONTEXT|STATEMENT|FATAL|"
         "PANIC|LOCATION|DEBUG[1-5]?):  ");
     const std::string logged = database + ":LOG:  statement: ";
+    // What comes by the extended protocol is logged when it runs.
+    const std::string executed = database + ":LOG:  execute <unnamed>: ";
     // A statement the server could not parse is not logged as a statement, only after its error.
     const std::string failed = database + ":STATEMENT:  ";
     std::vector<std::string> statements;
@@ -131,12 +133,13 @@ std::vector<std::string> PostgresServer::loggedStatements(const std::string& dat
     };
     std::ifstream log(logPath());
     for (std::string line; std::getline(log, line);) {
-        const bool isLogged = line.starts_with(logged);
+        const bool isExecuted = line.starts_with(executed);
+        const bool isLogged = isExecuted || line.starts_with(logged);
         const bool isFailed = line.starts_with(failed);
         if (isLogged || isFailed || std::regex_search(line, entryStart)) {
             closeEntry();
             if (isLogged || isFailed) {
-                statements.push_back(line.substr((isLogged ? logged : failed).size()));
+                statements.push_back(line.substr((isExecuted ? executed : isLogged ? logged : failed).size()));
                 open = &statements.back();
                 openFailed = isFailed;
             }
