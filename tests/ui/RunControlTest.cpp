@@ -3,6 +3,7 @@
 #include "oracle/language/StatementKind.h"
 #include "oracle/session/Session.h"
 #include "support/LogonDialogDriver.h"
+#include "support/PostgresServer.h"
 #include "support/ScratchDatabases.h"
 #include "ui/RunProgressBox.h"
 
@@ -19,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -245,6 +247,37 @@ TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
     EXPECT_EQ(countOf(lines, "Commands run: 4, failed: 1."), 1);
     EXPECT_EQ(lines.back(), "Done.");
     EXPECT_EQ(rowsInFiles(database, text), 0);
+}
+
+// On PostgreSQL a command of work waits for the server in the session's pipeline, which lets the window in
+// meanwhile: Stop cancels that command on the server, and the commands behind it never run.
+TEST_F(RunControl, StopCancelsALongCommandOfWorkOnPostgres)
+{
+    const ScratchDatabase database{ScratchDatabase::Kind::Postgres, "window_stop_cancels"};
+    setTemplates(
+        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+        "INSERT INTO files SELECT 'slow' FROM pg_sleep(60);",
+        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+    const QString text = database.prepare();
+    const LogonDialogDriver driver({LogonAnswer::confirm(database.username(), database.password(), text)});
+    const WhileTheBoxIsUp user([](RunProgressBox& box) {
+        if (commandsRunIn(box) >= 2)
+            pressStop(box);
+    });
+    pressGo();
+
+    const Lines lines = logLines();
+    EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex(
+                           "Script stopped after [234] commands; what it had not committed was rolled back\\.")));
+    EXPECT_EQ(countOf(lines, "INSERT INTO files VALUES ('a.txt');"), 0);
+    EXPECT_EQ(lines.back(), "Done.");
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+    std::ifstream serverLog(zeltorav::testsupport::PostgresServer::shared().logPath());
+    int cancelled = 0;
+    for (std::string line; std::getline(serverLog, line);)
+        cancelled += line.starts_with("window_stop_cancels_direct:ERROR:  canceling statement due to user request");
+    EXPECT_EQ(cancelled, 1) << "the sleeping command was cancelled on the server";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StopDuringExecution,
