@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -87,8 +89,16 @@ TEST(TerminalInput, AcceptAsksOnTheTerminalAndHidesWhatIsTypedWhenHidden)
     pty.type("alice\n");
     EXPECT_EQ(input.accept("Who? ", false), "alice");
     EXPECT_NE(pty.shown().find("alice"), std::string::npos) << "typed in the open";
-    pty.type("s3cret\r\n");
+    // Typed only once the prompt has turned the echo off, as a user answers it: what was typed before is
+    // dropped, as a password prompt should.
+    std::thread typist([&pty] {
+        termios mode{};
+        while (tcgetattr(pty.terminal->get(), &mode) == 0 && (mode.c_lflag & ECHO) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pty.type("s3cret\r\n");
+    });
     EXPECT_EQ(input.accept("Password: ", true), "s3cret");
+    typist.join();
     EXPECT_EQ(pty.shown().find("s3cret"), std::string::npos) << "typed unseen";
     EXPECT_EQ(contents(prompt.get()), "Who? Password: ");
     EXPECT_EQ(input.askVariable("X"), std::nullopt) << "variables are never asked for";
