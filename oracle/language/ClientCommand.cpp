@@ -55,16 +55,6 @@ bool isServerSet(std::string_view arguments, Dialect dialect)
     return setting == "TRANSACTION" || setting == "ROLE" || setting == "CONSTRAINT" || setting == "CONSTRAINTS";
 }
 
-ScriptCommand clientCommand(std::string_view line, ScriptCommand::ClientKind kind, std::string argument)
-{
-    ScriptCommand command;
-    command.kind = ScriptCommand::Kind::Client;
-    command.client = kind;
-    command.echoText = std::string(trimRight(line));
-    command.sendText = std::move(argument);
-    return command;
-}
-
 }  // namespace
 
 std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dialect)
@@ -72,9 +62,9 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
     using Client = ScriptCommand::ClientKind;
     const std::string_view text = trimLeft(line);
     if (text.starts_with("@@"))
-        return clientCommand(line, Client::StartRelative, argumentOf(text.substr(2)));
+        return clientCommandAt(line, Client::StartRelative, argumentOf(text.substr(2)));
     if (text.starts_with("@"))
-        return clientCommand(line, Client::Start, argumentOf(text.substr(1)));
+        return clientCommandAt(line, Client::Start, argumentOf(text.substr(1)));
 
     std::size_t wordLength = 0;
     while (wordLength < text.size() && isLetter(text[wordLength]))
@@ -85,15 +75,15 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
     const std::string word = upperCase(text.substr(0, wordLength));
 
     if (abbreviates(word, "REMARK", 3))
-        return clientCommand(line, Client::Remark, std::string(trim(rest)));
+        return clientCommandAt(line, Client::Remark, std::string(trim(rest)));
     if (abbreviates(word, "PROMPT", 3))
-        return clientCommand(line, Client::Prompt, std::string(trim(rest)));
+        return clientCommandAt(line, Client::Prompt, std::string(trim(rest)));
     if (word == "SET" && !isServerSet(rest, dialect))
-        return clientCommand(line, Client::Set, argumentOf(rest));
+        return clientCommandAt(line, Client::Set, argumentOf(rest));
     if (abbreviates(word, "START", 3) && !(dialect == Dialect::Psql && firstWordOf(rest) == "TRANSACTION"))
-        return clientCommand(line, Client::Start, argumentOf(rest));
+        return clientCommandAt(line, Client::Start, argumentOf(rest));
     if (word == "EXIT" || word == "QUIT")
-        return clientCommand(line, Client::Exit, argumentOf(rest));
+        return clientCommandAt(line, Client::Exit, argumentOf(rest));
     return sqlPlusCommandOf(line, dialect);
 }
 

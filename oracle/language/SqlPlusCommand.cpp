@@ -109,7 +109,9 @@ bool isSql(const CommandWord& command, const std::string& word, std::string_view
     return command.word == "EXECUTE" || (command.word == "SHOW" && word == command.word);
 }
 
-ScriptCommand commandOf(std::string_view line, Client kind, std::string argument)
+}  // namespace
+
+ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind kind, std::string argument)
 {
     ScriptCommand command;
     command.kind = ScriptCommand::Kind::Client;
@@ -119,14 +121,12 @@ ScriptCommand commandOf(std::string_view line, Client kind, std::string argument
     return command;
 }
 
-}  // namespace
-
 std::optional<ScriptCommand> sqlPlusCommandOf(std::string_view line, Dialect dialect)
 {
     const std::string_view text = trimLeft(line);
     // A '$' may open a dollar quote on PostgreSQL.
     if (text.starts_with('!') || (text.starts_with('$') && dialect != Dialect::Psql))
-        return commandOf(line, Client::Host, "HOST");
+        return clientCommandAt(line, Client::Host, "HOST");
 
     std::size_t wordLength = 0;
     while (wordLength < text.size() && isLetter(text[wordLength]))
@@ -141,14 +141,15 @@ std::optional<ScriptCommand> sqlPlusCommandOf(std::string_view line, Dialect dia
     switch (command->kind) {
     case Client::Unsupported:
     case Client::Host:
-        return commandOf(line, command->kind, command->word == "ARCHIVE" ? "ARCHIVE LOG" : std::string(command->word));
+        return clientCommandAt(line, command->kind,
+                               command->word == "ARCHIVE" ? "ARCHIVE LOG" : std::string(command->word));
     default: break;
     }
     std::string_view argument = trim(rest);
     // As SQL*Plus allows, a ';' may end the command; a DEFINE's text keeps it.
     if (argument.ends_with(';') && command->kind != Client::Define)
         argument = trimRight(argument.substr(0, argument.size() - 1));
-    return commandOf(line, command->kind, std::string(argument));
+    return clientCommandAt(line, command->kind, std::string(argument));
 }
 
 }  // namespace zeltorav::oracle

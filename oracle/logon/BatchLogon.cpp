@@ -44,11 +44,8 @@ private:
 
 }  // namespace
 
-std::string readPasswordWithoutEcho(int terminal, std::FILE* promptStream, const std::string& prompt)
+std::string readTerminalLine(int terminal, const std::string& whatFailed)
 {
-    const EchoOff echoOff(terminal);
-    std::fputs(prompt.c_str(), promptStream);
-    std::fflush(promptStream);
     std::string line;
     char c = 0;
     for (;;) {
@@ -56,7 +53,7 @@ std::string readPasswordWithoutEcho(int terminal, std::FILE* promptStream, const
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw std::runtime_error("Cannot read the password from the terminal: " + systemReason());
+            throw std::runtime_error(whatFailed + ": " + systemReason());
         if (got == 0 || c == '\n')
             break;
         line.push_back(c);
@@ -64,6 +61,14 @@ std::string readPasswordWithoutEcho(int terminal, std::FILE* promptStream, const
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
+}
+
+std::string readPasswordWithoutEcho(int terminal, std::FILE* promptStream, const std::string& prompt)
+{
+    const EchoOff echoOff(terminal);
+    std::fputs(prompt.c_str(), promptStream);
+    std::fflush(promptStream);
+    return readTerminalLine(terminal, "Cannot read the password from the terminal");
 }
 
 BatchCredentials batchCredentials(const QString& logonString, int input, std::FILE* promptStream)

@@ -19,6 +19,10 @@ struct BatchCredentials {
     QString database;
 };
 
+// One line read from the terminal, without its line end (CR LF or LF), or what is left at the end of input.
+// Throws std::runtime_error, what failed first, then the system's reason.
+std::string readTerminalLine(int terminal, const std::string& whatFailed);
+
 // Shows the prompt, then reads one line from the terminal with echo off; the terminal's settings are
 // restored whatever happens. The line comes back without its line end.
 std::string readPasswordWithoutEcho(int terminal, std::FILE* promptStream, const std::string& prompt);

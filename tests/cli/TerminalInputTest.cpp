@@ -1,4 +1,6 @@
 #include "cli/TerminalInput.h"
+#include "support/Descriptor.h"
+#include "support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -19,52 +21,8 @@
 namespace zeltorav {
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The program reads from the terminal side, the test types on the other.
-struct PseudoTerminal {
-    PseudoTerminal() : controller(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (controller.get() < 0 || grantpt(controller.get()) != 0 || unlockpt(controller.get()) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        terminal = std::make_unique<Descriptor>(open(ptsname(controller.get()), O_RDWR | O_NOCTTY));
-    }
-    void type(const std::string& text) const
-    {
-        ASSERT_EQ(write(controller.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // What the terminal has shown so far: its echo of what was typed.
-    std::string shown() const
-    {
-        std::string text;
-        std::array<char, 256> buffer{};
-        pollfd ready{controller.get(), POLLIN, 0};
-        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
-            const ssize_t got = read(controller.get(), buffer.data(), buffer.size());
-            if (got <= 0)
-                break;
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-
-    Descriptor controller;
-    std::unique_ptr<Descriptor> terminal;
-};
+using testsupport::Descriptor;
+using testsupport::PseudoTerminal;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -84,7 +42,7 @@ TEST(TerminalInput, AcceptAsksOnTheTerminalAndHidesWhatIsTypedWhenHidden)
 {
     PseudoTerminal pty;
     const std::unique_ptr<std::FILE, FileCloser> prompt(std::tmpfile());
-    TerminalInput input(pty.terminal->get(), prompt.get());
+    TerminalInput input(pty.terminal(), prompt.get());
 
     pty.type("alice\n");
     EXPECT_EQ(input.accept("Who? ", false), "alice");
@@ -93,7 +51,7 @@ TEST(TerminalInput, AcceptAsksOnTheTerminalAndHidesWhatIsTypedWhenHidden)
     // dropped, as a password prompt should.
     std::thread typist([&pty] {
         termios mode{};
-        while (tcgetattr(pty.terminal->get(), &mode) == 0 && (mode.c_lflag & ECHO) != 0)
+        while (tcgetattr(pty.terminal(), &mode) == 0 && (mode.c_lflag & ECHO) != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         pty.type("s3cret\r\n");
     });

@@ -1,5 +1,7 @@
 #include "oracle/logon/BatchLogon.h"
 #include "oracle/session/Session.h"
+#include "support/Descriptor.h"
+#include "support/PseudoTerminal.h"
 
 #include <QTemporaryDir>
 
@@ -20,48 +22,8 @@
 namespace zeltorav::oracle {
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// A pseudo-terminal: the program reads from the terminal side, the test types on the other side.
-struct PseudoTerminal {
-    PseudoTerminal() : controller(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (controller.get() < 0 || grantpt(controller.get()) != 0 || unlockpt(controller.get()) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        terminal = std::make_unique<Descriptor>(open(ptsname(controller.get()), O_RDWR | O_NOCTTY));
-    }
-    // What the terminal has shown so far.
-    std::string shown() const
-    {
-        std::string text;
-        std::array<char, 256> buffer{};
-        pollfd ready{controller.get(), POLLIN, 0};
-        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
-            const ssize_t got = read(controller.get(), buffer.data(), buffer.size());
-            if (got <= 0)
-                break;
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-
-    Descriptor controller;
-    std::unique_ptr<Descriptor> terminal;
-};
+using testsupport::Descriptor;
+using testsupport::PseudoTerminal;
 
 struct Pipe {
     Pipe()
@@ -69,11 +31,11 @@ struct Pipe {
         std::array<int, 2> ends{};
         if (pipe(ends.data()) != 0)
             throw std::runtime_error("no pipe");
-        readEnd = std::make_unique<Descriptor>(ends[0]);
-        writeEnd = std::make_unique<Descriptor>(ends[1]);
+        readEnd = Descriptor(ends[0]);
+        writeEnd = Descriptor(ends[1]);
     }
-    std::unique_ptr<Descriptor> readEnd;
-    std::unique_ptr<Descriptor> writeEnd;
+    Descriptor readEnd;
+    Descriptor writeEnd;
 };
 
 struct FileCloser {
@@ -109,18 +71,18 @@ class BatchCredentialsWithoutTerminalTest : public ::testing::TestWithParam<Cred
 TEST_P(BatchCredentialsWithoutTerminalTest, PasswordOnlyFromTheLogonString)
 {
     const Pipe input;
-    ASSERT_EQ(write(input.writeEnd->get(), "not-a-password\n", 15), 15);
+    ASSERT_EQ(write(input.writeEnd.get(), "not-a-password\n", 15), 15);
     const File prompt(std::tmpfile());
 
     const BatchCredentials credentials =
-        batchCredentials(QString::fromUtf8(GetParam().logonString), input.readEnd->get(), prompt.get());
+        batchCredentials(QString::fromUtf8(GetParam().logonString), input.readEnd.get(), prompt.get());
 
     EXPECT_EQ(credentials.username.toStdString(), GetParam().username);
     EXPECT_EQ(credentials.password.toStdString(), GetParam().password);
     EXPECT_EQ(credentials.database.toStdString(), GetParam().database);
     EXPECT_EQ(contents(prompt.get()), "");
     std::array<char, 32> left{};
-    EXPECT_EQ(read(input.readEnd->get(), left.data(), left.size()), 15) << "input was consumed";
+    EXPECT_EQ(read(input.readEnd.get(), left.data(), left.size()), 15) << "input was consumed";
 }
 
 INSTANTIATE_TEST_SUITE_P(LogonStrings, BatchCredentialsWithoutTerminalTest,
@@ -133,29 +95,29 @@ TEST(BatchCredentialsTest, AsksTheTerminalWithoutEchoWhenTheUserHasNoPassword)
 {
     PseudoTerminal pty;
     termios before{};
-    ASSERT_EQ(tcgetattr(pty.terminal->get(), &before), 0);
+    ASSERT_EQ(tcgetattr(pty.terminal(), &before), 0);
     ASSERT_TRUE(before.c_lflag & ECHO);
     Pipe prompt;
-    const File promptStream(fdopen(dup(prompt.writeEnd->get()), "w"));
-    prompt.writeEnd.reset();
+    const File promptStream(fdopen(dup(prompt.writeEnd.get()), "w"));
+    prompt.writeEnd.close();
 
     // Types the password once the prompt is out, that is once echo is off.
     std::thread typist([&] {
         char c = 0;
         std::string shown;
-        while (shown.find(": ") == std::string::npos && read(prompt.readEnd->get(), &c, 1) == 1)
+        while (shown.find(": ") == std::string::npos && read(prompt.readEnd.get(), &c, 1) == 1)
             shown.push_back(c);
         EXPECT_EQ(shown, "Password for scott@odbc:DSN=pg: ");
-        EXPECT_EQ(write(pty.controller.get(), "s3cret word\n", 12), 12);
+        pty.type("s3cret word\n");
     });
     const BatchCredentials credentials =
-        batchCredentials(QStringLiteral("scott@odbc:DSN=pg;PWD=other"), pty.terminal->get(), promptStream.get());
+        batchCredentials(QStringLiteral("scott@odbc:DSN=pg;PWD=other"), pty.terminal(), promptStream.get());
     typist.join();
 
     EXPECT_EQ(credentials.password, QStringLiteral("s3cret word"));
     EXPECT_EQ(pty.shown().find("s3cret"), std::string::npos) << "the password was echoed";
     termios after{};
-    ASSERT_EQ(tcgetattr(pty.terminal->get(), &after), 0);
+    ASSERT_EQ(tcgetattr(pty.terminal(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal's settings were not restored";
 }
 
@@ -165,7 +127,7 @@ TEST(BatchCredentialsTest, NoQuestionWhenThereIsNoUserOrAPasswordWasGiven)
         PseudoTerminal pty;
         const File prompt(std::tmpfile());
         const BatchCredentials credentials =
-            batchCredentials(QString::fromUtf8(logonString), pty.terminal->get(), prompt.get());
+            batchCredentials(QString::fromUtf8(logonString), pty.terminal(), prompt.get());
         EXPECT_EQ(contents(prompt.get()), "") << logonString;
         EXPECT_EQ(credentials.password.isEmpty(), std::string(logonString) != "scott/tiger@orcl") << logonString;
     }
@@ -177,7 +139,7 @@ TEST(BatchLogonTest, StoresTheCredentialsInTheSessionSoThatItCanLogOn)
     const QString database = QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("batch.db"));
     TOracleSession session;
     const Pipe input;
-    BatchLogon logon(session, QStringLiteral("scott@") + database, input.readEnd->get());
+    BatchLogon logon(session, QStringLiteral("scott@") + database, input.readEnd.get());
 
     EXPECT_TRUE(logon.Execute());
     EXPECT_FALSE(session.Connected()) << "the logon itself is left to the caller";
