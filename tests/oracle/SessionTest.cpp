@@ -139,6 +139,23 @@ TEST(SessionLogOnTest, AnUnknownSchemeIsRefusedWithTheAcceptedForms)
     }
 }
 
+// Each statement on the session and on a plain sqlite3 connection: the same error, or none on both.
+void expectTheSameOutcomes(TOracleSession& session, sqlite3* reference, const std::vector<std::string>& script)
+{
+    for (const std::string& sql : script) {
+        SCOPED_TRACE(sql);
+        std::string message;
+        try {
+            QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+            session.finishCommand(query);
+        } catch (const CommandError& error) {
+            message = error.what();
+        }
+        const bool referenceDone = sqlite3_exec(reference, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        EXPECT_EQ(message, referenceDone ? std::string() : std::string(sqlite3_errmsg(reference)));
+    }
+}
+
 class SqliteSessionTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
@@ -304,18 +321,7 @@ TEST_F(SqliteSessionTest, InsertsKeptPreparedGiveWhatTheWrittenInsertsGive)
     TOracleSession session;
     session.setLogon(QString(), QString(), database());
     session.LogOn();
-    for (const std::string& sql : script) {
-        SCOPED_TRACE(sql);
-        std::string message;
-        try {
-            QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
-            session.finishCommand(query);
-        } catch (const CommandError& error) {
-            message = error.what();
-        }
-        const bool referenceDone = sqlite3_exec(reference, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        EXPECT_EQ(message, referenceDone ? std::string() : std::string(sqlite3_errmsg(reference)));
-    }
+    expectTheSameOutcomes(session, reference, script);
     const std::string dump = "SELECT group_concat(quote(a) || typeof(a) || quote(b) || typeof(b), ';') FROM t";
     sqlite3_stmt* rows = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(reference, dump.c_str(), -1, &rows, nullptr), SQLITE_OK);
@@ -400,18 +406,7 @@ TEST_F(SqliteSessionTest, DumpedValuesKeptPreparedAreStoredExactly)
     TOracleSession session;
     session.setLogon(QString(), QString(), database());
     session.LogOn();
-    for (const std::string& sql : script) {
-        SCOPED_TRACE(sql);
-        std::string message;
-        try {
-            QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
-            session.finishCommand(query);
-        } catch (const CommandError& error) {
-            message = error.what();
-        }
-        const bool referenceDone = sqlite3_exec(reference, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        EXPECT_EQ(message, referenceDone ? std::string() : std::string(sqlite3_errmsg(reference)));
-    }
+    expectTheSameOutcomes(session, reference, script);
     const QVariant handle = session.connection().driver()->handle();
     const std::string rows = exactRows(*static_cast<sqlite3* const*>(handle.constData()), "\"my table\"");
     EXPECT_EQ(rows, exactRows(reference, "\"my table\""));
