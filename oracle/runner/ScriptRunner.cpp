@@ -139,6 +139,7 @@ void TOracleScript::Execute()
     bindVariables_ = {};
     // psql's and SQLite's own scripts may hold '&' in SQL: there only what the script defines is replaced.
     variables_.reset(input_, dialect_ == Dialect::SqlPlus);
+    defineLogonVariables();
     output_.forgetSecrets();
     buffer_.reset();
     newValues_.clear();
@@ -508,6 +509,7 @@ void TOracleScript::connectTo(const ScriptCommand& command, const std::string& p
     }
     try {
         session_->logOnToDatabase(QString::fromStdString(name));
+        defineLogonVariables();
     } catch (const std::runtime_error& error) {
         reportFailure(command, path, QString::fromUtf8(error.what()));
         stopped_ = true;

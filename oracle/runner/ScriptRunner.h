@@ -109,6 +109,7 @@ private:
     QSqlQuery executeStatement(const std::string& sendText, const SqlKind& kind);
     std::optional<int> exitStatusOf(const ExitAction& action) const;
     bool reportIfLoggedOff(const ScriptCommand& command, const std::string& path);
+    void defineLogonVariables();
     void setDefine(const ScriptCommand& command, const std::string& path);
     void define(const ScriptCommand& command, const std::string& path);
     void undefine(const ScriptCommand& command, const std::string& path);

@@ -257,6 +257,7 @@ void TOracleScript::connectAgain(const ScriptCommand& command, const std::string
     try {
         session_->logOnAgain(logon.username, logon.password, database);
         loggedOff_ = false;
+        defineLogonVariables();
         writeOwn(std::string_view("Connected."));
     } catch (const std::runtime_error& error) {
         loggedOff_ = true;

@@ -3,11 +3,27 @@
 #include "oracle/runner/QueryPrinter.h"
 #include "oracle/runner/ScriptInput.h"
 #include "oracle/runner/ScriptRunner.h"
+#include "oracle/secrets/ConnectionSecrets.h"
+#include "oracle/session/Session.h"
+
+#include <QDate>
+#include <QLocale>
 
 #include <algorithm>
 
 // The runner's SQL*Plus substitution variables: SET DEFINE, DEFINE, UNDEFINE, ACCEPT and COLUMN NEW_VALUE.
 namespace zeltorav::oracle {
+
+// SQL*Plus's own variables of the logon, which install scripts name: who, where, since when. The database
+// text goes without its passwords, as everything shown does.
+void TOracleScript::defineLogonVariables()
+{
+    variables_.define("_USER", session_->username().toStdString());
+    variables_.define("_CONNECT_IDENTIFIER", databaseWithoutPassword(session_->database()).trimmed().toStdString());
+    variables_.define("_PRIVILEGE", std::string());
+    variables_.define("_DATE",
+                      QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")).toUpper().toStdString());
+}
 
 void TOracleScript::setDefine(const ScriptCommand& command, const std::string& path)
 {

@@ -1,11 +1,14 @@
 #include "oracle/runner/ScriptRunner.h"
+#include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/session/Session.h"
 #include "support/QtFiles.h"
 #include "support/QtPrinting.h"
 #include "support/RecordingRunLog.h"
 #include "support/ScratchDatabases.h"
 
+#include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -345,6 +348,20 @@ TEST_P(SqlPlusCommands, DescribeListsTheColumnsFromTheCatalogue)
                     "DESC " + schema + ".D", " Name  Null?    Type", " ----- -------- " + std::string(typeWidth, '-'),
                     " id    NOT NULL " + types[0], " name           " + types[1], " price          " + types[2],
                     "describe nosuch;", "ERROR at line 3:", "There is no table or view nosuch to describe."}));
+}
+
+// Install scripts name the logon by SQL*Plus's own variables; the database without its password.
+TEST_P(SqlPlusCommands, TheLogonsVariablesNameTheUserTheDatabaseAndTheDay)
+{
+    run({"PROMPT [&_USER] [&_CONNECT_IDENTIFIER] [&_PRIVILEGE]", "PROMPT &_DATE"});
+    const std::string database = databaseWithoutPassword(database_).trimmed().toStdString();
+    const std::string today =
+        QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")).toUpper().toStdString();
+    EXPECT_THAT(log_.lines, Contains("[" + GetParam().username().toStdString() + "] [" + database + "] []"));
+    EXPECT_THAT(log_.lines, Contains(today));
+    if (!GetParam().password().isEmpty()) {
+        EXPECT_THAT(joined(log_.lines), Not(HasSubstr(GetParam().password().toStdString())));
+    }
 }
 
 // Only Oracle runs the PL/SQL block EXECUTE makes: elsewhere BEGIN ... END; would be other statements, and
