@@ -8,15 +8,6 @@
 namespace zeltorav::oracle {
 namespace {
 
-std::optional<TransactionEnd> transactionEnd(const std::string& word)
-{
-    if (isWord(word, "COMMIT", 4))
-        return TransactionEnd::Commit;
-    if (isWord(word, "ROLLBACK", 4))
-        return TransactionEnd::Rollback;
-    return std::nullopt;
-}
-
 std::optional<int> statusOf(const std::string& word)
 {
     const std::string upper = sqltext::upperCase(word);
@@ -38,7 +29,7 @@ std::variant<ExitAction, std::string> exitOf(const std::vector<std::string>& wor
     if (at < words.size() && words[at].size() > 1 && words[at].starts_with(':')) {
         action.statusVariable = words[at].substr(1);
         ++at;
-    } else if (at < words.size() && !transactionEnd(words[at])) {
+    } else if (at < words.size() && !transactionEndOf(words[at])) {
         action.status = statusOf(words[at]);
         if (!action.status)
             return std::string(command) + " takes SUCCESS, FAILURE, WARNING or a number as the exit status, not \""
@@ -46,7 +37,7 @@ std::variant<ExitAction, std::string> exitOf(const std::vector<std::string>& wor
         ++at;
     }
     if (at < words.size()) {
-        const std::optional<TransactionEnd> end = transactionEnd(words[at]);
+        const std::optional<TransactionEnd> end = transactionEndOf(words[at]);
         if (!end)
             return std::string(command) + " takes COMMIT or ROLLBACK after the exit status, not \"" + words[at] + "\".";
         action.end = *end;
@@ -58,6 +49,15 @@ std::variant<ExitAction, std::string> exitOf(const std::vector<std::string>& wor
 }
 
 }  // namespace
+
+std::optional<TransactionEnd> transactionEndOf(std::string_view word)
+{
+    if (isWord(word, "COMMIT", 4))
+        return TransactionEnd::Commit;
+    if (isWord(word, "ROLLBACK", 4))
+        return TransactionEnd::Rollback;
+    return std::nullopt;
+}
 
 std::variant<ExitAction, std::string> parseExit(std::string_view argument)
 {
@@ -90,7 +90,7 @@ std::variant<WheneverCommand, std::string> parseWhenever(std::string_view argume
     if (words.size() > 3)
         return usage;
     if (words.size() == 3) {
-        const std::optional<TransactionEnd> end = transactionEnd(words[2]);
+        const std::optional<TransactionEnd> end = transactionEndOf(words[2]);
         if (!end && sqltext::upperCase(words[2]) != "NONE")
             return usage;
         command.reaction.end = end.value_or(TransactionEnd::None);

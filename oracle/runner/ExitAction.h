@@ -20,6 +20,10 @@ struct ExitAction {
     bool operator==(const ExitAction&) const = default;
 };
 
+// COMMIT or ROLLBACK as EXIT and WHENEVER take them, cut down to no fewer than four letters; none for any
+// other word.
+std::optional<TransactionEnd> transactionEndOf(std::string_view word);
+
 // EXIT's argument: [SUCCESS|FAILURE|WARNING|n|:name|SQL.SQLCODE|OSCODE] [COMMIT|ROLLBACK]. SQL.SQLCODE and OSCODE
 // exit with FAILURE: errors here carry a message, not a code. A message when the argument is not of this form.
 std::variant<ExitAction, std::string> parseExit(std::string_view argument);

@@ -526,8 +526,7 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
         return;
     }
     ExitAction action = std::get<ExitAction>(parsed);
-    const std::string last = sqltext::upperCase(lastWord(command.sendText));
-    if (dialect_ == Dialect::Psql && last != "COMMIT" && last != "ROLLBACK")
+    if (dialect_ == Dialect::Psql && !transactionEndOf(lastWord(command.sendText)))
         action.end = TransactionEnd::None;
     try {
         endTransaction(action.end);

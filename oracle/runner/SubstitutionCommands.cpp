@@ -84,9 +84,7 @@ void TOracleScript::accept(const ScriptCommand& command, const std::string& path
                                : arguments->noPrompt ? std::string()
                                                      : "Enter value for " + name + ": ";
     std::optional<std::string> answer = input_ ? input_->accept(prompt, arguments->hidden) : std::nullopt;
-    if (answer && answer->empty() && arguments->defaultValue)
-        answer = arguments->defaultValue;
-    if (!answer)
+    if ((!answer || answer->empty()) && arguments->defaultValue)
         answer = arguments->defaultValue;
     if (!answer) {
         reportFailure(

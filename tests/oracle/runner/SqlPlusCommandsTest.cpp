@@ -195,6 +195,26 @@ TEST_P(SqlPlusCommands, WheneverSqlErrorEndsTheRunWithItsStatusAndTransactionEnd
     }
 }
 
+// EXIT's COMMIT and ROLLBACK are taken in their short forms too, on every dialect, psql's among them.
+TEST_P(SqlPlusCommands, ExitCommitsOrRollsBackAsItsShortWordsSay)
+{
+    const struct {
+        const char* exit;
+        std::vector<std::string> committed;
+    } cases[] = {
+        {"EXIT ROLL", {"a", "b", "c"}},
+        {"EXIT COMM", {"a", "b", "c", "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exit);
+        run({"INSERT INTO t VALUES ('x');", c.exit});
+        // What the EXIT left open would be committed here.
+        run({"COMMIT;"});
+        EXPECT_THAT(committedValues(), ElementsAreArray(c.committed));
+        run({"DELETE FROM t WHERE s = 'x';", "COMMIT;"});
+    }
+}
+
 TEST_P(SqlPlusCommands, WheneverOsErrorReactsToFilesThatCannotBeOpened)
 {
     run({"WHENEVER OSERROR EXIT 4", "WHENEVER SQLERROR EXIT 5", "INSERT INTO t VALUES ('x');", "@@" + path("missing"),
