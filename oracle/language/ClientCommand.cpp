@@ -1,5 +1,6 @@
 #include "oracle/language/ClientCommand.h"
 
+#include "common/AsciiCase.h"
 #include "oracle/language/SqlPlusCommand.h"
 #include "oracle/language/SqlText.h"
 
@@ -12,11 +13,6 @@ using sqltext::trim;
 using sqltext::trimLeft;
 using sqltext::trimRight;
 using sqltext::upperCase;
-
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // SQL*Plus accepts a command word cut down to its first minimumLength letters or longer.
 bool abbreviates(const std::string& word, std::string_view command, std::size_t minimumLength)
@@ -67,7 +63,7 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         return clientCommandAt(line, Client::Start, argumentOf(text.substr(1)));
 
     std::size_t wordLength = 0;
-    while (wordLength < text.size() && isLetter(text[wordLength]))
+    while (wordLength < text.size() && isAsciiLetter(text[wordLength]))
         ++wordLength;
     const std::string_view rest = text.substr(wordLength);
     if (wordLength == 0 || (!rest.empty() && !isBlank(rest.front()) && rest.front() != ';'))

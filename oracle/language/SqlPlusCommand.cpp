@@ -1,5 +1,6 @@
 #include "oracle/language/SqlPlusCommand.h"
 
+#include "common/AsciiCase.h"
 #include "oracle/language/SqlText.h"
 
 #include <array>
@@ -68,11 +69,6 @@ constexpr std::array<CommandWord, 43> commandWords{{
     {"QUIT", 4, Client::Exit},            // clientCommandOf's; listed so that no shorter word takes it
 }};
 
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::string_view firstWord(std::string_view text)
 {
     text = trimLeft(text);
@@ -129,7 +125,7 @@ std::optional<ScriptCommand> sqlPlusCommandOf(std::string_view line, Dialect dia
         return clientCommandAt(line, Client::Host, "HOST");
 
     std::size_t wordLength = 0;
-    while (wordLength < text.size() && isLetter(text[wordLength]))
+    while (wordLength < text.size() && isAsciiLetter(text[wordLength]))
         ++wordLength;
     const std::string_view rest = text.substr(wordLength);
     if (wordLength == 0 || (!rest.empty() && !isBlank(rest.front()) && rest.front() != ';'))

@@ -1,15 +1,11 @@
 #include "oracle/language/Substitution.h"
 
+#include "common/AsciiCase.h"
 #include "oracle/language/SqlText.h"
 
 namespace zeltorav::oracle {
 
 namespace {
-
-bool isAlphanumeric(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 // The setting's word after DEF[INE], and what follows it.
 std::optional<std::string_view> defineArgument(std::string_view setArguments)
@@ -44,14 +40,14 @@ std::optional<DefineSetting> defineSettingOf(std::string_view setArguments)
     if (value.size() == 3 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
         value = value.substr(1, 1);
     const char prefix = value.empty() ? ' ' : value.front();
-    if (value.size() != 1 || isAlphanumeric(prefix) || sqltext::isBlank(prefix) || prefix == '\'' || prefix == '"')
+    if (value.size() != 1 || isAsciiAlphanumeric(prefix) || sqltext::isBlank(prefix) || prefix == '\'' || prefix == '"')
         return std::nullopt;
     return DefineSetting{true, value.front()};
 }
 
 bool continuesVariableName(char c)
 {
-    return isAlphanumeric(c) || c == '_' || c == '$' || c == '#' || static_cast<unsigned char>(c) >= 0x80;
+    return isAsciiAlphanumeric(c) || c == '_' || c == '$' || c == '#' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 std::string substituted(std::string_view line, char prefix, const VariableValue& valueOf)

@@ -1,5 +1,6 @@
 #include "oracle/runner/BindVariables.h"
 
+#include "common/AsciiCase.h"
 #include "oracle/language/SqlText.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace {
 
 bool isNameCharacter(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return isAsciiAlphanumeric(c) || c == '_';
 }
 
 bool sameName(std::string_view a, std::string_view b)

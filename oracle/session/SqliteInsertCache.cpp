@@ -1,5 +1,6 @@
 #include "oracle/session/SqliteInsertCache.h"
 
+#include "common/AsciiCase.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 
@@ -17,19 +18,14 @@ namespace {
 
 using sqltext::equalsWord;
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isHexDigit(char c)
 {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 int hexValue(char c)
 {
-    return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+    return isAsciiDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 bool isPunctuation(const SqlToken& token, std::string_view text, char mark)
@@ -47,7 +43,7 @@ struct Number {
 Number numberAt(std::string_view text)
 {
     const auto digitsFrom = [text](std::size_t at) {
-        while (at < text.size() && isDigit(text[at]))
+        while (at < text.size() && isAsciiDigit(text[at]))
             ++at;
         return at;
     };
