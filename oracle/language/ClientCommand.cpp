@@ -1,6 +1,7 @@
 #include "oracle/language/ClientCommand.h"
 
 #include "common/AsciiCase.h"
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlPlusCommand.h"
 #include "oracle/language/SqlText.h"
 
@@ -13,12 +14,6 @@ using sqltext::trim;
 using sqltext::trimLeft;
 using sqltext::trimRight;
 using sqltext::upperCase;
-
-// SQL*Plus accepts a command word cut down to its first minimumLength letters or longer.
-bool abbreviates(const std::string& word, std::string_view command, std::size_t minimumLength)
-{
-    return word.size() >= minimumLength && word.size() <= command.size() && command.starts_with(word);
-}
 
 std::string firstWordOf(std::string_view text)
 {
@@ -70,13 +65,13 @@ std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dial
         return sqlPlusCommandOf(line, dialect);
     const std::string word = upperCase(text.substr(0, wordLength));
 
-    if (abbreviates(word, "REMARK", 3))
+    if (abbreviatesKeyword(word, "REMARK", 3))
         return clientCommandAt(line, Client::Remark, std::string(trim(rest)));
-    if (abbreviates(word, "PROMPT", 3))
+    if (abbreviatesKeyword(word, "PROMPT", 3))
         return clientCommandAt(line, Client::Prompt, std::string(trim(rest)));
     if (word == "SET" && !isServerSet(rest, dialect))
         return clientCommandAt(line, Client::Set, argumentOf(rest));
-    if (abbreviates(word, "START", 3) && !(dialect == Dialect::Psql && firstWordOf(rest) == "TRANSACTION"))
+    if (abbreviatesKeyword(word, "START", 3) && !(dialect == Dialect::Psql && firstWordOf(rest) == "TRANSACTION"))
         return clientCommandAt(line, Client::Start, argumentOf(rest));
     if (word == "EXIT" || word == "QUIT")
         return clientCommandAt(line, Client::Exit, argumentOf(rest));

@@ -1,6 +1,7 @@
 #include "oracle/language/SqlPlusCommand.h"
 
 #include "common/AsciiCase.h"
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 
 #include <array>
@@ -81,7 +82,7 @@ std::string_view firstWord(std::string_view text)
 const CommandWord* commandWordOf(const std::string& word)
 {
     for (const CommandWord& command : commandWords) {
-        if (word.size() >= command.shortest && word.size() <= command.word.size() && command.word.starts_with(word))
+        if (abbreviatesKeyword(word, command.word, command.shortest))
             return &command;
     }
     return nullptr;

@@ -30,14 +30,6 @@ std::vector<std::string> commandWords(std::string_view argument)
     return words;
 }
 
-bool isWord(std::string_view word, std::string_view command, std::size_t minimumLength)
-{
-    if (minimumLength == 0)
-        minimumLength = command.size();
-    return word.size() >= minimumLength && word.size() <= command.size()
-           && sqltext::upperCase(word) == command.substr(0, word.size());
-}
-
 bool parseNumber(std::string_view word, long long& number)
 {
     if (word.starts_with('+'))

@@ -1,5 +1,6 @@
 #include "oracle/runner/ExitAction.h"
 
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/runner/CommandWords.h"
 
@@ -52,9 +53,9 @@ std::variant<ExitAction, std::string> exitOf(const std::vector<std::string>& wor
 
 std::optional<TransactionEnd> transactionEndOf(std::string_view word)
 {
-    if (isWord(word, "COMMIT", 4))
+    if (abbreviatesKeyword(word, "COMMIT", 4))
         return TransactionEnd::Commit;
-    if (isWord(word, "ROLLBACK", 4))
+    if (abbreviatesKeyword(word, "ROLLBACK", 4))
         return TransactionEnd::Rollback;
     return std::nullopt;
 }
@@ -78,14 +79,14 @@ std::variant<WheneverCommand, std::string> parseWhenever(std::string_view argume
         command.sqlError = false;
     else if (kind != "SQLERROR")
         return usage;
-    if (isWord(words[1], "EXIT")) {
+    if (abbreviatesKeyword(words[1], "EXIT", 4)) {
         std::variant<ExitAction, std::string> exit = exitOf(words, 2, "WHENEVER ... EXIT");
         if (const std::string* wrong = std::get_if<std::string>(&exit))
             return *wrong;
         command.reaction.exit = std::get<ExitAction>(exit);
         return command;
     }
-    if (!isWord(words[1], "CONTINUE"))
+    if (!abbreviatesKeyword(words[1], "CONTINUE", 8))
         return usage;
     if (words.size() > 3)
         return usage;

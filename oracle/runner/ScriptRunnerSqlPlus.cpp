@@ -1,4 +1,5 @@
 // SQL*Plus's own commands: SET, WHENEVER, SPOOL, CONNECT, DISCONNECT, EXECUTE, SHOW and DESCRIBE.
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/runner/CatalogueText.h"
 #include "oracle/runner/CommandWords.h"
@@ -161,20 +162,20 @@ void TOracleScript::spool(const ScriptCommand& command, const std::string& path)
         writeOwn(spool_ ? "Spooling to " + spool_->path() + "." : std::string("Not spooling."));
         return;
     }
-    if (words.size() == 1 && isWord(words[0], "OFF")) {
+    if (words.size() == 1 && abbreviatesKeyword(words[0], "OFF", 3)) {
         closeSpool(&command, path);
         return;
     }
-    if (words.size() == 1 && isWord(words[0], "OUT")) {
+    if (words.size() == 1 && abbreviatesKeyword(words[0], "OUT", 3)) {
         reportFailure(command, path, QStringLiteral("SPOOL OUT is not supported: nothing is printed here."));
         return;
     }
     SpoolFile::Mode mode = SpoolFile::Mode::Replace;
-    if (words.size() == 2 && isWord(words[1], "CREATE", 3))
+    if (words.size() == 2 && abbreviatesKeyword(words[1], "CREATE", 3))
         mode = SpoolFile::Mode::Create;
-    else if (words.size() == 2 && isWord(words[1], "APPEND", 3))
+    else if (words.size() == 2 && abbreviatesKeyword(words[1], "APPEND", 3))
         mode = SpoolFile::Mode::Append;
-    else if (words.size() > 2 || (words.size() == 2 && !isWord(words[1], "REPLACE", 3))) {
+    else if (words.size() > 2 || (words.size() == 2 && !abbreviatesKeyword(words[1], "REPLACE", 3))) {
         reportFailure(command, path, QStringLiteral("SPOOL takes a file name, then CREATE, REPLACE or APPEND."));
         return;
     }
@@ -326,19 +327,19 @@ void TOracleScript::show(const ScriptCommand& command, const std::string& path)
                                      "an option of SET."));
         return;
     }
-    if (isWord(words[0], "ERRORS", 3)) {
+    if (abbreviatesKeyword(words[0], "ERRORS", 3)) {
         showErrors(command, path, words);
         return;
     }
-    if (words.size() == 1 && isWord(words[0], "USER")) {
+    if (words.size() == 1 && abbreviatesKeyword(words[0], "USER", 4)) {
         write(QStringLiteral("USER is \"%1\"").arg(session_->username()));
         return;
     }
-    if (words.size() == 1 && isWord(words[0], "SPOOL", 3)) {
+    if (words.size() == 1 && abbreviatesKeyword(words[0], "SPOOL", 3)) {
         writeOwn(spool_ ? "spool ON: " + spool_->path() : std::string("spool OFF"));
         return;
     }
-    if (words.size() == 1 && isWord(words[0], "ALL")) {
+    if (words.size() == 1 && abbreviatesKeyword(words[0], "ALL", 3)) {
         for (const std::string& line : shownSettings(settings_))
             writeOwn(line);
         return;

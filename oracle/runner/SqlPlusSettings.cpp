@@ -1,5 +1,6 @@
 #include "oracle/runner/SqlPlusSettings.h"
 
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/runner/CommandWords.h"
 
@@ -70,8 +71,8 @@ std::optional<std::string> takeServerOutput(SqlPlusSettings& settings, const Wor
     if (const std::optional<std::string> wrong = takeSwitch("SERVEROUTPUT", output.on, words, at))
         return wrong;
     while (at < words.size()) {
-        if (isWord(words[at], "SIZE", 3) && at + 1 < words.size()) {
-            if (isWord(words[at + 1], "UNLIMITED", 3)) {
+        if (abbreviatesKeyword(words[at], "SIZE", 3) && at + 1 < words.size()) {
+            if (abbreviatesKeyword(words[at + 1], "UNLIMITED", 3)) {
                 output.size.reset();
                 at += 2;
                 continue;
@@ -82,9 +83,10 @@ std::optional<std::string> takeServerOutput(SqlPlusSettings& settings, const Wor
                     takeNumber("SERVEROUTPUT SIZE", size, 2000, 1'000'000, words, at))
                 return wrong;
             output.size = size;
-        } else if (isWord(words[at], "FORMAT", 3) && at + 1 < words.size()
-                   && (isWord(words[at + 1], "WRAPPED", 3) || isWord(words[at + 1], "WORD_WRAPPED", 3)
-                       || isWord(words[at + 1], "TRUNCATED", 3))) {
+        } else if (abbreviatesKeyword(words[at], "FORMAT", 3) && at + 1 < words.size()
+                   && (abbreviatesKeyword(words[at + 1], "WRAPPED", 3)
+                       || abbreviatesKeyword(words[at + 1], "WORD_WRAPPED", 3)
+                       || abbreviatesKeyword(words[at + 1], "TRUNCATED", 3))) {
             at += 2;
         } else {
             return "SET SERVEROUTPUT takes SIZE n or FORMAT WRAPPED, WORD_WRAPPED or TRUNCATED, not "
@@ -156,7 +158,7 @@ const std::vector<Option>& options()
 const Option* optionNamed(std::string_view word)
 {
     for (const Option& option : options())
-        if (isWord(word, option.name, option.shortest))
+        if (abbreviatesKeyword(word, option.name, option.shortest))
             return &option;
     return nullptr;
 }
