@@ -1,5 +1,7 @@
 #include "oracle/session/PostgresBackend.h"
 
+#include "oracle/session/PostgresSavepoint.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -15,11 +17,10 @@
 namespace zeltorav::oracle {
 namespace {
 
-const QString commandSavepoint = QStringLiteral("zeltorav_command");
-const QString setSavepoint = QStringLiteral("SAVEPOINT ") + commandSavepoint;
-const QString moveSavepoint = QStringLiteral("RELEASE SAVEPOINT ") + commandSavepoint + u';' + setSavepoint;
+const QString setSavepoint = QString::fromLatin1(commandSavepoint::set);
+const QString moveSavepoint = QString::fromLatin1(commandSavepoint::release) + u';' + setSavepoint;
 const QString beginWithSavepoint = QStringLiteral("BEGIN;") + setSavepoint;
-const QString returnToSavepoint = QStringLiteral("ROLLBACK TO SAVEPOINT ") + commandSavepoint;
+const QString returnToSavepoint = QString::fromLatin1(commandSavepoint::returnTo);
 
 PGconn* handleOf(const QSqlDatabase& connection)
 {

@@ -1,5 +1,7 @@
 #include "oracle/session/PostgresPipeline.h"
 
+#include "oracle/session/PostgresSavepoint.h"
+
 #include <libpq-fe.h>
 
 #include <cerrno>
@@ -27,9 +29,8 @@ struct PreparedStatement {
     const char* name;
     const char* text;
 };
-const PreparedStatement releaseSavepoint{"zeltorav_release_command_savepoint", "RELEASE SAVEPOINT zeltorav_command"};
-const PreparedStatement setSavepoint{"zeltorav_set_command_savepoint", "SAVEPOINT zeltorav_command"};
-const char* const returnToSavepoint = "ROLLBACK TO SAVEPOINT zeltorav_command";
+const PreparedStatement releaseSavepoint{"zeltorav_release_command_savepoint", commandSavepoint::release};
+const PreparedStatement setSavepoint{"zeltorav_set_command_savepoint", commandSavepoint::set};
 
 // The failure of a command as Qt's driver words it for a query: the server's message, then its SQLSTATE.
 QString resultMessage(const PGresult* result)
@@ -319,7 +320,7 @@ void PostgresPipeline::failFront(const QString& message)
     skipping_ = true;
     holding_ = true;
     sendSync();
-    sendStep(Step::ReturnToSavepoint, returnToSavepoint);
+    sendStep(Step::ReturnToSavepoint, commandSavepoint::returnTo);
     sendSync();
 }
 

@@ -268,7 +268,7 @@ void TOracleSession::finishCommand(QSqlQuery& query)
 
 bool TOracleSession::sendsAhead(const SqlKind& kind) const
 {
-    return Pipelining && backend_ && connection().isOpen() && backend_->sendsAhead(kind);
+    return Pipelining && backend_ && backend_->isOpen() && backend_->sendsAhead(kind);
 }
 
 void TOracleSession::send(const std::string& sendText, const SqlKind& kind)
@@ -289,7 +289,7 @@ std::optional<CommandOutcome> TOracleSession::takeOutcome(bool wait)
 
 void TOracleSession::dropUnsent()
 {
-    if (backend_ && connection().isOpen())
+    if (backend_ && backend_->isOpen())
         backend_->dropUnsent();
 }
 
