@@ -135,10 +135,7 @@ void ScriptSplitter::endContinuedCommand(std::vector<ScriptCommand>& completed)
 
 ScriptCommand ScriptSplitter::runBufferCommand(std::string_view line) const
 {
-    ScriptCommand command;
-    command.kind = ScriptCommand::Kind::Client;
-    command.client = ScriptCommand::ClientKind::RunBuffer;
-    command.echoText = std::string(trimRight(line));
+    ScriptCommand command = clientCommandAt(line, ScriptCommand::ClientKind::RunBuffer, std::string());
     command.firstLine = lineNumber_;
     return command;
 }
@@ -258,6 +255,16 @@ void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
         completed.push_back(takeWholeCommand());
     startNextCommand();
     lexer_ = std::make_unique<SqlLexer>(dialect_);
+}
+
+ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind kind, std::string argument)
+{
+    ScriptCommand command;
+    command.kind = ScriptCommand::Kind::Client;
+    command.client = kind;
+    command.echoText = std::string(trimRight(line));
+    command.sendText = std::move(argument);
+    return command;
 }
 
 std::vector<std::string> splitScriptLines(std::string_view fileText)

@@ -74,6 +74,9 @@ struct ScriptCommand {
     bool operator==(const ScriptCommand&) const = default;
 };
 
+// The client command of that kind that the line is, echoed as written, with its argument.
+ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind kind, std::string argument);
+
 // Cuts a script into commands line by line, by the rules of one dialect. Client commands (REM[ARK],
 // PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and SQL*Plus's others) are recognised on every
 // dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on

@@ -72,16 +72,6 @@ std::string joined(const std::vector<std::string>& words, std::size_t from)
     return text;
 }
 
-ScriptCommand shellCommand(std::string_view line, Client kind, std::string argument)
-{
-    ScriptCommand command;
-    command.kind = ScriptCommand::Kind::Client;
-    command.client = kind;
-    command.echoText = std::string(sqltext::trimRight(line));
-    command.sendText = std::move(argument);
-    return command;
-}
-
 ScriptCommand psqlCommand(std::string_view line, std::string_view text)
 {
     std::size_t wordEnd = 1;
@@ -91,20 +81,20 @@ ScriptCommand psqlCommand(std::string_view line, std::string_view text)
     const std::vector<std::string> arguments = argumentsOf(text.substr(wordEnd), Dialect::Psql);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
     if (word == "\\i" || word == "\\include")
-        return shellCommand(line, Client::Include, first);
+        return clientCommandAt(line, Client::Include, first);
     if (word == "\\ir" || word == "\\include_relative")
-        return shellCommand(line, Client::IncludeRelative, first);
+        return clientCommandAt(line, Client::IncludeRelative, first);
     if (word == "\\echo" || word == "\\qecho")
-        return shellCommand(line, Client::Echo, joined(arguments, 0));
+        return clientCommandAt(line, Client::Echo, joined(arguments, 0));
     if (word == "\\set")
-        return shellCommand(line, Client::SetVariable, joined(arguments, 0));
+        return clientCommandAt(line, Client::SetVariable, joined(arguments, 0));
     if (word == "\\restrict")
-        return shellCommand(line, Client::Restrict, first);
+        return clientCommandAt(line, Client::Restrict, first);
     if (word == "\\unrestrict")
-        return shellCommand(line, Client::Unrestrict, first);
+        return clientCommandAt(line, Client::Unrestrict, first);
     if (word == "\\c" || word == "\\connect")
-        return shellCommand(line, Client::Connect, joined(arguments, 0));
-    return shellCommand(line, Client::Unsupported, word);
+        return clientCommandAt(line, Client::Connect, joined(arguments, 0));
+    return clientCommandAt(line, Client::Unsupported, word);
 }
 
 ScriptCommand sqliteCommand(std::string_view line)
@@ -115,8 +105,8 @@ ScriptCommand sqliteCommand(std::string_view line)
     const std::string word(line.substr(0, wordEnd));
     const std::vector<std::string> arguments = argumentsOf(line.substr(wordEnd), Dialect::Sqlite);
     if (word == ".read")
-        return shellCommand(line, Client::Include, arguments.empty() ? std::string() : arguments.front());
-    return shellCommand(line, Client::Unsupported, word);
+        return clientCommandAt(line, Client::Include, arguments.empty() ? std::string() : arguments.front());
+    return clientCommandAt(line, Client::Unsupported, word);
 }
 
 }  // namespace
@@ -136,7 +126,7 @@ std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect diale
         if (line.starts_with('.'))
             return sqliteCommand(line);
         if (line.starts_with('#'))
-            return shellCommand(line, Client::Remark, {});
+            return clientCommandAt(line, Client::Remark, {});
         return std::nullopt;
     case Dialect::SqlPlus: break;
     }

@@ -108,16 +108,6 @@ bool isSql(const CommandWord& command, const std::string& word, std::string_view
 
 }  // namespace
 
-ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind kind, std::string argument)
-{
-    ScriptCommand command;
-    command.kind = ScriptCommand::Kind::Client;
-    command.client = kind;
-    command.echoText = std::string(trimRight(line));
-    command.sendText = std::move(argument);
-    return command;
-}
-
 std::optional<ScriptCommand> sqlPlusCommandOf(std::string_view line, Dialect dialect)
 {
     const std::string_view text = trimLeft(line);

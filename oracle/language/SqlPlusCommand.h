@@ -13,7 +13,4 @@ namespace zeltorav::oracle {
 // TO. REM, PROMPT, SET, START and EXIT are clientCommandOf's.
 std::optional<ScriptCommand> sqlPlusCommandOf(std::string_view line, Dialect dialect);
 
-// The client command of that kind that the line is, echoed as written, with its argument.
-ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind kind, std::string argument);
-
 }  // namespace zeltorav::oracle
