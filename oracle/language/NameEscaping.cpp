@@ -1,5 +1,6 @@
 #include "oracle/language/NameEscaping.h"
 
+#include "common/AsciiCase.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
 
@@ -128,7 +129,7 @@ bool NameEscaping::accepts(std::string_view name) const
         return false;
     if (noPrefixWord_ && isLiteralPrefix(name))
         return false;
-    if (noLeadingDigit_ && !name.empty() && name.front() >= '0' && name.front() <= '9')
+    if (noLeadingDigit_ && !name.empty() && isAsciiDigit(name.front()))
         return false;
     if (noCommentEnds_) {
         const auto edge = [](char c) { return c == '*' || c == '/'; };
