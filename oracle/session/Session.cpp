@@ -280,11 +280,14 @@ void TOracleSession::send(const std::string& sendText, const SqlKind& kind)
     open.send(sendText, kind);
 }
 
+// Also once the link is gone: the commands in flight then fail with the reason, which the run reports as
+// the loss of the connection.
 std::optional<CommandOutcome> TOracleSession::takeOutcome(bool wait)
 {
-    DatabaseBackend& open = backend();
+    if (!backend_)
+        return std::nullopt;
     const BusyScope busy(*this);
-    return open.takeOutcome(wait);
+    return backend_->takeOutcome(wait);
 }
 
 void TOracleSession::dropUnsent()
