@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oracle/language/PsqlConditionals.h"
 #include "oracle/language/ScriptDialect.h"
 
 #include <memory>
@@ -10,8 +11,10 @@
 
 namespace zeltorav::oracle {
 
+class PsqlVariables;
 class SqlLexer;
 class StatementRules;
+struct PsqlBackslashCommand;
 
 struct ScriptCommand {
     enum class Kind { Sql, PlSql, Client };
@@ -23,15 +26,13 @@ struct ScriptCommand {
         Start,
         StartRelative,
         Exit,
-        // psql's and the sqlite3 shell's own: \i and .read, \ir, \echo and \qecho, \set, \restrict,
-        // \unrestrict, \connect; any other is Unsupported.
+        // psql's and the sqlite3 shell's own: \i and .read, \ir, \restrict, \unrestrict; psql's other
+        // backslash commands are Psql, with their words and arguments; the shell's others are Unsupported.
         Include,
         IncludeRelative,
-        Echo,
-        SetVariable,
         Restrict,
         Unrestrict,
-        Connect,
+        Psql,
         // SQL*Plus's: DEF[INE], UNDEF[INE], ACC[EPT], COL[UMN], "/" and R[UN] (the buffer runs again), HO[ST]
         // and its '!' and '$', the report layout commands that change nothing here; WHENEVER, SPO[OL],
         // CONN[ECT], DISC[ONNECT], EXEC[UTE], SHO[W], DESC[RIBE], VAR[IABLE], PRI[NT].
@@ -70,6 +71,21 @@ struct ScriptCommand {
     std::string copyData;
     // SQL or PL/SQL that a "." line ended: it goes into SQL*Plus's buffer, for a "/" or RUN to run.
     bool kept = false;
+    // A psql command's arguments, as psql reads them.
+    std::vector<std::string> arguments;
+    // Why psql refuses the command as read: the runner reports it when it comes to the command.
+    std::string refusal;
+    // How psql sends a statement that a backslash command ended.
+    struct PsqlSending {
+        bool together = false;  // statements joined by \; go in one text
+        bool expanded = false;  // \gx
+        std::optional<std::string> gsetPrefix;
+        std::optional<std::vector<std::string>> bindValues;
+        bool operator==(const PsqlSending&) const = default;
+    };
+    PsqlSending psql;
+    // A COPY ... FROM STDIN whose data follow in the script, for the runner to read (streamCopyData).
+    bool copyDataFollow = false;
 
     bool operator==(const ScriptCommand&) const = default;
 };
@@ -81,9 +97,11 @@ ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind k
 // PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and SQL*Plus's others) are recognised on every
 // dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on
 // on the next; so is a "/" line, which ends the command being written, and in SQL*Plus's dialect runs the
-// buffer again after a command already ended, where a "." line ends a command without running it. There a line that
-// starts with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ... FROM
-// STDIN that ends its line takes the lines after it up to a "\." line as its data.
+// buffer again after a command already ended, where a "." line ends a command without running it. In psql's
+// dialect a backslash outside quotes starts backslash commands, to the line's end, as psql reads them (\g and
+// its kin send the statement, \if and its kin skip lines); in the sqlite3 shell's a line that starts with a dot
+// is a dot command. A COPY ... FROM STDIN that ends its line takes the lines after it up to a "\." line as its
+// data.
 class ScriptSplitter {
 public:
     explicit ScriptSplitter(Dialect dialect);
@@ -98,6 +116,17 @@ public:
     // From the next line on, '...' takes backslash escapes, as PostgreSQL reads it with
     // standard_conforming_strings off.
     void setBackslashStrings(bool backslashStrings);
+    // psql's variables that :name and the others in the lines read from now on refer to; none leaves them
+    // as written.
+    void setVariables(const PsqlVariables* variables);
+    // A COPY ... FROM STDIN that ends its line comes out at once with copyDataFollow, and its data lines are
+    // the caller's to read (passLine counts each); without it the command waits for its data up to "\.".
+    void streamCopyData(bool stream);
+    void passLine();
+    // The lines read or passed so far.
+    int lineNumber() const { return lineNumber_; }
+    // Whether the lines now read are COPY data the splitter holds.
+    bool readingCopyData() const { return copyInput_.has_value(); }
 
 private:
     void scanLine(std::string_view line, std::vector<ScriptCommand>& completed);
@@ -108,6 +137,12 @@ private:
     void continueClientCommand(std::string_view line, std::vector<ScriptCommand>& completed);
     void endContinuedCommand(std::vector<ScriptCommand>& completed);
     ScriptCommand runBufferCommand(std::string_view line) const;
+    void addSqlPart(std::string_view line, std::vector<ScriptCommand>& completed);
+    // psql's (ScriptSplitterPsql.cpp).
+    void addPsqlLine(std::string_view line, std::vector<ScriptCommand>& completed);
+    void takeBackslashCommand(PsqlBackslashCommand command, std::vector<ScriptCommand>& completed);
+    void sendPsqlStatement(const PsqlBackslashCommand& command, std::vector<ScriptCommand>& completed);
+    void endPsqlFile(std::vector<ScriptCommand>& completed);
 
     Dialect dialect_;
     std::unique_ptr<SqlLexer> lexer_;
@@ -124,6 +159,13 @@ private:
     std::optional<std::string> continuedLine_;
     std::string continuedEcho_;
     std::optional<ScriptCommand> continuedCommand_;  // as its first line alone reads
+    bool backslashStrings_ = false;
+    const PsqlVariables* variables_ = nullptr;
+    PsqlConditionals conditionals_;
+    int inactiveSince_ = 0;  // the line from which a branch not taken is read
+    bool streamCopyData_ = false;
+    std::optional<std::vector<std::string>> bindValues_;  // of a \bind, for the statement it sends
+    std::optional<ScriptCommand> lastStatement_;          // psql's previous query, which \g sends again
 };
 
 // The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR

@@ -11,6 +11,7 @@
 #include "oracle/runner/QueryPrinter.h"
 #include "oracle/session/Session.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -77,20 +78,6 @@ std::string includedPath(const ScriptCommand& command, const std::string& caller
     return file.string();
 }
 
-// psql's reading of a boolean variable's value: a unique prefix of on, off, true, false, yes or no, or 1 or 0.
-std::optional<bool> booleanValue(const std::string& value)
-{
-    const std::string upper = sqltext::upperCase(value);
-    const auto prefixOf = [&](std::string_view word, std::size_t shortest) {
-        return upper.size() >= shortest && std::string_view(word).starts_with(upper);
-    };
-    if (upper == "1" || prefixOf("TRUE", 1) || prefixOf("YES", 1) || prefixOf("ON", 2))
-        return true;
-    if (upper == "0" || prefixOf("FALSE", 1) || prefixOf("NO", 1) || prefixOf("OFF", 2))
-        return false;
-    return std::nullopt;
-}
-
 bool changesRows(SqlVerb verb)
 {
     return verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete || verb == SqlVerb::Merge;
@@ -126,6 +113,9 @@ void TOracleScript::Execute()
     stopped_ = false;
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
+    psqlVariables_ = {};
+    autoCommit_.reset();
+    timing_ = false;
     stopRequested_ = false;
     pipeline_.clear();
     dialect_ = session_->dialect();
@@ -196,13 +186,31 @@ void TOracleScript::endStoppedRun()
              + "; what it had not committed was rolled back.");
 }
 
-void TOracleScript::runLines(const LineSource& nextLine, const std::string& path, int depth)
+void TOracleScript::runLines(const LineSource& source, const std::string& path, int depth)
 {
     ScriptSplitter splitter(dialect_);
+    splitter.setVariables(&psqlVariables_);
+    splitter.streamCopyData(true);
+    // Lines read ahead after a refused COPY that turned out to be the script's commands, to be read again.
+    std::deque<std::string> replay;
+    std::string replayed;
+    const LineSource nextLine = [&]() -> const std::string* {
+        if (replay.empty())
+            return source();
+        replayed = std::move(replay.front());
+        replay.pop_front();
+        return &replayed;
+    };
     std::vector<ScriptCommand> completed;
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
-            if (!sendAhead(command, path)) {
+            if (command.copyDataFollow) {
+                pipeline_.drain();
+                if (ended())
+                    return;
+                copyFromScript(command, path, nextLine, splitter, replay);
+                countCommand();
+            } else if (!sendAhead(command, path)) {
                 pipeline_.drain();
                 if (ended())
                     return;
@@ -243,6 +251,10 @@ void TOracleScript::runCommand(const ScriptCommand& command, const std::string& 
     // The buffer's run echoes what it runs.
     if (settings_.echo && command.client != ScriptCommand::ClientKind::RunBuffer)
         output_.writeEcho(command.echoText);
+    if (!command.refusal.empty()) {
+        reportFailure(command, path, QString::fromStdString(command.refusal));
+        return;
+    }
     if (command.kind == ScriptCommand::Kind::Client)
         runClient(command, path, depth);
     else
@@ -275,9 +287,9 @@ bool TOracleScript::sendAhead(const ScriptCommand& command, const std::string& p
 {
     // What WHENEVER SQLERROR does on a failure, and a command bound to the script's variables, are for the
     // command at hand alone, not for one among others in flight.
-    if (AutoCommit || command.kind != ScriptCommand::Kind::Sql || command.kept || loggedOff_
-        || sqlError_ != ErrorReaction{}
-        || (!bindVariables_.empty() && !bindVariables_.namedIn(command.sendText, dialect_).empty()))
+    if (autoCommit() || command.kind != ScriptCommand::Kind::Sql || command.kept || loggedOff_
+        || sqlError_ != ErrorReaction{} || command.psql != ScriptCommand::PsqlSending{} || !command.refusal.empty()
+        || timing_ || (!bindVariables_.empty() && !bindVariables_.namedIn(command.sendText, dialect_).empty()))
         return false;
     const SqlKind kind = sqlKindOf(command.sendText, dialect_);
     if (!pipeline_.accepts(command, kind))
@@ -324,17 +336,27 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
     const SqlKind kind = sqlKindOf(command.sendText, dialect_);
     try {
         if (kind.verb == SqlVerb::Copy) {
-            const long long rowCount =
-                session_->copy(command.sendText, kind, command.copyData, [this](const QString& row) { write(row); });
-            if (AutoCommit)
+            const long long rowCount = session_->copy(
+                command.sendText, kind, [](std::string&) { return false; }, [this](const QString& row) { write(row); });
+            if (autoCommit())
                 session_->commit();
             if (writesFeedback(settings_, kind.verb, rowCount))
                 writeOwn(feedbackText(kind, rowCount));
             return;
         }
+        if (command.psql.bindValues) {
+            reportFailure(command, path, QStringLiteral("\\bind is not supported: the statement was not run"));
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
         QSqlQuery query = executeStatement(command.sendText, kind);
         long long rowCount = -1;
         SqlKind feedbackKind = kind;
+        if (command.psql.gsetPrefix) {
+            takeGset(query, command, path);
+            return;
+        }
         if (query.isSelect()) {
             QueryPrinter printer(
                 session_->TrimStringFields, session_->passwordMask(), [this](const QString& line) { writeOwn(line); },
@@ -348,11 +370,13 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
             rowCount = query.numRowsAffected();
         }
         session_->finishCommand(query);
-        if (AutoCommit)
+        if (autoCommit())
             session_->commit();
         rememberStoredObject(command, kind);
         if (writesFeedback(settings_, feedbackKind.verb, rowCount))
             writeOwn(feedbackText(feedbackKind, rowCount));
+        if (timing_)
+            writeOwn(QStringLiteral("Time: %1 ms").arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 3));
     } catch (const CommandError& error) {
         session_->endIfConnectionLost(QString::fromUtf8(error.what()));
         reportFailure(command, path, QString::fromUtf8(error.what()));
@@ -369,7 +393,6 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     }
     switch (command.client) {
     case Client::Prompt: write(command.sendText); return;
-    case Client::Echo: write(command.sendText); return;
     case Client::Set:
         if (setsDefine(command.sendText))
             setDefine(command, path);
@@ -385,7 +408,6 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Describe: describe(command, path); return;
     case Client::Variable: declareVariable(command, path); return;
     case Client::Print: printVariables(command, path); return;
-    case Client::SetVariable: setVariable(command, path); return;
     case Client::Start:
     case Client::StartRelative:
     case Client::Include:
@@ -393,7 +415,7 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Restrict: restrict(command, path); return;
     case Client::Unrestrict: unrestrict(command, path); return;
     case Client::Exit: exitRun(command, path); return;
-    case Client::Connect: connectTo(command, path); return;
+    case Client::Psql: runPsql(command, path); return;
     case Client::Define: define(command, path); return;
     case Client::Undefine: undefine(command, path); return;
     case Client::Accept: accept(command, path); return;
@@ -407,30 +429,6 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Remark:
     case Client::None: return;
     }
-}
-
-// Of psql's variables only ON_ERROR_STOP changes what a script does here: on, a failed command ends the
-// run, which then ends with exit status 3.
-void TOracleScript::setVariable(const ScriptCommand& command, const std::string& path)
-{
-    const std::string_view arguments = command.sendText;
-    const std::size_t blank = arguments.find(' ');
-    const std::string name(arguments.substr(0, blank));
-    const std::string value(blank == std::string_view::npos ? std::string_view() : arguments.substr(blank + 1));
-    if (name != "ON_ERROR_STOP") {
-        reportFailure(
-            command, path,
-            QStringLiteral("\\set %1 is not supported: only ON_ERROR_STOP is").arg(QString::fromStdString(name)));
-        return;
-    }
-    const std::optional<bool> stop = booleanValue(value);
-    if (!stop) {
-        reportFailure(command, path,
-                      QStringLiteral("unrecognized value \"%1\" for \"ON_ERROR_STOP\": Boolean expected")
-                          .arg(QString::fromStdString(value)));
-        return;
-    }
-    stopOnError_ = *stop;
 }
 
 // As in psql: from \restrict on, no client command runs but \unrestrict with the same key, so that data
@@ -495,24 +493,6 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
         pipeline_.drain();
         reportFailure(command, path, QString::fromUtf8(error.what()));
         reactTo(osError_);
-    }
-}
-
-// psql's \connect to another database of the same server, as the same user; the work not committed on
-// the one before is left to its logoff. A script that cannot reach the database stops there, as in psql.
-void TOracleScript::connectTo(const ScriptCommand& command, const std::string& path)
-{
-    const std::string& name = command.sendText;
-    if (name.empty() || name.find(' ') != std::string::npos || name == "-") {
-        reportFailure(command, path, QStringLiteral("\\connect with anything but a database name is not supported"));
-        return;
-    }
-    try {
-        session_->logOnToDatabase(QString::fromStdString(name));
-        defineLogonVariables();
-    } catch (const std::runtime_error& error) {
-        reportFailure(command, path, QString::fromUtf8(error.what()));
-        stopped_ = true;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RunLog.h"
+#include "oracle/language/PsqlVariables.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/runner/BindVariables.h"
 #include "oracle/runner/CommandPipeline.h"
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,11 +83,26 @@ private:
     void runSql(const ScriptCommand& command, const std::string& path);
     void runClient(const ScriptCommand& command, const std::string& path, int depth);
     void runInclude(const ScriptCommand& command, const std::string& path, int depth);
-    void setVariable(const ScriptCommand& command, const std::string& path);
     void restrict(const ScriptCommand& command, const std::string& path);
     void unrestrict(const ScriptCommand& command, const std::string& path);
-    void connectTo(const ScriptCommand& command, const std::string& path);
     void exitRun(const ScriptCommand& command, const std::string& path);
+    // psql's own commands (ScriptRunnerPsql.cpp).
+    void runPsql(const ScriptCommand& command, const std::string& path);
+    void psqlSet(const ScriptCommand& command, const std::string& path);
+    void psqlUnset(const ScriptCommand& command, const std::string& path);
+    void psqlEcho(const ScriptCommand& command, const std::string& path);
+    void psqlGetenv(const ScriptCommand& command, const std::string& path);
+    void psqlConnect(const ScriptCommand& command, const std::string& path);
+    void psqlPassword(const ScriptCommand& command, const std::string& path);
+    void psqlTiming(const ScriptCommand& command, const std::string& path);
+    void psqlNoEffect(const ScriptCommand& command, const std::string& path);
+    bool applySpecialVariable(const ScriptCommand& command, const std::string& path, const std::string& name,
+                              const std::optional<std::string>& value);
+    void copyFromScript(const ScriptCommand& command, const std::string& path, const LineSource& nextLine,
+                        ScriptSplitter& splitter, std::deque<std::string>& replay);
+    void skipRefusedCopyData(const LineSource& nextLine, ScriptSplitter& splitter, std::deque<std::string>& replay);
+    void takeGset(QSqlQuery& query, const ScriptCommand& command, const std::string& path);
+    bool autoCommit() const { return autoCommit_.value_or(AutoCommit); }
     // SQL*Plus's own commands (ScriptRunnerSqlPlus.cpp).
     void runSet(const ScriptCommand& command, const std::string& path);
     void runWhenever(const ScriptCommand& command, const std::string& path);
@@ -149,6 +166,9 @@ private:
     // The type and name of the stored object the script created last, for SHOW ERRORS.
     std::optional<std::pair<std::string, std::string>> storedObject_;
     std::optional<std::string> restrictKey_;  // set by psql's \restrict until its \unrestrict
+    PsqlVariables psqlVariables_;
+    std::optional<bool> autoCommit_;  // psql's AUTOCOMMIT, once the script has set it
+    bool timing_ = false;             // psql's \timing
     SubstitutionVariables variables_;
     // SQL*Plus's buffer: the last SQL statement or PL/SQL block, for "/" and RUN.
     std::optional<ScriptCommand> buffer_;

@@ -51,7 +51,7 @@ public:
     // Runs a COPY with input as the rows it reads from the client, handing each row it writes to the
     // client to rowOutput, and returns the count of rows copied, -1 when the database does not tell.
     // Where the database has no such copy, it runs as any other command.
-    virtual long long copy(const std::string& text, const SqlKind& kind, const std::string& input,
+    virtual long long copy(const std::string& text, const SqlKind& kind, const CopyInput& input,
                            const std::function<void(const QString&)>& rowOutput);
     // Ends the command once its rows have been read; throws CommandError, the command undone, when it
     // failed meanwhile.

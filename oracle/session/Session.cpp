@@ -173,6 +173,11 @@ void TOracleSession::logOnAgain(const QString& username, const QString& password
     LogOn();
 }
 
+void TOracleSession::logOnAgainWithSamePassword(const QString& username, const QString& database)
+{
+    logOnAgain(username, password_, database);
+}
+
 void TOracleSession::addMaskedPasswords(const QStringList& passwords)
 {
     mask_.addPasswords(passwords);
@@ -251,7 +256,7 @@ QSqlQuery TOracleSession::executeBound(const std::string& sendText, const SqlKin
     return open.executeBound(withLineFeeds(sendText), kind, values);
 }
 
-long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
+long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const CopyInput& input,
                                const std::function<void(const QString&)>& rowOutput)
 {
     DatabaseBackend& open = backend();

@@ -58,6 +58,9 @@ public:
     // known so far stay blanked out of what is shown, the new ones are blanked too. Throws as LogOn does;
     // the session is then logged off.
     void logOnAgain(const QString& username, const QString& password, const QString& database);
+    // Logs on again as that user to that database with the password of the logon before, as psql's \connect
+    // does. Throws as LogOn does; the session is then logged off.
+    void logOnAgainWithSamePassword(const QString& username, const QString& database);
     // Blanks these passwords out of what is shown from now on, beside the logon's.
     void addMaskedPasswords(const QStringList& passwords);
     // After a command failed with reason: when the connection to the server is gone (a probe tells), lets
@@ -78,7 +81,7 @@ public:
     // Runs a COPY whose rows come from input and go to rowOutput, one line each, in the session's
     // transaction, and returns the count of rows copied, -1 when the database does not tell. Throws
     // CommandError as execute does.
-    long long copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
+    long long copy(const std::string& sendText, const SqlKind& kind, const CopyInput& input,
                    const std::function<void(const QString&)>& rowOutput);
     // Ends the command once its rows have been read. Throws CommandError, the command undone, when it
     // failed while its rows were read or the work before it could not be kept apart from it. A command

@@ -33,11 +33,9 @@ const char* nameOf(ScriptCommand::ClientKind client)
     case ScriptCommand::ClientKind::Exit: return "Exit";
     case ScriptCommand::ClientKind::Include: return "Include";
     case ScriptCommand::ClientKind::IncludeRelative: return "IncludeRelative";
-    case ScriptCommand::ClientKind::Echo: return "Echo";
-    case ScriptCommand::ClientKind::SetVariable: return "SetVariable";
     case ScriptCommand::ClientKind::Restrict: return "Restrict";
     case ScriptCommand::ClientKind::Unrestrict: return "Unrestrict";
-    case ScriptCommand::ClientKind::Connect: return "Connect";
+    case ScriptCommand::ClientKind::Psql: return "Psql";
     case ScriptCommand::ClientKind::Define: return "Define";
     case ScriptCommand::ClientKind::Undefine: return "Undefine";
     case ScriptCommand::ClientKind::Accept: return "Accept";
@@ -64,16 +62,35 @@ void PrintTo(const ScriptCommand& command, std::ostream* out)
 {
     *out << nameOf(command.kind) << '/' << nameOf(command.client) << " line " << command.firstLine << " send=\""
          << command.sendText << "\" echo=\"" << command.echoText << "\" data=\"" << command.copyData << '"'
-         << (command.kept ? " kept" : "");
+         << (command.kept ? " kept" : "") << (command.copyDataFollow ? " data follow" : "");
+    for (const std::string& argument : command.arguments)
+        *out << " [" << argument << ']';
+    if (!command.refusal.empty())
+        *out << " refused: " << command.refusal;
+    if (command.psql.gsetPrefix)
+        *out << " gset " << *command.psql.gsetPrefix;
+    if (command.psql.together)
+        *out << " together";
 }
 
 namespace {
 
 using Client = ScriptCommand::ClientKind;
 
+ScriptCommand command(ScriptCommand::Kind kind, Client client, std::string echo, std::string send, int line)
+{
+    ScriptCommand made;
+    made.kind = kind;
+    made.client = client;
+    made.echoText = std::move(echo);
+    made.sendText = std::move(send);
+    made.firstLine = line;
+    return made;
+}
+
 ScriptCommand sql(std::string send, std::string echo, int line)
 {
-    return {ScriptCommand::Kind::Sql, Client::None, std::move(echo), std::move(send), line, {}};
+    return command(ScriptCommand::Kind::Sql, Client::None, std::move(echo), std::move(send), line);
 }
 
 // A statement ended by ';' alone: the echo is the text with its ';'.
@@ -85,12 +102,20 @@ ScriptCommand sql(std::string send, int line)
 
 ScriptCommand block(std::string text, int line)
 {
-    return {ScriptCommand::Kind::PlSql, Client::None, text, text, line, {}};
+    return command(ScriptCommand::Kind::PlSql, Client::None, text, text, line);
 }
 
 ScriptCommand client(Client kind, std::string argument, std::string echo, int line)
 {
-    return {ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line, {}};
+    return command(ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line);
+}
+
+// A psql backslash command the runner carries out by its word.
+ScriptCommand psql(std::string word, std::vector<std::string> arguments, std::string echo, int line)
+{
+    ScriptCommand made = client(Client::Psql, std::move(word), std::move(echo), line);
+    made.arguments = std::move(arguments);
+    return made;
 }
 
 // A "/" or RUN line: SQL*Plus's buffer runs again.
@@ -340,26 +365,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {sql("SET search_path TO public", 1), sql("set client_min_messages = warning", 2),
                    sql("SET TIME ZONE 'UTC'", 3), sql("SET x=y", 4), sql("SET ECHO ON", 5), sql("start transaction", 6),
                    client(Client::Prompt, "ok", "PROMPT ok", 7)}},
-        SplitCase{
-            "BackslashCommandsOfEveryKind",
-            "\\set ON_ERROR_STOP on\n  \\echo 'it''s\\tdone' twice\n\\qecho q\n\\restrict Ab1\n"
-            "\\unrestrict Ab1\n\\i 'my file.sql'\n\\include_relative sub/x.sql\n\\ir y.sql\n\\c other\n"
-            "\\connect a b\n\\dt+ t*\n\\.\n",
-            {client(Client::SetVariable, "ON_ERROR_STOP on", "\\set ON_ERROR_STOP on", 1),
-             client(Client::Echo, "it's\tdone twice", "  \\echo 'it''s\\tdone' twice", 2),
-             client(Client::Echo, "q", "\\qecho q", 3), client(Client::Restrict, "Ab1", "\\restrict Ab1", 4),
-             client(Client::Unrestrict, "Ab1", "\\unrestrict Ab1", 5),
-             client(Client::Include, "my file.sql", "\\i 'my file.sql'", 6),
-             client(Client::IncludeRelative, "sub/x.sql", "\\include_relative sub/x.sql", 7),
-             client(Client::IncludeRelative, "y.sql", "\\ir y.sql", 8),
-             client(Client::Connect, "other", "\\c other", 9), client(Client::Connect, "a b", "\\connect a b", 10),
-             client(Client::Unsupported, "\\dt+", "\\dt+ t*", 11), client(Client::Unsupported, "\\.", "\\.", 12)}},
+        SplitCase{"BackslashCommandsOfEveryKind",
+                  "\\set ON_ERROR_STOP on\n  \\echo 'it''s\\tdone' twice\n\\qecho q\n\\restrict Ab1\n"
+                  "\\unrestrict Ab1\n\\i 'my file.sql'\n\\include_relative sub/x.sql\n\\ir y.sql\n\\c other\n"
+                  "\\connect a b\n\\dt+ t*\n\\.\n",
+                  {psql("\\set", {"ON_ERROR_STOP", "on"}, "\\set ON_ERROR_STOP on", 1),
+                   psql("\\echo", {"it's\tdone", "twice"}, "\\echo 'it''s\\tdone' twice", 2),
+                   psql("\\qecho", {"q"}, "\\qecho q", 3), client(Client::Restrict, "Ab1", "\\restrict Ab1", 4),
+                   client(Client::Unrestrict, "Ab1", "\\unrestrict Ab1", 5),
+                   client(Client::Include, "my file.sql", "\\i 'my file.sql'", 6),
+                   client(Client::IncludeRelative, "sub/x.sql", "\\include_relative sub/x.sql", 7),
+                   client(Client::IncludeRelative, "y.sql", "\\ir y.sql", 8), psql("\\c", {"other"}, "\\c other", 9),
+                   psql("\\connect", {"a", "b"}, "\\connect a b", 10), psql("\\dt+", {"t*"}, "\\dt+ t*", 11),
+                   psql("\\.", {}, "\\.", 12)}},
         SplitCase{"BackslashLinesAreNeverGluedToTheLinesAfterThem",
                   "\\restrict K\nCREATE TABLE t (a int);\n\\set x 1\nselect 1;\nselect\n\\echo inside\n  2;\n"
                   "select '\n\\echo literal\n';\n",
                   {client(Client::Restrict, "K", "\\restrict K", 1), sql("CREATE TABLE t (a int)", 2),
-                   client(Client::SetVariable, "x 1", "\\set x 1", 3), sql("select 1", 4),
-                   sql("select\n\\echo inside\n  2", 5), sql("select '\n\\echo literal\n'", 8)}},
+                   psql("\\set", {"x", "1"}, "\\set x 1", 3), sql("select 1", 4),
+                   psql("\\echo", {"inside"}, "\\echo inside", 6), sql("select\n\n  2", 5),
+                   sql("select '\n\\echo literal\n'", 8)}},
         SplitCase{
             "CopyDataUpToTheEndLine",
             "COPY t (a, b) FROM stdin;\n1\tx;\n\\echo data\n\\.\nselect 1;\nCOPY (select 'from stdin') TO STDOUT;\n"
