@@ -91,6 +91,31 @@ TEST_F(PsqlScriptTest, AFailedCopyIsOneFailedCommand)
     EXPECT_EQ(query("copy_failures", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,3\n");
 }
 
+// As in psql, the lines after a COPY the server refuses are the script's commands; the work before and after
+// it is committed by the script's COMMIT.
+TEST_F(PsqlScriptTest, TheLinesAfterARefusedCopyAreCommands)
+{
+    run("copy_refused",
+        {"CREATE TABLE g (a int, b int GENERATED ALWAYS AS (a * 2) STORED);", "COPY g (a, b) FROM stdin;",
+         "INSERT INTO g (a) VALUES (1);", "INSERT INTO g (a) VALUES (2);", "CREATE TABLE later (n int);", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    EXPECT_EQ(script_.commandsRun(), 6) << logText();
+    EXPECT_EQ(query("copy_refused", "SELECT string_agg(b::text, ',' ORDER BY a) FROM g"), "2,4\n");
+    EXPECT_EQ(query("copy_refused", "SELECT count(*) FROM pg_tables WHERE tablename = 'later'"), "1\n");
+}
+
+// Where a "\." line comes before the next COPY, the lines up to it are the refused COPY's data: they are
+// skipped, and the log says which.
+TEST_F(PsqlScriptTest, TheDataOfARefusedCopyAreSkippedUpToTheirEndLine)
+{
+    run("copy_refused_data", {"CREATE TABLE t (n int);", "COPY nowhere FROM stdin;", "1", "DROP TABLE t;", "\\.",
+                              "INSERT INTO t VALUES (1);", "COPY nowhere FROM stdin;", "INSERT INTO t VALUES (2);",
+                              "COPY t FROM stdin;", "3", "\\.", "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 2) << logText();
+    EXPECT_THAT(log_.lines, Contains("Lines 3 to 5 not run: the data of the COPY the server refused, up to \\."));
+    EXPECT_EQ(query("copy_refused_data", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,2,3\n");
+}
+
 // A COPY followed by more on its line takes no data lines; the server gets an empty copy instead of waiting.
 TEST_F(PsqlScriptTest, ACopyWithoutDataLinesEndsAtOnce)
 {
@@ -300,6 +325,27 @@ TEST_F(PsqlScriptTest, ConnectReachesAnotherDatabaseOfTheServer)
     EXPECT_THAT(log_.lines, Contains(HasSubstr("nosuch_database")));
     EXPECT_THAT(log_.lines, Not(Contains("not reached")));
     EXPECT_EQ(query("connect_source", "SELECT count(*) FROM pg_tables WHERE tablename = 'left_behind'"), "0\n");
+}
+
+// psql's forms: a trailing ';' is no part of the name, "-" keeps what the connection before had, and a
+// connection string names what it changes.
+TEST_F(PsqlScriptTest, ConnectTakesPsqlsForms)
+{
+    postgresDatabase("connect_form_b");
+    const std::string port = std::to_string(PostgresServer::shared().port());
+    run("connect_form_a",
+        {"\\c connect_form_b;", "SELECT current_database() AS first;", "\\connect connect_form_a - - " + port,
+         "SELECT current_database() AS second;", "\\c 'dbname=connect_form_b port=" + port + "'",
+         "SELECT current_database() AS third;", "\\c - nosuch_user", "\\echo not reached"});
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    const std::vector<std::string> databases = {"connect_form_b", "connect_form_a", "connect_form_b"};
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i + 1 < log_.lines.size(); ++i)
+        if (log_.lines[i].starts_with("SELECT current_database()"))
+            shown.push_back(log_.lines[i + 3].substr(log_.lines[i + 3].find_first_not_of(' ')));
+    EXPECT_EQ(shown, databases) << logText();
+    EXPECT_THAT(log_.lines, Contains(HasSubstr("nosuch_user")));
+    EXPECT_THAT(log_.lines, Not(Contains("not reached")));
 }
 
 // pg_dump's plain output, \restrict and COPY data among it, restores a copy that dumps as the source does.
