@@ -142,6 +142,7 @@ private:
     void addPsqlLine(std::string_view line, std::vector<ScriptCommand>& completed);
     void takeBackslashCommand(PsqlBackslashCommand command, std::vector<ScriptCommand>& completed);
     void sendPsqlStatement(const PsqlBackslashCommand& command, std::vector<ScriptCommand>& completed);
+    bool takeCopyFromScript(const PsqlBackslashCommand& command, std::vector<ScriptCommand>& completed);
     void endPsqlFile(std::vector<ScriptCommand>& completed);
 
     Dialect dialect_;

@@ -1,3 +1,4 @@
+#include "oracle/language/PsqlCopy.h"
 #include "oracle/language/PsqlLine.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
@@ -90,6 +91,8 @@ void ScriptSplitter::takeBackslashCommand(PsqlBackslashCommand command, std::vec
         sendPsqlStatement(command, completed);
         return;
     }
+    if (command.word == "\\copy" && takeCopyFromScript(command, completed))
+        return;
     if (command.word == "\\bind") {
         bindValues_ = command.arguments;
         return;
@@ -131,6 +134,26 @@ void ScriptSplitter::sendPsqlStatement(const PsqlBackslashCommand& command, std:
         statement.refusal = command.refusal;
     lastStatement_ = statement;
     completed.push_back(std::move(statement));
+}
+
+// \copy ... FROM STDIN reads the script's next lines as COPY does; TO STDOUT writes to the log.
+bool ScriptSplitter::takeCopyFromScript(const PsqlBackslashCommand& command, std::vector<ScriptCommand>& completed)
+{
+    const PsqlCopy copy = psqlCopyOf(command.arguments.empty() ? std::string() : command.arguments.front());
+    if (!copy.refusal.empty() || copy.source != PsqlCopy::Source::Script)
+        return false;
+    ScriptCommand statement = clientCommandAt(command.text, Client::None, copy.sql);
+    statement.kind = ScriptCommand::Kind::Sql;
+    statement.firstLine = lineNumber_;
+    if (copy.direction == PsqlCopy::Direction::From) {
+        if (!streamCopyData_) {
+            copyInput_ = std::move(statement);
+            return true;
+        }
+        statement.copyDataFollow = true;
+    }
+    completed.push_back(std::move(statement));
+    return true;
 }
 
 void ScriptSplitter::endPsqlFile(std::vector<ScriptCommand>& completed)

@@ -95,6 +95,7 @@ private:
     void psqlConnect(const ScriptCommand& command, const std::string& path);
     void psqlPassword(const ScriptCommand& command, const std::string& path);
     void psqlTiming(const ScriptCommand& command, const std::string& path);
+    void psqlCopyFile(const ScriptCommand& command, const std::string& path);
     void psqlNoEffect(const ScriptCommand& command, const std::string& path);
     bool applySpecialVariable(const ScriptCommand& command, const std::string& path, const std::string& name,
                               const std::optional<std::string>& value);

@@ -1,3 +1,4 @@
+#include "oracle/language/PsqlCopy.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementKind.h"
@@ -9,7 +10,10 @@
 #include <QUrl>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <utility>
 
 namespace zeltorav::oracle {
@@ -85,7 +89,7 @@ QUrl connectionUrl(std::string_view argument, const QUrl& current)
 void TOracleScript::runPsql(const ScriptCommand& command, const std::string& path)
 {
     using Handler = void (TOracleScript::*)(const ScriptCommand&, const std::string&);
-    static const std::array<std::pair<std::string_view, Handler>, 18> handlers{{
+    static const std::array<std::pair<std::string_view, Handler>, 19> handlers{{
         {"\\set", &TOracleScript::psqlSet},
         {"\\unset", &TOracleScript::psqlUnset},
         {"\\echo", &TOracleScript::psqlEcho},
@@ -96,6 +100,7 @@ void TOracleScript::runPsql(const ScriptCommand& command, const std::string& pat
         {"\\connect", &TOracleScript::psqlConnect},
         {"\\password", &TOracleScript::psqlPassword},
         {"\\timing", &TOracleScript::psqlTiming},
+        {"\\copy", &TOracleScript::psqlCopyFile},
         // The splitter has done what these do.
         {"\\if", &TOracleScript::psqlNoEffect},
         {"\\elif", &TOracleScript::psqlNoEffect},
@@ -269,6 +274,53 @@ void TOracleScript::psqlTiming(const ScriptCommand& command, const std::string& 
         return;
     }
     writeOwn(std::string_view(timing_ ? "Timing is on." : "Timing is off."));
+}
+
+// \copy with a file: the file's bytes go as they are, the rows come back one a line.
+void TOracleScript::psqlCopyFile(const ScriptCommand& command, const std::string& path)
+{
+    const PsqlCopy copy = psqlCopyOf(command.arguments.empty() ? std::string() : command.arguments.front());
+    if (!copy.refusal.empty()) {
+        reportFailure(command, path, QString::fromStdString(copy.refusal));
+        return;
+    }
+    if (reportIfLoggedOff(command, path))
+        return;
+    const bool from = copy.direction == PsqlCopy::Direction::From;
+    std::fstream file(copy.file,
+                      from ? std::ios::in | std::ios::binary : std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file) {
+        reportFailure(
+            command, path,
+            QStringLiteral("%1: %2").arg(QString::fromStdString(copy.file), QString::fromUtf8(std::strerror(errno))));
+        return;
+    }
+    const CopyInput input = [&](std::string& piece) {
+        piece.resize(1 << 16);
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        piece.resize(static_cast<std::size_t>(file.gcount()));
+        return !piece.empty();
+    };
+    const auto rowOutput = [&](const QString& row) {
+        const QByteArray bytes = row.toUtf8();
+        file.write(bytes.constData(), bytes.size());
+        file.put('\n');
+    };
+    const SqlKind kind = sqlKindOf(copy.sql, dialect_);
+    try {
+        const long long rowCount = session_->copy(copy.sql, kind, input, rowOutput);
+        file.close();
+        if (!from && file.fail())
+            throw CommandError(copy.file + ": the file could not be written");
+        if (autoCommit())
+            session_->commit();
+        if (writesFeedback(settings_, kind.verb, rowCount))
+            writeOwn(feedbackText(kind, rowCount));
+    } catch (const CommandError& error) {
+        session_->endIfConnectionLost(QString::fromUtf8(error.what()));
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+        reactTo(sqlError_);
+    }
 }
 
 // \gset: the one row's values become the variables named by the prefix and the columns; a NULL unsets.

@@ -196,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SELECT 'a\\';b' AS escaped;\n"
                                  "SET standard_conforming_strings = on;\n"
                                  "SELECT U&'d\\0061t\\+000061' AS data;\n"},
+                      PsqlScript{"ClientCopy",
+                                 "CREATE TABLE c (a int, b text);\n"
+                                 "\\copy c (a, b) from stdin\n"
+                                 "1\tone\n"
+                                 "\\.\n"
+                                 "\\copy c from stdin with (format csv)\n"
+                                 "2,two\n"
+                                 "\\.\n"
+                                 "\\copy (select a, b from c order by a) to stdout\n"
+                                 "\\copy c to stdout csv header\n"
+                                 "\\copy nosuch from stdin\n"
+                                 "SELECT count(*) FROM c;\n"
+                                 "COMMIT;\n"},
                       PsqlScript{"ConnectForms",
                                  "CREATE TABLE k (n int);\n"
                                  "COMMIT;\n"

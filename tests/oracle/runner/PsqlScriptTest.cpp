@@ -327,6 +327,22 @@ TEST_F(PsqlScriptTest, ConnectReachesAnotherDatabaseOfTheServer)
     EXPECT_EQ(query("connect_source", "SELECT count(*) FROM pg_tables WHERE tablename = 'left_behind'"), "0\n");
 }
 
+// \copy reads and writes files of the client as they are; stdin is the script's next lines.
+TEST_F(PsqlScriptTest, ClientCopyStreamsFilesAndTheScriptsLines)
+{
+    writeFile(folder_.filePath(QStringLiteral("in.csv")), "1,\"a,b\"\n2,\n");
+    run("client_copy",
+        {"CREATE TABLE t (n int, v text);", "\\copy t from '" + path("in.csv") + "' (format csv)",
+         "\\copy t (n) from stdin", "3", "\\.", "\\copy (SELECT * FROM t ORDER BY n) to '" + path("out.txt") + "'",
+         "\\copy t from '" + path("missing.csv") + "'", "\\copy t from pstdin", "\\copy t from program 'cat x'",
+         "COMMIT;"});
+    EXPECT_EQ(script_.failedCommands(), 3) << logText();
+    EXPECT_THAT(log_.lines, IsSupersetOf({"2 rows copied.", "1 row copied.", "3 rows copied."})) << logText();
+    EXPECT_EQ(testsupport::readFile(folder_.filePath(QStringLiteral("out.txt"))).toStdString(),
+              "1\ta,b\n2\t\\N\n3\t\\N\n");
+    EXPECT_EQ(query("client_copy", "SELECT count(*) FROM t"), "3\n");
+}
+
 // psql's forms: a trailing ';' is no part of the name, "-" keeps what the connection before had, and a
 // connection string names what it changes.
 TEST_F(PsqlScriptTest, ConnectTakesPsqlsForms)
