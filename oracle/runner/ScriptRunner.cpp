@@ -116,6 +116,7 @@ void TOracleScript::Execute()
     psqlVariables_ = {};
     autoCommit_.reset();
     timing_ = false;
+    psqlPrint_ = {};
     stopRequested_ = false;
     pipeline_.clear();
     dialect_ = session_->dialect();
@@ -360,11 +361,14 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         if (query.isSelect()) {
             QueryPrinter printer(
                 session_->TrimStringFields, session_->passwordMask(), [this](const QString& line) { writeOwn(line); },
-                queryLayoutOf(settings_));
+                psqlPrint_.applied(queryLayoutOf(settings_), command.psql.expanded));
             rowCount = printer.print(query);
             takeNewValues(printer);
             if (!changesRows(kind.verb))
                 feedbackKind = SqlKind{SqlVerb::Select, {}, false};
+            // psql's tuples only leaves out the count under the rows too.
+            if (psqlPrint_.tuplesOnly)
+                rowCount = 0;
         } else if (changesRows(kind.verb)) {
             // Only DML has a count: QSQLITE keeps the count of the last DML after DDL.
             rowCount = query.numRowsAffected();

@@ -7,6 +7,7 @@
 #include "oracle/runner/CommandPipeline.h"
 #include "oracle/runner/ExitAction.h"
 #include "oracle/runner/OutputSink.h"
+#include "oracle/runner/PsqlPrintOptions.h"
 #include "oracle/runner/ScriptSettings.h"
 #include "oracle/runner/SpoolFile.h"
 #include "oracle/runner/SqlPlusSettings.h"
@@ -96,6 +97,8 @@ private:
     void psqlPassword(const ScriptCommand& command, const std::string& path);
     void psqlTiming(const ScriptCommand& command, const std::string& path);
     void psqlCopyFile(const ScriptCommand& command, const std::string& path);
+    void psqlPrintOption(const ScriptCommand& command, const std::string& path);
+    void psqlOutput(const ScriptCommand& command, const std::string& path);
     void psqlNoEffect(const ScriptCommand& command, const std::string& path);
     bool applySpecialVariable(const ScriptCommand& command, const std::string& path, const std::string& name,
                               const std::optional<std::string>& value);
@@ -170,6 +173,7 @@ private:
     PsqlVariables psqlVariables_;
     std::optional<bool> autoCommit_;  // psql's AUTOCOMMIT, once the script has set it
     bool timing_ = false;             // psql's \timing
+    PsqlPrintOptions psqlPrint_;
     SubstitutionVariables variables_;
     // SQL*Plus's buffer: the last SQL statement or PL/SQL block, for "/" and RUN.
     std::optional<ScriptCommand> buffer_;

@@ -89,7 +89,7 @@ QUrl connectionUrl(std::string_view argument, const QUrl& current)
 void TOracleScript::runPsql(const ScriptCommand& command, const std::string& path)
 {
     using Handler = void (TOracleScript::*)(const ScriptCommand&, const std::string&);
-    static const std::array<std::pair<std::string_view, Handler>, 19> handlers{{
+    static const std::array<std::pair<std::string_view, Handler>, 28> handlers{{
         {"\\set", &TOracleScript::psqlSet},
         {"\\unset", &TOracleScript::psqlUnset},
         {"\\echo", &TOracleScript::psqlEcho},
@@ -101,6 +101,15 @@ void TOracleScript::runPsql(const ScriptCommand& command, const std::string& pat
         {"\\password", &TOracleScript::psqlPassword},
         {"\\timing", &TOracleScript::psqlTiming},
         {"\\copy", &TOracleScript::psqlCopyFile},
+        {"\\pset", &TOracleScript::psqlPrintOption},
+        {"\\a", &TOracleScript::psqlPrintOption},
+        {"\\t", &TOracleScript::psqlPrintOption},
+        {"\\x", &TOracleScript::psqlPrintOption},
+        {"\\f", &TOracleScript::psqlPrintOption},
+        {"\\H", &TOracleScript::psqlPrintOption},
+        {"\\C", &TOracleScript::psqlPrintOption},
+        {"\\o", &TOracleScript::psqlOutput},
+        {"\\out", &TOracleScript::psqlOutput},
         // The splitter has done what these do.
         {"\\if", &TOracleScript::psqlNoEffect},
         {"\\elif", &TOracleScript::psqlNoEffect},
@@ -274,6 +283,60 @@ void TOracleScript::psqlTiming(const ScriptCommand& command, const std::string& 
         return;
     }
     writeOwn(std::string_view(timing_ ? "Timing is on." : "Timing is off."));
+}
+
+// \a, \t, \x, \f, \H and \C are \pset's shorthands: format, tuples_only, expanded, fieldsep, format html
+// and title.
+void TOracleScript::psqlPrintOption(const ScriptCommand& command, const std::string& path)
+{
+    const std::vector<std::string>& arguments = command.arguments;
+    const std::optional<std::string> first = arguments.empty() ? std::nullopt
+                                                               : std::optional<std::string>(arguments.front());
+    std::string option;
+    std::optional<std::string> value = first;
+    const std::string& word = command.sendText;
+    if (word == "\\pset") {
+        if (!first)
+            return;
+        option = *first;
+        value = arguments.size() > 1 ? std::optional<std::string>(arguments[1]) : std::nullopt;
+    } else if (word == "\\a") {
+        option = "format";
+        value = psqlPrint_.unaligned ? "aligned" : "unaligned";
+    } else if (word == "\\t") {
+        option = "tuples_only";
+    } else if (word == "\\x") {
+        option = "expanded";
+    } else if (word == "\\f") {
+        option = "fieldsep";
+    } else if (word == "\\H") {
+        option = "format";
+        value = "html";
+    } else {
+        option = "title";
+    }
+    if (const std::optional<std::string> wrong = applyPset(psqlPrint_, option, value))
+        reportFailure(command, path, QString::fromStdString(*wrong));
+}
+
+// \o file: what the log gets goes to the file too, as SPOOL does; \o alone ends it.
+void TOracleScript::psqlOutput(const ScriptCommand& command, const std::string& path)
+{
+    closeSpool(&command, path);
+    if (command.arguments.empty())
+        return;
+    const std::string& file = command.arguments.front();
+    if (file.starts_with('|')) {
+        reportFailure(command, path,
+                      QStringLiteral("\\o to a program is not supported: a script never starts programs"));
+        return;
+    }
+    try {
+        spool_ = std::make_unique<SpoolFile>(file, SpoolFile::Mode::Replace);
+        output_.spoolTo(spool_.get());
+    } catch (const std::runtime_error& error) {
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+    }
 }
 
 // \copy with a file: the file's bytes go as they are, the rows come back one a line.

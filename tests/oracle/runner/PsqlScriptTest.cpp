@@ -25,6 +25,7 @@ using testsupport::PostgresServer;
 using testsupport::postgresDatabase;
 using testsupport::runProgramOrThrow;
 using testsupport::writeFile;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
@@ -195,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"hello big  world", "1 row selected.", "done"},
                    {}},
         ClientCase{"UnsupportedIsNotGlued",
-                   {"\\dt", "SELECT 2 AS two;", "\\pset format csv", "SELECT 3 AS three;"},
+                   {"\\dt", "SELECT 2 AS two;", "\\sf f(int); SELECT 1", "SELECT 3 AS three;"},
                    2,
-                   {"\\dt is not supported", "\\pset is not supported", "two", "three"},
+                   {"\\dt is not supported", "\\sf is not supported", "two", "three"},
                    {}},
         ClientCase{"VariablesInSqlAndCommands",
                    {"\\set n 4", "\\set s 'it''s' ' \\\\ ' x", "\\set empty",
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "SELECT 3 AS three \\; SELECT 4 AS four;", "SELECT 5 AS", "\\echo inside", "five;",
                     "SELECT 6 AS six \\r", "SELECT 7 AS seven \\g out.txt", "SELECT $1 \\bind 8 \\g"},
                    2,
-                   {"one", "two", "after two", "three", "inside", "five",
+                   {"one", "two | 2", "after two", "three", "inside", "five",
                     "\\g with a file or options is not supported: the statement was not run",
                     "\\bind is not supported: the statement was not run"},
                    {"six", "seven"}},
@@ -341,6 +342,45 @@ TEST_F(PsqlScriptTest, ClientCopyStreamsFilesAndTheScriptsLines)
     EXPECT_EQ(testsupport::readFile(folder_.filePath(QStringLiteral("out.txt"))).toStdString(),
               "1\ta,b\n2\t\\N\n3\t\\N\n");
     EXPECT_EQ(query("client_copy", "SELECT count(*) FROM t"), "3\n");
+}
+
+// The printer takes psql's null string, unaligned rows, tuples only and expanded records; \o copies the output
+// to a file and \timing adds each command's time.
+TEST_F(PsqlScriptTest, OutputCommandsSetThePrinter)
+{
+    run("output_commands", {"\\pset null '(null)'",
+                            "SELECT NULL AS n;",
+                            "\\a",
+                            "\\f ';'",
+                            "SELECT 1 AS a, 'x' AS b;",
+                            "\\t on",
+                            "SELECT 2 AS tuple;",
+                            "\\t off",
+                            "\\a",
+                            "\\x",
+                            "SELECT 3 AS d, 4 AS long_name;",
+                            "\\x off",
+                            "SELECT 5 AS e \\gx",
+                            "\\pset nosuch 1",
+                            "\\pset border 2",
+                            "\\o " + path("out.txt"),
+                            "SELECT 6 AS g;",
+                            "\\o",
+                            "\\timing on",
+                            "SELECT 7 AS h;",
+                            "\\timing off",
+                            "SELECT 8 AS i;"});
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    EXPECT_THAT(log_.lines,
+                IsSupersetOf({"(null)", "a;b", "1;x", "2", "-[ RECORD 1 ]", "d         | 3", "long_name | 4", "e | 5",
+                              "\\pset: unknown option: nosuch", "Timing is on.", "Timing is off."}))
+        << logText();
+    EXPECT_THAT(log_.lines, Not(Contains("tuple"))) << logText();
+    const auto timed = std::count_if(log_.lines.begin(), log_.lines.end(),
+                                     [](const std::string& line) { return line.starts_with("Time: "); });
+    EXPECT_EQ(timed, 1) << logText();
+    EXPECT_THAT(testsupport::readFile(folder_.filePath(QStringLiteral("out.txt"))).toStdString(),
+                AllOf(HasSubstr("g\n-\n6\n"), Not(HasSubstr("h"))));
 }
 
 // psql's forms: a trailing ';' is no part of the name, "-" keeps what the connection before had, and a
