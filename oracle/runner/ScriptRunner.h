@@ -99,6 +99,7 @@ private:
     void psqlCopyFile(const ScriptCommand& command, const std::string& path);
     void psqlPrintOption(const ScriptCommand& command, const std::string& path);
     void psqlOutput(const ScriptCommand& command, const std::string& path);
+    void psqlDescribe(const ScriptCommand& command, const std::string& path);
     void psqlNoEffect(const ScriptCommand& command, const std::string& path);
     bool applySpecialVariable(const ScriptCommand& command, const std::string& path, const std::string& name,
                               const std::optional<std::string>& value);

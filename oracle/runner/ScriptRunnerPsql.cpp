@@ -2,7 +2,10 @@
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementKind.h"
+#include "oracle/runner/CatalogueText.h"
 #include "oracle/runner/FeedbackText.h"
+#include "oracle/runner/PsqlDescribe.h"
+#include "oracle/runner/QueryPrinter.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 
@@ -89,7 +92,7 @@ QUrl connectionUrl(std::string_view argument, const QUrl& current)
 void TOracleScript::runPsql(const ScriptCommand& command, const std::string& path)
 {
     using Handler = void (TOracleScript::*)(const ScriptCommand&, const std::string&);
-    static const std::array<std::pair<std::string_view, Handler>, 28> handlers{{
+    static const std::array<std::pair<std::string_view, Handler>, 40> handlers{{
         {"\\set", &TOracleScript::psqlSet},
         {"\\unset", &TOracleScript::psqlUnset},
         {"\\echo", &TOracleScript::psqlEcho},
@@ -109,6 +112,18 @@ void TOracleScript::runPsql(const ScriptCommand& command, const std::string& pat
         {"\\H", &TOracleScript::psqlPrintOption},
         {"\\C", &TOracleScript::psqlPrintOption},
         {"\\o", &TOracleScript::psqlOutput},
+        {"\\d", &TOracleScript::psqlDescribe},
+        {"\\d+", &TOracleScript::psqlDescribe},
+        {"\\dt", &TOracleScript::psqlDescribe},
+        {"\\dt+", &TOracleScript::psqlDescribe},
+        {"\\di", &TOracleScript::psqlDescribe},
+        {"\\di+", &TOracleScript::psqlDescribe},
+        {"\\dv", &TOracleScript::psqlDescribe},
+        {"\\dv+", &TOracleScript::psqlDescribe},
+        {"\\df", &TOracleScript::psqlDescribe},
+        {"\\df+", &TOracleScript::psqlDescribe},
+        {"\\dn", &TOracleScript::psqlDescribe},
+        {"\\dn+", &TOracleScript::psqlDescribe},
         {"\\out", &TOracleScript::psqlOutput},
         // The splitter has done what these do.
         {"\\if", &TOracleScript::psqlNoEffect},
@@ -317,6 +332,43 @@ void TOracleScript::psqlPrintOption(const ScriptCommand& command, const std::str
     }
     if (const std::optional<std::string> wrong = applyPset(psqlPrint_, option, value))
         reportFailure(command, path, QString::fromStdString(*wrong));
+}
+
+// \d name describes one relation as DESCRIBE does; the others list what the catalogue holds.
+void TOracleScript::psqlDescribe(const ScriptCommand& command, const std::string& path)
+{
+    if (reportIfLoggedOff(command, path))
+        return;
+    std::string pattern = command.arguments.empty() ? std::string() : command.arguments.front();
+    while (pattern.ends_with(';'))
+        pattern.pop_back();
+    const std::string& word = command.sendText;
+    try {
+        if ((word == "\\d" || word == "\\d+") && namesOneRelation(pattern)) {
+            const std::optional<std::vector<ColumnDescription>> columns =
+                session_->describe(QString::fromStdString(pattern));
+            if (!columns) {
+                reportFailure(
+                    command, path,
+                    QStringLiteral("Did not find any relation named \"%1\".").arg(QString::fromStdString(pattern)));
+                return;
+            }
+            for (const QString& line : describeLines(*columns))
+                write(line);
+            return;
+        }
+        const SqlKind kind{SqlVerb::Select, {}, false};
+        QSqlQuery query = session_->execute(*psqlListingQuery(word, pattern), kind);
+        QueryPrinter printer(
+            session_->TrimStringFields, session_->passwordMask(), [this](const QString& line) { writeOwn(line); },
+            psqlPrint_.applied(queryLayoutOf(settings_), false));
+        const long long rowCount = printer.print(query);
+        session_->finishCommand(query);
+        if (writesFeedback(settings_, kind.verb, rowCount))
+            writeOwn(feedbackText(kind, rowCount));
+    } catch (const CommandError& error) {
+        reportFailure(command, path, QString::fromUtf8(error.what()));
+    }
 }
 
 // \o file: what the log gets goes to the file too, as SPOOL does; \o alone ends it.

@@ -196,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"hello big  world", "1 row selected.", "done"},
                    {}},
         ClientCase{"UnsupportedIsNotGlued",
-                   {"\\dt", "SELECT 2 AS two;", "\\sf f(int); SELECT 1", "SELECT 3 AS three;"},
+                   {"\\dT", "SELECT 2 AS two;", "\\sf f(int); SELECT 1", "SELECT 3 AS three;"},
                    2,
-                   {"\\dt is not supported", "\\sf is not supported", "two", "three"},
+                   {"\\dT is not supported", "\\sf is not supported", "two", "three"},
                    {}},
         ClientCase{"VariablesInSqlAndCommands",
                    {"\\set n 4", "\\set s 'it''s' ' \\\\ ' x", "\\set empty",
@@ -381,6 +381,21 @@ TEST_F(PsqlScriptTest, OutputCommandsSetThePrinter)
     EXPECT_EQ(timed, 1) << logText();
     EXPECT_THAT(testsupport::readFile(folder_.filePath(QStringLiteral("out.txt"))).toStdString(),
                 AllOf(HasSubstr("g\n-\n6\n"), Not(HasSubstr("h"))));
+}
+
+// The describe commands read the catalogue: \d of one relation its columns, the others the objects whose
+// names match psql's pattern.
+TEST_F(PsqlScriptTest, DescribeCommandsReadTheCatalogue)
+{
+    run("describe_commands",
+        {"CREATE SCHEMA extra;", "CREATE TABLE items (id int PRIMARY KEY, label text NOT NULL);",
+         "CREATE TABLE extra.other (n int);", "CREATE VIEW item_view AS SELECT id FROM items;",
+         "CREATE FUNCTION twice(x int) RETURNS int LANGUAGE sql AS 'SELECT 2 * x';", "\\d items;", "\\dt",
+         "\\dt+ extra.*", "\\di", "\\dv item_*", "\\df tw?ce", "\\dn", "\\d nosuch", "\\d"});
+    EXPECT_EQ(script_.failedCommands(), 1) << logText();
+    for (const char* shown : {"label", "public items     table", "extra  other table", "public items_pkey index",
+                              "public item_view view", "twice", "Did not find any relation named \"nosuch\"."})
+        EXPECT_THAT(log_.lines, Contains(HasSubstr(shown))) << logText();
 }
 
 // psql's forms: a trailing ';' is no part of the name, "-" keeps what the connection before had, and a
