@@ -2,6 +2,7 @@
 
 #include "common/QQuoteDelimiter.h"
 #include "oracle/language/ClientCommand.h"
+#include "oracle/language/PsqlVariables.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlText.h"
@@ -72,6 +73,7 @@ std::map<std::size_t, ClientLine> clientCommandLines(std::string_view text, cons
 {
     ScriptSplitter splitter(dialectOf(reading));
     splitter.setBackslashStrings(backslashStringsOf(reading));
+    splitter.readEveryBranch(true);
     std::map<std::size_t, ClientLine> clientLines;
     std::vector<ScriptCommand> commands;
     const auto note = [&] {
@@ -131,6 +133,7 @@ private:
     void scanQuoted();
     void scanBlockComment();
     bool continuesVariable() const;
+    bool continuesPsqlVariable() const;
     bool keptByClientCommand() const;
 
     std::string_view text_;
@@ -180,6 +183,8 @@ void BlockScanner::note(PlaceholderContext context)
         if (keptByClientCommand())
             context.kind = Kind::Unsafe;
     }
+    if (dialect_ == Dialect::Psql && continuesPsqlVariable())
+        context.kind = Kind::Unsafe;
     if (!prefixes_.empty()) {
         context.substitutes = true;
         if (continuesVariable())
@@ -189,6 +194,19 @@ void BlockScanner::note(PlaceholderContext context)
     contexts_[ordinal] = unsafe_[ordinal] ? PlaceholderContext{} : context;
     if (state_ == State::Quoted && quotedAlone_)
         marksInQuoted_.push_back(ordinal);
+}
+
+// psql replaces :name, :'name', :"name" and :{?name} by a variable's value: the placeholder would name it.
+bool BlockScanner::continuesPsqlVariable() const
+{
+    std::size_t start = pos_;
+    while (start > lineStart_ && isPsqlVariableCharacter(text_[start - 1]))
+        --start;
+    if (start > lineStart_ && state_ == State::Quoted && (text_[start - 1] == '\'' || text_[start - 1] == '"'))
+        --start;
+    else if (start >= lineStart_ + 2 && text_.substr(start - 2, 2) == "{?")
+        start -= 2;
+    return start > lineStart_ && text_[start - 1] == ':';
 }
 
 // Right after a prefix and the letters of a name, the name would go on into the placeholder's text.
@@ -208,6 +226,9 @@ bool BlockScanner::keptByClientCommand() const
     const Client kind = client_->kind;
     if (keepsItsText(kind))
         return true;
+    // Of psql's commands only the echoes show their text and keep nothing of it.
+    if (kind == Client::Psql)
+        return client_->argument != "\\echo" && client_->argument != "\\qecho" && client_->argument != "\\warn";
     if (kind != Client::Set && kind != Client::Start && kind != Client::StartRelative)
         return false;
     if (client_->continued)

@@ -63,6 +63,11 @@ void ScriptSplitter::streamCopyData(bool stream)
     streamCopyData_ = stream;
 }
 
+void ScriptSplitter::readEveryBranch(bool every)
+{
+    everyBranch_ = every;
+}
+
 void ScriptSplitter::passLine()
 {
     ++lineNumber_;

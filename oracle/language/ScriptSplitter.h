@@ -123,6 +123,8 @@ public:
     // the caller's to read (passLine counts each); without it the command waits for its data up to "\.".
     void streamCopyData(bool stream);
     void passLine();
+    // Every \if branch is read as taken: for a reader that must see each command a run might carry out.
+    void readEveryBranch(bool every);
     // The lines read or passed so far.
     int lineNumber() const { return lineNumber_; }
     // Whether the lines now read are COPY data the splitter holds.
@@ -165,6 +167,7 @@ private:
     PsqlConditionals conditionals_;
     int inactiveSince_ = 0;  // the line from which a branch not taken is read
     bool streamCopyData_ = false;
+    bool everyBranch_ = false;
     std::optional<std::vector<std::string>> bindValues_;  // of a \bind, for the statement it sends
     std::optional<ScriptCommand> lastStatement_;          // psql's previous query, which \g sends again
 };

@@ -55,7 +55,7 @@ ScriptCommand psqlClientCommand(const PsqlBackslashCommand& read)
 
 void ScriptSplitter::addPsqlLine(std::string_view line, std::vector<ScriptCommand>& completed)
 {
-    const bool active = conditionals_.active();
+    const bool active = everyBranch_ || conditionals_.active();
     const PsqlLine read = readPsqlLine(line, *lexer_, active ? variables_ : nullptr);
     const std::size_t before = completed.size();
     addSqlPart(read.sql, completed);
@@ -66,7 +66,8 @@ void ScriptSplitter::addPsqlLine(std::string_view line, std::vector<ScriptComman
         lastStatement_ = completed.back();
     std::string_view rest = read.backslashes;
     while (!rest.empty()) {
-        PsqlBackslashCommand command = readBackslashCommand(rest, conditionals_.active() ? variables_ : nullptr);
+        PsqlBackslashCommand command =
+            readBackslashCommand(rest, everyBranch_ || conditionals_.active() ? variables_ : nullptr);
         rest = sqltext::trimLeft(rest.substr(command.consumed));
         takeBackslashCommand(std::move(command), completed);
     }
@@ -74,7 +75,7 @@ void ScriptSplitter::addPsqlLine(std::string_view line, std::vector<ScriptComman
 
 void ScriptSplitter::takeBackslashCommand(PsqlBackslashCommand command, std::vector<ScriptCommand>& completed)
 {
-    const bool active = conditionals_.active();
+    const bool active = everyBranch_ || conditionals_.active();
     if (PsqlConditionals::isConditional(command.word)) {
         command.refusal = conditionals_.take(command.word, joinedArguments(command.arguments));
         if (!active && conditionals_.active() && hasContent_ && contentLine_ >= inactiveSince_)

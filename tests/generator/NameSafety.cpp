@@ -2,6 +2,8 @@
 
 #include "generator/BlockTemplate.h"
 #include "generator/NameParts.h"
+#include "oracle/language/PsqlLine.h"
+#include "oracle/language/PsqlVariables.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlPlusArguments.h"
@@ -348,6 +350,47 @@ std::vector<std::string> withoutClientCommands(std::vector<std::string> lines,
     return lines;
 }
 
+// psql replaces its variables in SQL and in backslash commands' arguments: a placeholder that stands in a
+// reference would choose the variable. Each name that a harmless word stands in is taken for a variable the
+// script may have set.
+std::string psqlReferenceViolation(const std::vector<std::string>& harmless, SqlReading reading)
+{
+    oracle::PsqlVariables variables;
+    for (const std::string& line : harmless) {
+        for (const std::string_view word : harmlessWords) {
+            for (std::size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+                std::size_t begin = at;
+                std::size_t end = at + word.size();
+                while (begin > 0 && oracle::isPsqlVariableCharacter(line[begin - 1]))
+                    --begin;
+                while (end < line.size() && oracle::isPsqlVariableCharacter(line[end]))
+                    ++end;
+                variables.set(line.substr(begin, end - begin), std::string(definedElsewhere));
+            }
+        }
+    }
+    oracle::SqlLexer lexer(oracle::Dialect::Psql, oracle::backslashStringsOf(reading));
+    std::vector<std::string> read;
+    for (const std::string& line : harmless) {
+        const oracle::PsqlLine psqlLine = oracle::readPsqlLine(line, lexer, &variables);
+        std::string text = psqlLine.sql;
+        std::string_view rest = psqlLine.backslashes;
+        while (!rest.empty()) {
+            const oracle::PsqlBackslashCommand command = oracle::readBackslashCommand(rest, &variables);
+            for (const std::string& argument : command.arguments)
+                text += ' ' + argument;
+            rest = oracle::sqltext::trimLeft(rest.substr(command.consumed));
+        }
+        read.push_back(std::move(text));
+        lexer.startText(psqlLine.sql);
+        while (lexer.next()) {
+        }
+    }
+    if (harmlessWordsIn(read) != harmlessWordsIn(harmless))
+        return "a placeholder stands in a reference to a psql variable";
+    return {};
+}
+
 }  // namespace
 
 std::string nameSafetyViolation(const TemplateBlock& block, std::string_view entryName)
@@ -377,7 +420,10 @@ std::string nameSafetyViolation(const TemplateBlock& block, std::string_view ent
         // The block's own variables must not make harmless words of its text.
         if (harmlessWordsIn(harmless) != harmlessWordsIn(harmlessLines))
             continue;
-        std::string violation = compareCommands(written, harmless, dialect, parts);
+        std::string violation = dialect == oracle::Dialect::Psql ? psqlReferenceViolation(harmless, reading)
+                                                                 : std::string();
+        if (violation.empty())
+            violation = compareCommands(written, harmless, dialect, parts);
         if (violation.empty()) {
             const auto commands = commandsOf(harmless, dialect);
             violation = compareTokens(joinedWithLineFeeds(withoutClientCommands(written, commands)),

@@ -56,6 +56,16 @@ const std::vector<BlockCase> blocks{
     {"SetsSomething", {"SET <name> ON", "SET DEFINE <ext>"}, false},
     {"ContinuedPrompt", {"PROMPT loading -", "<nameExt>"}, false},
     {"PromptEndsInADash", {"PROMPT loading -<nameExt>", "PROMPT <name>", "SELECT 1;"}, false},
+    // psql replaces :name, :'name', :"name" and :{?name}: a name must not choose the variable.
+    {"PsqlReferenceInCode", {"SELECT :v<name>;"}, false},
+    {"PsqlLiteralReference", {"SELECT :'<name>';"}, false},
+    {"PsqlIdentifierReference", {"SELECT :\"x<name>\";"}, false},
+    {"PsqlDefinedTest", {"SELECT :{?<name>};"}, false},
+    {"PsqlReferenceInEcho", {"\\echo :<name>"}, false},
+    {"PsqlCommandsThatKeepTheirText", {"\\set v '<name>'", "\\if <ext>", "\\endif", "\\c <nameExt>"}, false},
+    {"PsqlEchoAndConditionals",
+     {"\\echo <nameExt> '<name>'", "\\if false", "INSERT INTO t VALUES ('<ext>');", "\\endif"},
+     false},
 };
 
 // Names that try to end what they stand in, on some reading or other.

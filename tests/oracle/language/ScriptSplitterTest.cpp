@@ -138,6 +138,19 @@ ScriptCommand copyIn(std::string send, std::string data, int line)
     return command;
 }
 
+// psql's \gset and \; sendings.
+ScriptCommand gset(ScriptCommand command, std::string prefix)
+{
+    command.psql.gsetPrefix = std::move(prefix);
+    return command;
+}
+
+ScriptCommand together(ScriptCommand command)
+{
+    command.psql.together = true;
+    return command;
+}
+
 struct SplitCase {
     const char* name;
     std::string script;
@@ -397,6 +410,19 @@ INSTANTIATE_TEST_SUITE_P(
             {sql("copy t from stdin", 1), sql("select 1", 1), sql("2", 2), copyIn("copy t from stdin", "3\n", 3)}},
         SplitCase{
             "CopyDataRunToTheEndOfTheScript", "copy t from stdin;\n1\n2", {copyIn("copy t from stdin", "1\n2\n", 1)}},
+        SplitCase{"BackslashCommandsAfterSqlOnALine",
+                  "select 1 as x \\gset p_\nselect 2 \\g\n\\g\nselect 3 \\; select 4;\nselect '\\g' \\echo a\n;\n"
+                  "select 5 \\r\nselect 6 \\:x;\n",
+                  {gset(sql("select 1 as x", "select 1 as x \\gset p_", 1), "p_"), sql("select 2", "select 2 \\g", 2),
+                   sql("select 2", "\\g", 3), together(sql("select 3 ; select 4", "select 3 \\; select 4;", 4)),
+                   psql("\\echo", {"a"}, "\\echo a", 5), sql("select '\\g'", "select '\\g' \n;", 5),
+                   psql("\\r", {}, "\\r", 7), sql("select 6 :x", "select 6 \\:x;", 8)}},
+        SplitCase{"BranchesNotTakenSendNothing",
+                  "\\if false\nselect 1;\n\\echo no\n\\if true\n\\endif\n\\elif true\nselect 2;\n\\else\n"
+                  "select 3;\n\\endif\n",
+                  {psql("\\if", {"false"}, "\\if false", 1), psql("\\if", {"true"}, "\\if true", 4),
+                   psql("\\endif", {}, "\\endif", 5), psql("\\elif", {"true"}, "\\elif true", 6), sql("select 2", 7),
+                   psql("\\else", {}, "\\else", 8), psql("\\endif", {}, "\\endif", 10)}},
         SplitCase{"CarriageReturnsAndNoFinalLineEnd",
                   "\xEF\xBB\xBFselect 1;\r\nselect 2\r\n  from t",
                   {sql("select 1", 1), sql("select 2\n  from t", "select 2\n  from t", 2)}}),
@@ -438,6 +464,19 @@ INSTANTIATE_TEST_SUITE_P(
                               {sql("create trigger tr after insert on t begin\n  select 1;",
                                    "create trigger tr after insert on t begin\n  select 1;", 1)}}),
     caseName);
+
+// psql reads U&'...' without backslash escapes whatever standard_conforming_strings says; '...' takes them
+// when it is off.
+TEST(ScriptSplitter, UnicodeStringsTakeNoBackslashEscapes)
+{
+    ScriptSplitter splitter(Dialect::Psql);
+    splitter.setBackslashStrings(true);
+    std::vector<ScriptCommand> commands;
+    splitter.addLine("select U&'\\' as u; select 'a\\';b' as e;", commands);
+    splitter.finish(commands);
+    EXPECT_EQ(commands, (std::vector<ScriptCommand>{sql("select U&'\\' as u", "select U&'\\' as u;", 1),
+                                                    sql("select 'a\\';b' as e", 1)}));
+}
 
 // The runner acts on each command as soon as its last line is read, so a command must not wait for more.
 TEST(ScriptSplitter, CompletesEachCommandOnTheLineThatEndsIt)
