@@ -96,9 +96,7 @@ void ScriptSplitter::takeBackslashCommand(PsqlBackslashCommand command, std::vec
         return;
     if (command.word == "\\bind") {
         bindValues_ = command.arguments;
-        return;
-    }
-    if (command.word == "\\r" || command.word == "\\reset") {
+    } else if (command.word == "\\r" || command.word == "\\reset") {
         startNextCommand();
         bindValues_.reset();
     } else if (sendsStatementOtherwise(command.word) && hasContent_) {
@@ -121,6 +119,9 @@ void ScriptSplitter::sendPsqlStatement(const PsqlBackslashCommand& command, std:
         statement.echoText = command.text;
         statement.firstLine = lineNumber_;
     } else {
+        // Nothing to send: the command stands alone in the log.
+        completed.push_back(psqlClientCommand(command));
+        completed.back().firstLine = lineNumber_;
         return;
     }
     statement.psql.expanded = command.word == "\\gx";

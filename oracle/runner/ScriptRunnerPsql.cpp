@@ -92,7 +92,7 @@ QUrl connectionUrl(std::string_view argument, const QUrl& current)
 void TOracleScript::runPsql(const ScriptCommand& command, const std::string& path)
 {
     using Handler = void (TOracleScript::*)(const ScriptCommand&, const std::string&);
-    static const std::array<std::pair<std::string_view, Handler>, 40> handlers{{
+    static const std::array<std::pair<std::string_view, Handler>, 43> handlers{{
         {"\\set", &TOracleScript::psqlSet},
         {"\\unset", &TOracleScript::psqlUnset},
         {"\\echo", &TOracleScript::psqlEcho},
@@ -135,6 +135,9 @@ void TOracleScript::runPsql(const ScriptCommand& command, const std::string& pat
         // The separator between backslash commands on a line.
         {"\\\\", &TOracleScript::psqlNoEffect},
         {"\\bind", &TOracleScript::psqlNoEffect},
+        {"\\g", &TOracleScript::psqlNoEffect},
+        {"\\gx", &TOracleScript::psqlNoEffect},
+        {"\\gset", &TOracleScript::psqlNoEffect},
     }};
     for (const auto& [word, handler] : handlers) {
         if (command.sendText == word) {

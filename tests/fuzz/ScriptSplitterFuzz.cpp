@@ -2,6 +2,7 @@
 #include "common/TextFile.h"
 #include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
+#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 
@@ -222,39 +223,31 @@ void checkScriptLines(std::string_view text, const std::vector<std::string>& lin
 }
 
 // psql's backslash commands may stand inside a statement's lines, and \; and \: change its text: the walk
-// covers the scripts without a backslash outside quotes and comments.
-bool holdsBackslashCommands(const std::vector<std::string>& lines)
-{
-    SqlLexer lexer(Dialect::Psql);
-    bool found = false;
-    for (const std::string& line : lines) {
-        lexer.startText(line);
-        while (const auto token = lexer.next())
-            found = found || line[token->begin] == '\\';
-    }
-    return found;
-}
-
-// Every command starts on a line of the script, and the script's end closes what is left open.
-void checkPsqlBackslashSplit(const std::vector<std::string>& lines)
+// covers the scripts in which the splitter finds none. In the others every command starts on a line of the
+// script, and the script's end closes what is left open.
+std::vector<ScriptCommand> psqlBackslashSplit(const std::vector<std::string>& lines)
 {
     ScriptSplitter splitter(Dialect::Psql);
     std::vector<ScriptCommand> commands;
     for (const std::string& line : lines)
         splitter.addLine(line, commands);
     splitter.finish(commands);
+    check(!splitter.readingCopyData(), "psql: COPY data left open after the script's end");
+    const bool backslashes = std::any_of(commands.begin(), commands.end(), [](const ScriptCommand& command) {
+        return isShellCommand(command.client) || command.echoText.find('\\') != std::string::npos;
+    });
+    if (!backslashes)
+        return {};
     for (const ScriptCommand& command : commands)
         check(command.firstLine >= 1 && command.firstLine <= static_cast<int>(lines.size()),
               "psql: a command at line " + std::to_string(command.firstLine) + " of " + std::to_string(lines.size()));
-    check(!splitter.readingCopyData(), "psql: COPY data left open after the script's end");
+    return commands;
 }
 
 void checkSplit(Dialect dialect, const std::vector<std::string>& lines)
 {
-    if (dialect == Dialect::Psql && holdsBackslashCommands(lines)) {
-        checkPsqlBackslashSplit(lines);
+    if (dialect == Dialect::Psql && !psqlBackslashSplit(lines).empty())
         return;
-    }
     ScriptText script(lines);
     CoverageWalk walk(dialect, script);
     ScriptSplitter splitter(dialect);
