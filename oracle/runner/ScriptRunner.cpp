@@ -2,8 +2,9 @@
 
 #include "common/LineReader.h"
 #include "common/TextFile.h"
+#include "oracle/language/ClientCommands.h"
+#include "oracle/language/CommandArguments.h"
 #include "oracle/language/CommandEncoding.h"
-#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementKind.h"
@@ -37,37 +38,19 @@ std::vector<std::string> readScriptLines(const std::string& path)
     return splitScriptLines(readFileBytes(path, "Cannot open the script file", "Cannot read the script file"));
 }
 
-// The first word of a client command's argument, or the text in double quotes that starts it: the file of
-// @, @@ and START, the action of EXIT.
-std::string firstArgument(std::string_view argument)
+// COMMIT or ROLLBACK follow EXIT's status, as in EXIT SUCCESS COMMIT.
+std::string lastWordOf(std::string_view argument)
 {
-    argument = sqltext::trim(argument);
-    if (argument.starts_with('"')) {
-        const std::size_t closing = argument.find('"', 1);
-        return std::string(
-            argument.substr(1, closing == std::string_view::npos ? std::string_view::npos : closing - 1));
-    }
-    std::size_t end = 0;
-    while (end < argument.size() && !sqltext::isBlank(argument[end]))
-        ++end;
-    return std::string(argument.substr(0, end));
-}
-
-// The last word of EXIT's argument: COMMIT or ROLLBACK follow the exit code, as in EXIT SUCCESS COMMIT.
-std::string lastWord(std::string_view argument)
-{
-    argument = sqltext::trimRight(argument);
-    std::size_t begin = argument.size();
-    while (begin > 0 && !sqltext::isBlank(argument[begin - 1]))
-        --begin;
-    return std::string(argument.substr(begin));
+    const std::vector<std::string> words = argumentWords(argument, Quoting::Bare);
+    return words.empty() ? std::string() : words.back();
 }
 
 std::string includedPath(const ScriptCommand& command, const std::string& callerPath)
 {
     using Client = ScriptCommand::ClientKind;
     const bool sqlPlusStart = command.client == Client::Start || command.client == Client::StartRelative;
-    std::filesystem::path file = sqlPlusStart ? firstArgument(command.sendText) : command.sendText;
+    std::filesystem::path file = sqlPlusStart ? firstArgumentWord(command.sendText, Quoting::SqlPlus)
+                                              : command.sendText;
     // Only SQL*Plus supplies an extension; psql and sqlite3 take the name as written.
     if (sqlPlusStart && !file.has_extension())
         file += ".sql";
@@ -400,7 +383,8 @@ void TOracleScript::runClient(const ScriptCommand& command, const std::string& p
     case Client::Column: column(command); return;
     case Client::RunBuffer: runBuffer(path); return;
     case Client::Host: reportUnsupported(command, path, "a script never starts programs"); return;
-    case Client::Unsupported:
+    case Client::NotSupported:
+    case Client::ShellNotSupported:
         reportFailure(command, path, QString::fromStdString(command.sendText) + QStringLiteral(" is not supported"));
         return;
     case Client::NoEffect:
@@ -478,7 +462,7 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
     // As SQL*Plus does, the words after the file are the variables 1, 2, ... from now on.
     if (command.client == ScriptCommand::ClientKind::Start
         || command.client == ScriptCommand::ClientKind::StartRelative) {
-        const std::vector<std::string> words = sqlPlusWords(command.sendText);
+        const std::vector<std::string> words = argumentWords(command.sendText, Quoting::SqlPlusValues);
         for (std::size_t i = 1; i < words.size(); ++i)
             variables_.define(std::to_string(i), words[i]);
     }
@@ -526,7 +510,7 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
         return;
     }
     ExitAction action = std::get<ExitAction>(parsed);
-    if (dialect_ == Dialect::Psql && !transactionEndOf(lastWord(command.sendText)))
+    if (dialect_ == Dialect::Psql && !transactionEndOf(lastWordOf(command.sendText)))
         action.end = TransactionEnd::None;
     try {
         endTransaction(action.end);
@@ -539,10 +523,7 @@ void TOracleScript::exitRun(const ScriptCommand& command, const std::string& pat
 
 void TOracleScript::reportUnsupported(const ScriptCommand& command, const std::string& path, const char* reason)
 {
-    std::string word = sqltext::upperCase(firstArgument(command.echoText));
-    if (command.client == ScriptCommand::ClientKind::Host)
-        word = "HOST";
-    QString message = QString::fromStdString(word) + QStringLiteral(" is not supported");
+    QString message = QString::fromStdString(command.sendText) + QStringLiteral(" is not supported");
     if (reason)
         message += QStringLiteral(": ") + QString::fromUtf8(reason);
     reportFailure(command, path, message);

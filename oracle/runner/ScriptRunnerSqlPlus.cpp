@@ -1,8 +1,8 @@
 // SQL*Plus's own commands: SET, WHENEVER, SPOOL, CONNECT, DISCONNECT, EXECUTE, SHOW and DESCRIBE.
+#include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/runner/CatalogueText.h"
-#include "oracle/runner/CommandWords.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/secrets/LogonString.h"
@@ -83,7 +83,7 @@ std::optional<int> TOracleScript::exitStatusOf(const ExitAction& action) const
 // VARIABLE [name [type [= value]]]: declares, or lists one or all.
 void TOracleScript::declareVariable(const ScriptCommand& command, const std::string& path)
 {
-    const std::vector<std::string> words = commandWords(command.sendText);
+    const std::vector<std::string> words = argumentWords(command.sendText, Quoting::SqlPlus);
     if (words.size() <= 1) {
         const BindVariables::Variable* variable = words.empty() ? nullptr : bindVariables_.find(words[0]);
         if (!words.empty() && !variable) {
@@ -103,7 +103,7 @@ void TOracleScript::declareVariable(const ScriptCommand& command, const std::str
 void TOracleScript::printVariables(const ScriptCommand& command, const std::string& path)
 {
     std::vector<std::string> names;
-    for (std::string word : commandWords(command.sendText))
+    for (std::string word : argumentWords(command.sendText, Quoting::SqlPlus))
         names.push_back(word.starts_with(':') ? word.substr(1) : word);
     if (names.empty())
         for (const BindVariables::Variable& variable : bindVariables_.all())
@@ -157,7 +157,7 @@ void TOracleScript::endTransaction(TransactionEnd end)
 // SPOOL file [CREATE|REPLACE|APPEND], SPOOL OFF, and SPOOL alone, which says where the output goes.
 void TOracleScript::spool(const ScriptCommand& command, const std::string& path)
 {
-    const std::vector<std::string> words = commandWords(command.sendText);
+    const std::vector<std::string> words = argumentWords(command.sendText, Quoting::SqlPlus);
     if (words.empty()) {
         writeOwn(spool_ ? "Spooling to " + spool_->path() + "." : std::string("Not spooling."));
         return;
@@ -320,7 +320,7 @@ void TOracleScript::executeCall(const ScriptCommand& command, const std::string&
 // SHOW ERRORS, USER, SPOOL, ALL and the SET options the runner holds.
 void TOracleScript::show(const ScriptCommand& command, const std::string& path)
 {
-    const std::vector<std::string> words = commandWords(command.sendText);
+    const std::vector<std::string> words = argumentWords(command.sendText, Quoting::SqlPlus);
     if (words.empty()) {
         reportFailure(command, path,
                       QStringLiteral("SHOW needs the name of what to show: ERRORS, USER, ALL or "

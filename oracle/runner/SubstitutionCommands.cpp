@@ -1,3 +1,4 @@
+#include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/runner/QueryPrinter.h"
@@ -60,7 +61,7 @@ void TOracleScript::define(const ScriptCommand& command, const std::string& path
 
 void TOracleScript::undefine(const ScriptCommand& command, const std::string& path)
 {
-    const std::vector<std::string> names = sqlPlusWords(command.sendText);
+    const std::vector<std::string> names = argumentWords(command.sendText, Quoting::SqlPlusValues);
     if (names.empty()) {
         reportFailure(command, path, QStringLiteral("UNDEFINE needs the names of the variables"));
         return;

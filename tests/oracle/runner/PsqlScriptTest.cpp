@@ -200,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    {"1 row selected.", "backslash commands are restricted; only \\unrestrict is allowed", "allowed"},
                    {"refused"}},
+        // SQL*Plus's command words are no backslash commands: they fail as what they are.
+        ClientCase{"RestrictHoldsBackOnlyBackslashCommands",
+                   {"\\restrict Key1", "LIST", "\\dt", "\\unrestrict Key1"},
+                   2,
+                   {"LIST is not supported", "backslash commands are restricted; only \\unrestrict is allowed"},
+                   {}},
         ClientCase{"UnrestrictOutsideRestrictedMode",
                    {"\\unrestrict Key1", "\\echo after"},
                    1,
