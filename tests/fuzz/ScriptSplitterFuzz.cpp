@@ -1,9 +1,9 @@
-#include "FuzzCheck.h"
 #include "common/TextFile.h"
 #include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <algorithm>
 #include <cstddef>

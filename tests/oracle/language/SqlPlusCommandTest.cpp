@@ -1,6 +1,6 @@
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/Substitution.h"
-#include "tests/oracle/language/SplitScript.h"
+#include "tests/support/SplitScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
-#include "support/SilentServer.h"
-#include "support/SleepInterrupter.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/SilentServer.h"
+#include "tests/support/SleepInterrupter.h"
 
 #include <QSqlQuery>
 

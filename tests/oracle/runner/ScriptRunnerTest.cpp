@@ -1,11 +1,11 @@
 #include "common/RunLog.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/PostgresServer.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/session/Session.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
 
 #include <QDate>
 #include <QDir>

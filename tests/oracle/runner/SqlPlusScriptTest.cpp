@@ -2,9 +2,9 @@
 #include "oracle/runner/ScriptInput.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/ChildProcess.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
 
 #include <QTemporaryDir>
 
