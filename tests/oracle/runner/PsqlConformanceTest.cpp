@@ -5,6 +5,7 @@
 #include "tests/support/QtFiles.h"
 #include "tests/support/RecordingRunLog.h"
 #include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QTemporaryDir>
 
@@ -82,10 +83,10 @@ TEST_P(PsqlConformanceTest, TheServerGetsWhatPsqlSends)
 
     const QString database = postgresDatabase("conformance_zeltorav");
     server.logStatementsOf("conformance_zeltorav");
-    TOracleSession session;
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
+    testsupport::ScriptRunFixture run;
+    TOracleSession& session = run.session;
+    TOracleScript& script = run.script;
+    RecordingRunLog& log = run.log;
     logOnAsPostgresSuperuser(session, database);
     script.loadLinesFromFile(file.toStdString());
     script.Execute();
