@@ -12,7 +12,6 @@
 #include <QDate>
 #include <QLocale>
 
-#include <array>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -326,27 +325,36 @@ void ScriptRun::defineLogonVariables()
                      QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")).toUpper().toStdString());
 }
 
+namespace {
+
+const ClientHandler* findHandler(ClientKind kind)
+{
+    for (const auto& family : {sqlPlusHandlers(), substitutionHandlers(), psqlHandlers()}) {
+        for (const ClientHandler& handler : family) {
+            if (handler.kind == kind)
+                return &handler;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const ClientHandler& clientHandlerOf(ClientKind kind)
 {
-    // Every kind that a row names has its handler, found once.
-    static const std::array<const ClientHandler*, static_cast<std::size_t>(ClientKind::ShellNotSupported) + 1>
-        handlers = [] {
-            std::array<const ClientHandler*, static_cast<std::size_t>(ClientKind::ShellNotSupported) + 1> found{};
-            for (const auto& family : {sqlPlusHandlers(), substitutionHandlers(), psqlHandlers()}) {
-                for (const ClientHandler& handler : family)
-                    found[static_cast<std::size_t>(handler.kind)] = &handler;
+    // Every kind that a row names has its handler: checked once, before any is used.
+    static const bool everyRowHandled = [] {
+        for (const auto& rows :
+             {std::span<const ClientCommandRow>(sqlPlusCommands), std::span<const ClientCommandRow>(psqlCommands),
+              std::span<const ClientCommandRow>(sqliteShellCommands)}) {
+            for (const ClientCommandRow& row : rows) {
+                if (!findHandler(row.kind))
+                    throw std::logic_error("The client command " + std::string(row.word) + " has no handler");
             }
-            for (const auto& rows :
-                 {std::span<const ClientCommandRow>(sqlPlusCommands), std::span<const ClientCommandRow>(psqlCommands),
-                  std::span<const ClientCommandRow>(sqliteShellCommands)}) {
-                for (const ClientCommandRow& row : rows) {
-                    if (!found[static_cast<std::size_t>(row.kind)])
-                        throw std::logic_error("The client command " + std::string(row.word) + " has no handler");
-                }
-            }
-            return found;
-        }();
-    const ClientHandler* handler = handlers[static_cast<std::size_t>(kind)];
+        }
+        return true;
+    }();
+    const ClientHandler* handler = everyRowHandled ? findHandler(kind) : nullptr;
     if (!handler)
         throw std::logic_error("A command that is SQL has no client command handler");
     return *handler;
