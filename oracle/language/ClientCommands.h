@@ -8,8 +8,8 @@
 #include <string_view>
 
 // The client commands of the three dialect families, one row each: how the splitter knows the command, what it
-// hands the runner, whether a file name may stand in it, and whether psql's \restrict holds it back. A new command
-// is its kind and its row here, and its handler among the runner's (oracle/runner/...Commands.cpp).
+// hands the runner, whether a generated name may stand in it, and whether psql's \restrict holds it back. A new
+// command is its kind and its row here, and its handler among the runner's (oracle/runner/...Commands.cpp).
 namespace zeltorav::oracle {
 
 enum class ClientKind {
@@ -71,7 +71,8 @@ enum class NameRule {
     ByWord,  // it depends on the word the name stands in: SET's option, the file of @ and START, EXIT's action
 };
 
-// The dialects where a row is a client command; where the word is SQL of the dialect, it is not.
+// The dialects where one of SQL*Plus's rows is a client command (a shell family's table is read in its dialect
+// only); where the word is SQL of the dialect, it is not.
 using Dialects = unsigned;
 constexpr Dialects dialectBit(Dialect dialect)
 {
