@@ -4,7 +4,6 @@
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/CopyCommand.h"
 #include "oracle/language/PsqlLine.h"
-#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementRules.h"

@@ -1,12 +1,13 @@
+#include "oracle/language/ClientCommands.h"
 #include "oracle/language/PsqlCopy.h"
 #include "oracle/language/PsqlLine.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
 
+#include <algorithm>
+
 namespace zeltorav::oracle {
 namespace {
-
-using Client = ScriptCommand::ClientKind;
 
 std::string joinedArguments(const std::vector<std::string>& arguments)
 {
@@ -30,21 +31,23 @@ bool sendsStatementOtherwise(std::string_view word)
     return word == "\\gdesc" || word == "\\gexec" || word == "\\crosstabview" || word == "\\watch";
 }
 
+// A backslash command by the row of its word; the words no row names are Psql commands, carried out by the
+// runner by their words.
 ScriptCommand psqlClientCommand(const PsqlBackslashCommand& read)
 {
-    const std::string first = read.arguments.empty() ? std::string() : read.arguments.front();
-    const std::string& word = read.word;
     ScriptCommand command;
-    if (word == "\\i" || word == "\\include")
-        command = clientCommandAt(read.text, Client::Include, first);
-    else if (word == "\\ir" || word == "\\include_relative")
-        command = clientCommandAt(read.text, Client::IncludeRelative, first);
-    else if (word == "\\restrict")
-        command = clientCommandAt(read.text, Client::Restrict, first);
-    else if (word == "\\unrestrict")
-        command = clientCommandAt(read.text, Client::Unrestrict, first);
-    else {
-        command = clientCommandAt(read.text, Client::Psql, word);
+    const auto named = std::find_if(psqlCommands.begin(), psqlCommands.end(), [&](const ClientCommandRow& row) {
+        return row.form == Form::Word && (read.word == row.word || read.word == row.alias);
+    });
+    if (named != psqlCommands.end()) {
+        // Their arguments are one word, which may end in a ';' as psql allows.
+        std::string first = read.arguments.empty() ? std::string() : read.arguments.front();
+        if (named->kind != Client::Restrict && named->kind != Client::Unrestrict)
+            while (first.ends_with(';'))
+                first.pop_back();
+        command = clientCommandAt(read.text, named->kind, first);
+    } else {
+        command = clientCommandAt(read.text, Client::Psql, read.word);
         command.arguments = read.arguments;
     }
     command.refusal = read.refusal;
