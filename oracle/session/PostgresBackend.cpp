@@ -110,9 +110,6 @@ bool PostgresBackend::alive()
 QSqlQuery PostgresBackend::execute(const std::string& text, const SqlKind& kind)
 {
     startCommand(kind);
-    // DEALLOCATE and DISCARD are of no verb the pipeline knows; nor is whatever a DO block may run.
-    if (pipeline_ && (kind.verb == SqlVerb::Other || kind.verb == SqlVerb::PlSqlBlock))
-        pipeline_->forgetPreparedStatements();
     QSqlQuery query = forwardOnlyQuery();
     if (!query.exec(QString::fromUtf8(text))) {
         const QString failure = messageOf(query.lastError());

@@ -25,17 +25,6 @@ std::vector<std::string> asServerUser(std::vector<std::string> command)
     return command;
 }
 
-void giveToServerUser(const std::string& path)
-{
-    if (geteuid() != 0)
-        return;
-    const passwd* user = getpwnam("postgres");
-    if (!user)
-        throw std::runtime_error("The tests run as root but there is no postgres user to run PostgreSQL as.");
-    if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0)
-        throw std::runtime_error("Cannot give " + path + " to the postgres user: " + std::strerror(errno));
-}
-
 std::string quotedIdentifier(const std::string& name)
 {
     std::string quoted = "\"";
@@ -49,6 +38,23 @@ std::string quotedIdentifier(const std::string& name)
 const std::string serverSettings = " -c max_prepared_transactions=4 -c log_line_prefix=%d:";
 
 }  // namespace
+
+std::optional<ProgramUser> serverUser()
+{
+    if (geteuid() != 0)
+        return std::nullopt;
+    const passwd* user = getpwnam("postgres");
+    if (!user)
+        throw std::runtime_error("The tests run as root but there is no postgres user to run PostgreSQL as.");
+    return ProgramUser{user->pw_uid, user->pw_gid};
+}
+
+void giveToServerUser(const std::string& path)
+{
+    const std::optional<ProgramUser> user = serverUser();
+    if (user && chown(path.c_str(), user->uid, user->gid) != 0)
+        throw std::runtime_error("Cannot give " + path + " to the postgres user: " + std::strerror(errno));
+}
 
 PostgresServer::PostgresServer()
 {

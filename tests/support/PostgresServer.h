@@ -1,11 +1,19 @@
 #pragma once
 
+#include "support/ChildProcess.h"
 #include "support/TempDirectory.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zeltorav::testsupport {
+
+// The postgres user when the tests run as root, which PostgreSQL's programs and pgbouncer refuse to run as;
+// none otherwise.
+std::optional<ProgramUser> serverUser();
+// Makes the file or folder the server user's, so that the server's programs may read and write it.
+void giveToServerUser(const std::string& path);
 
 // A real PostgreSQL 15 server of the tests' own: a fresh cluster in a temporary folder, listening on a free
 // port of 127.0.0.1 (password logon for the superuser) and on a socket in that folder (no password). Run as

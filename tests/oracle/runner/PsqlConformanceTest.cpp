@@ -35,18 +35,14 @@ void PrintTo(const PsqlScript& script, std::ostream* out)
 }
 
 // What both clients send for their own ends: psql's savepoint around each command with ON_ERROR_ROLLBACK,
-// the session's savepoint bookkeeping and its question which statements it has prepared for it, and what
+// the session's savepoint bookkeeping, and what
 // Qt's driver asks when it connects and the session's probe of a live connection. A statement goes without the ';' psql
 // sends with it.
 std::vector<std::string> scriptStatements(const std::vector<std::string>& logged)
 {
-    static const std::vector<std::string> driverOwn = {"SELECT version()",
-                                                       "SELECT '\\\\' x",
-                                                       "SET CLIENT_ENCODING TO 'UNICODE'",
-                                                       "SET DATESTYLE TO 'ISO'",
-                                                       "SET bytea_output TO escape",
-                                                       "SELECT 1",
-                                                       "SELECT name FROM pg_prepared_statements"};
+    static const std::vector<std::string> driverOwn = {
+        "SELECT version()",           "SELECT '\\\\' x", "SET CLIENT_ENCODING TO 'UNICODE'", "SET DATESTYLE TO 'ISO'",
+        "SET bytea_output TO escape", "SELECT 1"};
     std::vector<std::string> statements;
     for (std::string statement : logged) {
         while (!statement.empty() && (statement.back() == ';' || statement.back() == ' ' || statement.back() == '\n'))
