@@ -1,10 +1,10 @@
 #include "oracle/session/PostgresBackend.h"
 
+#include "oracle/session/PostgresConnectionString.h"
 #include "oracle/session/PostgresSavepoint.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QUrl>
 
 #include <libpq-fe.h>
 
@@ -40,19 +40,7 @@ QString resultMessage(const PGresult* result)
 
 void PostgresBackend::configure(QSqlDatabase& connection, const ConnectionRequest& request)
 {
-    const QUrl url(request.address, QUrl::StrictMode);
-    const QString name = url.path(QUrl::FullyDecoded).mid(1);
-    if (!url.isValid() || url.host().isEmpty() || name.isEmpty() || name.contains(u'/') || url.hasQuery()
-        || url.hasFragment() || !url.userInfo().isEmpty())
-        throw badAddress(request.address, request.form);
-    connection.setHostName(url.host());
-    if (url.port() != -1)
-        connection.setPort(url.port());
-    connection.setDatabaseName(name);
-    connection.setUserName(request.username);
-    connection.setPassword(request.password);
-    if (request.logonTimeout > 0)
-        connection.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(request.logonTimeout));
+    configurePostgresConnection(connection, request);
 }
 
 PostgresBackend::PostgresBackend(QSqlDatabase connection, const PasswordMask& mask, const QString& shownDatabase)
@@ -265,9 +253,7 @@ bool PostgresBackend::backslashStrings() const
 
 QString PostgresBackend::databaseNamed(const QString& databaseText, const QString& name) const
 {
-    QUrl url(databaseText.trimmed(), QUrl::StrictMode);
-    url.setPath(u'/' + name, QUrl::DecodedMode);
-    return url.toString();
+    return postgresDatabaseNamed(databaseText, name);
 }
 
 bool PostgresBackend::inTransaction() const

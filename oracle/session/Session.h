@@ -27,7 +27,7 @@ struct BackendType;
 
 // One database session over a Qt SQL connection. The database text picks the backend:
 //   "odbc:<data source name or connection string>"   QODBC
-//   "postgresql://host[:port]/dbname"                 QPSQL ("postgres://" too)
+//   a libpq URI "postgresql://..." or "postgres://...", or "postgresql:" + keyword/value string   QPSQL
 //   "sqlite:<file path>"                              QSQLITE (no user name needed)
 //   anything else: an Oracle connect identifier        QOCI
 // Work runs as on Oracle with AutoCommit off: nothing is committed until a command commits it, and a failed

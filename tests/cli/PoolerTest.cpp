@@ -58,10 +58,15 @@ TEST(PoolerTest, RunsAtOnceOverASmallPoolStoreEveryRow)
             std::vector<std::unique_ptr<ChildProcess>> runs;
             for (int run = 0; run < runsAtOnce; ++run) {
                 const std::string table = tableOf(run);
-                std::vector<std::string> arguments{"--batch",    "--begin",   "begin" + table + ".sql",
-                                                   "--on-file",  "each" + table + ".sql",
-                                                   "--out",      table + ".sql",
-                                                   "--execute",  "--logon",
+                std::vector<std::string> arguments{"--batch",
+                                                   "--begin",
+                                                   "begin" + table + ".sql",
+                                                   "--on-file",
+                                                   "each" + table + ".sql",
+                                                   "--out",
+                                                   table + ".sql",
+                                                   "--execute",
+                                                   "--logon",
                                                    PostgresServer::superuser() + "/"
                                                        + PostgresServer::superuserPassword() + "@"
                                                        + bouncer.databaseUrl("pooled")};
