@@ -1,5 +1,6 @@
 #include "oracle/session/PostgresBackend.h"
 
+#include "oracle/language/SqlLexer.h"
 #include "oracle/session/PostgresConnectionString.h"
 #include "oracle/session/PostgresSavepoint.h"
 
@@ -189,6 +190,24 @@ bool PostgresBackend::sendsAhead(const SqlKind& kind) const
     // In a transaction that a failure has left failed, each command meets it alone and says so.
     const PGTransactionStatusType status = PQtransactionStatus(handle_);
     return pipeline_->active() || status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && commandSavepointHeld_);
+}
+
+bool PostgresBackend::sentAloneSavesRoundTrips(const std::string& text) const
+{
+    // Line by line, so that a line comment ends with its line.
+    SqlLexer lexer(Dialect::Psql, backslashStrings());
+    bool ended = false;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lexer.startText(std::string_view(text).substr(start, end - start));
+        while (const std::optional<SqlToken> token = lexer.next()) {
+            if (ended)
+                return false;
+            ended = token->kind == SqlTokenKind::Semicolon;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 void PostgresBackend::send(const std::string& text, const SqlKind& kind)

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -80,8 +79,9 @@ protected:
     {
         PostgresServer& server = PostgresServer::shared();
         server.recreateDatabase("conn db");
-        server.query("postgres", "DROP ROLE IF EXISTS \"odd user\"; "
-                                 "CREATE ROLE \"odd user\" LOGIN PASSWORD 'p@ss/w:rd%?&=' SUPERUSER");
+        server.query("postgres",
+                     "DROP ROLE IF EXISTS \"odd user\"; "
+                     "CREATE ROLE \"odd user\" LOGIN PASSWORD 'p@ss/w:rd%?&=' SUPERUSER");
     }
 
     PostgresServer& server_ = PostgresServer::shared();
@@ -98,32 +98,32 @@ TEST_F(PostgresConnectionTest, EveryFormOfLibpqReachesTheServerWithItsOptions)
     const Environment serviceFile("PGSERVICEFILE", (files.path() / "services").string());
     const std::string closedPort = std::to_string(LoopbackSocket().port());
     const std::string socketFolder = server_.socketFolder();
-    const std::string encodedSocketFolder =
-        QUrl::toPercentEncoding(QString::fromStdString(socketFolder)).toStdString();
+    const std::string encodedSocketFolder = QUrl::toPercentEncoding(QString::fromStdString(socketFolder)).toStdString();
     const std::string oddPassword = "p%40ss%2Fw%3Ard%25%3F%26%3D";
     const struct {
         std::string user, password, database, facts;
         const char* variable = nullptr;
         std::string value = {};
     } cases[] = {
-        {"", "", "postgresql://postgres:" + password + "@127.0.0.1:" + port_
-                     + "/conn%20db?application_name=x&sslmode=disable&connect_timeout=5",
+        {"", "",
+         "postgresql://postgres:" + password + "@127.0.0.1:" + port_
+             + "/conn%20db?application_name=x&sslmode=disable&connect_timeout=5",
          "conn db|postgres|x"},
-        {"postgres", password, "postgres://127.0.0.1:" + port_ + "/conn%20db?application_name=y",
-         "conn db|postgres|y"},
-        {"", "", "postgresql://odd%20user:" + oddPassword + "@127.0.0.1:" + port_ + "/conn%20db",
-         "conn db|odd user|"},
+        {"postgres", password, "postgres://127.0.0.1:" + port_ + "/conn%20db?application_name=y", "conn db|postgres|y"},
+        {"", "", "postgresql://odd%20user:" + oddPassword + "@127.0.0.1:" + port_ + "/conn%20db", "conn db|odd user|"},
         {"", "", "postgresql://127.0.0.1:" + port_ + "/conn%20db?user=odd%20user&password=" + oddPassword,
          "conn db|odd user|"},
         // A Unix socket: the folder as a query item, and percent-encoded as the host.
         {"postgres", "", "postgresql:///conn%20db?host=" + socketFolder + "&port=" + port_, "conn db|postgres|"},
         {"postgres", "", "postgresql://" + encodedSocketFolder + ":" + port_ + "/conn%20db", "conn db|postgres|"},
-        {"", "", "postgresql:host=127.0.0.1 port=" + port_ + " dbname='conn db' user=postgres password='"
-                     + password + "' application_name='a b'",
+        {"", "",
+         "postgresql:host=127.0.0.1 port=" + port_ + " dbname='conn db' user=postgres password='" + password
+             + "' application_name='a b'",
          "conn db|postgres|a b"},
         {"postgres", password, "postgresql:service=zt", "conn db|postgres|svc"},
         {"postgres", password, "postgresql://?service=zt&application_name=over", "conn db|postgres|over"},
-        {"postgres", "", "postgresql://127.0.0.1:" + port_ + "/conn%20db?passfile=" + (files.path() / "pgpass").string(),
+        {"postgres", "",
+         "postgresql://127.0.0.1:" + port_ + "/conn%20db?passfile=" + (files.path() / "pgpass").string(),
          "conn db|postgres|"},
         {"postgres", "", "postgresql://127.0.0.1:" + port_ + "/conn%20db", "conn db|postgres|", "PGPASSFILE",
          (files.path() / "pgpass").string()},
@@ -196,8 +196,8 @@ TEST(PostgresTlsTest, TlsAsAskedForPipelinedAndNot)
     const std::string address = "postgresql://127.0.0.1:" + std::to_string(server.port()) + "/tls";
     const std::string verified = "?sslmode=verify-full&sslrootcert=";
     for (const bool pipelining : {true, false}) {
-        for (const std::string& database :
-             {address + "?application_name=x&sslmode=require&connect_timeout=5", address + verified + server.certificatePath()}) {
+        for (const std::string& database : {address + "?application_name=x&sslmode=require&connect_timeout=5",
+                                            address + verified + server.certificatePath()}) {
             SCOPED_TRACE(database + (pipelining ? " pipelined" : " one at a time"));
             server.query("tls", "DROP TABLE IF EXISTS t; CREATE TABLE t (n int)");
             TOracleSession session;
@@ -205,11 +205,10 @@ TEST(PostgresTlsTest, TlsAsAskedForPipelinedAndNot)
             session.setLogon(QStringLiteral("postgres"), QString::fromStdString(password),
                              QString::fromStdString(database));
             ASSERT_EQ(logOnError(session), "");
-            const ScriptOutcome outcome =
-                runScript(session, {"INSERT INTO t VALUES (1);", "INSERT INTO t VALUES ('bad');",
-                                    "INSERT INTO t VALUES (2);", "COMMIT;",
-                                    "SELECT ssl::text AS tls FROM pg_stat_ssl WHERE pid = pg_backend_pid();",
-                                    "SELECT current_setting('application_name') AS app;"});
+            const ScriptOutcome outcome = runScript(
+                session, {"INSERT INTO t VALUES (1);", "INSERT INTO t VALUES ('bad');", "INSERT INTO t VALUES (2);",
+                          "COMMIT;", "SELECT ssl::text AS tls FROM pg_stat_ssl WHERE pid = pg_backend_pid();",
+                          "SELECT current_setting('application_name') AS app;"});
             EXPECT_EQ(outcome.failed, 1);
             EXPECT_THAT(outcome.log, ::testing::Contains("true"));
             if (database.find("application_name=x") != std::string::npos) {
@@ -266,9 +265,9 @@ TEST_F(PostgresConnectionTest, ServerTimeoutsEndTheCommandOrTheSession)
         session.setLogon(QStringLiteral("postgres"), QString::fromStdString(password),
                          QString::fromStdString(server_.databaseUrl("timeouts")));
         session.LogOn();
-        ScriptOutcome outcome = runScript(
-            session, {"SET statement_timeout = 50;", "SELECT pg_sleep(5);", "RESET statement_timeout;",
-                      "SET lock_timeout = 50;", "INSERT INTO t VALUES (1);", "SELECT 41 + 1 AS answer;"});
+        ScriptOutcome outcome =
+            runScript(session, {"SET statement_timeout = 50;", "SELECT pg_sleep(5);", "RESET statement_timeout;",
+                                "SET lock_timeout = 50;", "INSERT INTO t VALUES (1);", "SELECT 41 + 1 AS answer;"});
         EXPECT_EQ(outcome.failed, 2);
         EXPECT_THAT(outcome.log, ::testing::Contains(HasSubstr("canceling statement due to statement timeout")));
         EXPECT_THAT(outcome.log, ::testing::Contains(HasSubstr("canceling statement due to lock timeout")));
