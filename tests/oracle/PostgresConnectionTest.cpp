@@ -187,6 +187,27 @@ ScriptOutcome runScript(TOracleSession& session, const std::vector<std::string>&
     return {log.lines, script.failedCommands()};
 }
 
+// psql's \connect names another database of the same server: the text keeps everything else it gives.
+TEST_F(PostgresConnectionTest, ConnectToAnotherDatabaseKeepsTheRestOfTheText)
+{
+    server_.recreateDatabase("conn_other");
+    const std::string closedPort = std::to_string(LoopbackSocket().port());
+    for (const std::string& database :
+         {"postgresql://postgres:" + password + "@127.0.0.1:" + closedPort + ",127.0.0.1:" + port_
+              + "/conn%20db?application_name=kept",
+          "postgresql:host=127.0.0.1 port=" + port_ + " dbname='conn db' application_name=kept password=" + password}) {
+        SCOPED_TRACE(database);
+        TOracleSession session;
+        session.setLogon(QStringLiteral("postgres"), QString(), QString::fromStdString(database));
+        ASSERT_EQ(logOnError(session), "");
+        const ScriptOutcome outcome =
+            runScript(session, {"\\connect conn_other",
+                                "SELECT current_database() || '|' || current_setting('application_name') AS facts;"});
+        EXPECT_EQ(outcome.failed, 0);
+        EXPECT_THAT(outcome.log, ::testing::Contains(HasSubstr("conn_other|kept")));
+    }
+}
+
 // TLS as libpq asks for it, with the commands sent ahead and one at a time; a root that did not sign the
 // server's certificate fails the logon with libpq's word for it.
 TEST(PostgresTlsTest, TlsAsAskedForPipelinedAndNot)
