@@ -169,8 +169,8 @@ TEST_F(LogonTest, HistoryKeepsTheLastSixLogonsNewestFirstWithoutPasswords)
     EXPECT_THAT(again.dialogs().front().databaseChoices, Contains(goodDatabase()));
 }
 
-// libpq's connection strings keep their passwords out of the history and the drop-down, whichever form
-// they take.
+// libpq's connection strings keep their passwords out of the history, the drop-down and the database
+// field, whichever form they take.
 TEST_F(LogonTest, PostgresConnectionStringsAreKeptWithoutTheirPasswords)
 {
     testsupport::PostgresServer& server = testsupport::PostgresServer::shared();
@@ -199,6 +199,7 @@ TEST_F(LogonTest, PostgresConnectionStringsAreKeptWithoutTheirPasswords)
     const LogonDialogDriver next({LogonAnswer::cancel()});
     EXPECT_FALSE(logon_.Execute());
     ASSERT_EQ(next.dialogs().size(), 1u);
+    EXPECT_EQ(next.dialogs().front().database, std::end(cases)[-1].kept) << "the last logon's database is offered";
     for (const auto& c : cases)
         EXPECT_THAT(next.dialogs().front().databaseChoices, Contains(c.kept));
     for (const QString& shown : next.dialogs().front().databaseChoices + next.dialogs().front().historyEntries)
