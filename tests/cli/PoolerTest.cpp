@@ -40,6 +40,7 @@ TEST(PoolerTest, RunsAtOnceOverASmallPoolStoreEveryRow)
         {"transaction pooling, DISCARD ALL", {"transaction", 2, "DISCARD ALL"}},
         {"transaction pooling, no reset", {"transaction", 2, ""}},
         {"session pooling, DISCARD ALL", {"session", runsAtOnce, "DISCARD ALL"}},
+        {"session pooling, no reset", {"session", runsAtOnce, ""}},
     };
     TempDirectory work;
     std::filesystem::create_directory(work.path() / "files");
