@@ -2,7 +2,6 @@
 
 #include "common/AsciiCase.h"
 #include "oracle/language/ClientCommands.h"
-#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 
 #include <span>
@@ -53,10 +52,13 @@ std::optional<ScriptCommand> commandOf(const ClientCommandRow& row, std::string_
     return clientCommandAt(line, row.kind, argumentOf(row, word, rest));
 }
 
-bool spells(const ClientCommandRow& row, std::string_view word)
+// The word is in upper case already, as the rows are: SQL*Plus's abbreviation rule without a copy per row, since
+// every line that starts a command is looked up.
+bool spells(const ClientCommandRow& row, std::string_view upperWord)
 {
-    return abbreviatesKeyword(word, row.word, row.shortest == 0 ? row.word.size() : row.shortest)
-           || (!row.alias.empty() && sqltext::equalsWord(word, row.alias));
+    const std::size_t shortest = row.shortest == 0 ? row.word.size() : row.shortest;
+    return (upperWord.size() >= shortest && upperWord.size() <= row.word.size() && row.word.starts_with(upperWord))
+           || upperWord == row.alias;
 }
 
 std::optional<ScriptCommand> shellCommandIn(std::span<const ClientCommandRow> rows, std::string_view line,
