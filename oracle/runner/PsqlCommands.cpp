@@ -8,9 +8,8 @@
 #include "oracle/runner/PsqlDescribe.h"
 #include "oracle/runner/QueryPrinter.h"
 #include "oracle/runner/ScriptRun.h"
+#include "oracle/session/PostgresConnectionString.h"
 #include "oracle/session/Session.h"
-
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -61,32 +60,6 @@ bool isConnectionString(std::string_view argument)
 {
     return argument.find('=') != std::string_view::npos || argument.starts_with("postgresql://")
            || argument.starts_with("postgres://");
-}
-
-// A keyword=value connection string as the session's URI; a URI as it is.
-QUrl connectionUrl(std::string_view argument, const QUrl& current)
-{
-    if (!argument.starts_with("postgres"))
-        ;
-    else if (argument.find("://") != std::string_view::npos)
-        return QUrl(QString::fromStdString(std::string(argument)), QUrl::StrictMode);
-    QUrl url = current;
-    for (const QString& pair : QString::fromStdString(std::string(argument)).split(u' ', Qt::SkipEmptyParts)) {
-        const qsizetype equals = pair.indexOf(u'=');
-        const QString key = pair.left(equals);
-        QString value = pair.mid(equals + 1);
-        if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
-            value = value.mid(1, value.size() - 2);
-        if (key == u"dbname")
-            url.setPath(u'/' + value, QUrl::DecodedMode);
-        else if (key == u"host")
-            url.setHost(value);
-        else if (key == u"port")
-            url.setPort(value.toInt());
-        else if (key == u"user")
-            url.setUserName(value);
-    }
-    return url;
 }
 
 // As in psql: from \restrict on, no client command runs but \unrestrict with the same key, so that data
@@ -185,27 +158,25 @@ void psqlConnect(ScriptRun& run, const ScriptCommand& command, const std::string
         arguments.push_back(connectArgument(argument));
     if (!arguments.empty() && arguments.front().starts_with("-reuse-previous"))
         arguments.erase(arguments.begin());
-    const QUrl current(run.session->database().trimmed(), QUrl::StrictMode);
-    QUrl url = current;
     QString user = run.session->username();
+    QString database = run.session->database();
     if (arguments.size() == 1 && isConnectionString(arguments.front())) {
-        url = connectionUrl(arguments.front(), current);
-        if (!url.userName().isEmpty())
-            user = url.userName();
-        url.setUserName({});
+        const QString text = QString::fromStdString(arguments.front());
+        database = text.startsWith(QLatin1String("postgres")) ? text : QStringLiteral("postgresql:") + text;
+        if (const QString named = postgresUserOf(database); !named.isEmpty())
+            user = named;
     } else {
         const auto given = [&](std::size_t i) { return i < arguments.size() && arguments[i] != "-"; };
-        if (given(0))
-            url.setPath(u'/' + QString::fromStdString(arguments[0]), QUrl::DecodedMode);
+        std::vector<std::pair<QString, QString>> settings;
+        for (const auto& [i, keyword] : {std::pair{0, "dbname"}, std::pair{2, "host"}, std::pair{3, "port"}})
+            if (given(i))
+                settings.emplace_back(QString::fromLatin1(keyword), QString::fromStdString(arguments[i]));
         if (given(1))
             user = QString::fromStdString(arguments[1]);
-        if (given(2))
-            url.setHost(QString::fromStdString(arguments[2]));
-        if (given(3))
-            url.setPort(QString::fromStdString(arguments[3]).toInt());
+        database = postgresDatabaseWith(database, settings);
     }
     try {
-        run.session->logOnAgainWithSamePassword(user, url.toString());
+        run.session->logOnAgainWithSamePassword(user, database);
         run.defineLogonVariables();
     } catch (const std::runtime_error& error) {
         run.reportFailure(command, path, QString::fromUtf8(error.what()));

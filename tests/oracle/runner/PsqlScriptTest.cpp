@@ -403,10 +403,11 @@ TEST_F(PsqlScriptTest, ConnectTakesPsqlsForms)
     const std::string port = std::to_string(PostgresServer::shared().port());
     run("connect_form_a",
         {"\\c connect_form_b;", "SELECT current_database() AS first;", "\\connect connect_form_a - - " + port,
-         "SELECT current_database() AS second;", "\\c 'dbname=connect_form_b port=" + port + "'",
-         "SELECT current_database() AS third;", "\\c - nosuch_user", "\\echo not reached"});
+         "SELECT current_database() AS second;", "\\c 'host=127.0.0.1 dbname=connect_form_b port=" + port + "'",
+         "SELECT current_database() AS third;", "\\c postgresql://127.0.0.1:" + port + "/connect_form_a",
+         "SELECT current_database() AS fourth;", "\\c - nosuch_user", "\\echo not reached"});
     EXPECT_EQ(script.failedCommands(), 1) << logText();
-    const std::vector<std::string> databases = {"connect_form_b", "connect_form_a", "connect_form_b"};
+    const std::vector<std::string> databases = {"connect_form_b", "connect_form_a", "connect_form_b", "connect_form_a"};
     std::vector<std::string> shown;
     for (std::size_t i = 0; i + 1 < log.lines.size(); ++i)
         if (log.lines[i].starts_with("SELECT current_database()"))
