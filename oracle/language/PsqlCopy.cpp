@@ -6,7 +6,8 @@
 namespace zeltorav::oracle {
 namespace {
 
-// psql sends the table or the query in its own spacing: each word, and each parenthesis, after a blank.
+// psql sends the table or the query in its own spacing: each word, each parenthesis and each quoted name or
+// string after a blank.
 std::string tokensSpaced(std::string_view text)
 {
     std::string spaced;
@@ -17,19 +18,23 @@ std::string tokensSpaced(std::string_view text)
             continue;
         }
         spaced.push_back(' ');
-        if (text[at] == '(' || text[at] == ')') {
+        const char first = text[at];
+        if (first == '(' || first == ')') {
             spaced.push_back(text[at++]);
-            continue;
-        }
-        char quote = 0;
-        while (at < text.size()) {
-            const char c = text[at];
-            if (quote == 0 && (sqltext::isBlank(c) || c == '(' || c == ')'))
-                break;
-            if (c == '\'' || c == '"')
-                quote = quote == 0 ? c : quote == c ? 0 : quote;
-            spaced.push_back(c);
-            ++at;
+        } else if (first == '\'' || first == '"') {
+            spaced.push_back(text[at++]);
+            while (at < text.size()) {
+                const char c = text[at++];
+                spaced.push_back(c);
+                if (c == first && (at >= text.size() || text[at] != first))
+                    break;
+                if (c == first)
+                    spaced.push_back(text[at++]);
+            }
+        } else {
+            while (at < text.size() && !sqltext::isBlank(text[at])
+                   && std::string_view("()'\"").find(text[at]) == std::string_view::npos)
+                spaced.push_back(text[at++]);
         }
     }
     return spaced;

@@ -190,8 +190,10 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
                 completed.push_back(
                     takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
+                const ScriptCommand& ended = completed.back();
                 if (dialect_ == Dialect::Psql && endsLine(line.substr(token->end))
-                    && copyStreamOf(completed.back().sendText) == CopyStream::FromClient) {
+                    && (ended.psql.together ? clientCopyOf(ended.sendText) : copyStreamOf(ended.sendText))
+                           == CopyStream::FromClient) {
                     if (streamCopyData_) {
                         completed.back().copyDataFollow = true;
                         pendingLines_.clear();

@@ -1,11 +1,34 @@
 // COPY ... FROM STDIN whose data are the script's next lines, and what a refused one leaves of them.
+#include "oracle/language/ClientCommands.h"
+#include "oracle/language/CopyCommand.h"
 #include "oracle/language/StatementKind.h"
+#include "oracle/runner/ClientHandlers.h"
 #include "oracle/runner/ScriptRun.h"
 #include "oracle/session/Session.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace zeltorav::oracle {
+namespace {
+
+// What COPY's text format reads at a line's start as an escape, never one of psql's commands.
+constexpr std::array<std::string_view, 8> copyEscapes{"\\b", "\\f", "\\n", "\\r", "\\t", "\\v", "\\x", "\\N"};
+
+// A line that only the script's commands hold: a psql command by its word, or a COPY that takes the lines after
+// it (one sent among others too).
+bool startsCommands(const ScriptCommand& command)
+{
+    const std::string_view word = command.client == ClientKind::Psql ? std::string_view(command.sendText) : "";
+    if (command.kind == ScriptCommand::Kind::Client)
+        return (isShellCommand(command.client) && command.client != ClientKind::Psql)
+               || (isPsqlCommandWord(word)
+                   && std::find(copyEscapes.begin(), copyEscapes.end(), word) == copyEscapes.end());
+    return clientCopyOf(command.sendText) != CopyStream::None;
+}
+
+}  // namespace
 
 // COPY ... FROM STDIN reads its data from the script's lines up to "\.", as they are sent.
 void ScriptRun::copyFromScript(const ScriptCommand& command, const std::string& path, const LineSource& nextLine,
@@ -47,8 +70,8 @@ void ScriptRun::copyFromScript(const ScriptCommand& command, const std::string& 
 }
 
 // psql reads the lines after a COPY the server refused as commands. Where a "\." line comes before another
-// COPY ... FROM STDIN, they are that COPY's data, as in pg_dump's output: they are skipped up to it, and said
-// so, instead of being run as SQL.
+// COPY that the client feeds and before a line with a psql command, they are that COPY's data, as in
+// pg_dump's output: they are skipped up to it, and said so, instead of being run as SQL.
 void ScriptRun::skipRefusedCopyData(const LineSource& nextLine, ScriptSplitter& splitter,
                                     std::deque<std::string>& replay)
 {
@@ -68,8 +91,9 @@ void ScriptRun::skipRefusedCopyData(const LineSource& nextLine, ScriptSplitter& 
         }
         ahead.push_back(*line);
         probe.addLine(*line, probed);
+        const bool commands = probe.readingCopyData() || std::any_of(probed.begin(), probed.end(), startsCommands);
         probed.clear();
-        if (probe.readingCopyData())
+        if (commands)
             break;
     }
     replay.insert(replay.begin(), std::make_move_iterator(ahead.begin()), std::make_move_iterator(ahead.end()));

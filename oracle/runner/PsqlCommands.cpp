@@ -458,6 +458,13 @@ bool applyPsqlVariable(ScriptRun& run, const ScriptCommand& command, const std::
     return true;
 }
 
+bool isPsqlCommandWord(std::string_view word)
+{
+    return std::any_of(psqlWords.begin(), psqlWords.end(), [&](const PsqlWord& row) { return row.word == word; })
+           || std::any_of(psqlCommands.begin(), psqlCommands.end(),
+                          [&](const ClientCommandRow& row) { return row.word == word || row.alias == word; });
+}
+
 std::span<const ClientHandler> psqlHandlers()
 {
     return handlers;

@@ -1,5 +1,6 @@
 // SQL and PL/SQL on every database: run alone or sent ahead, its rows printed, its feedback or failure written.
 #include "oracle/language/CommandEncoding.h"
+#include "oracle/language/CopyCommand.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/runner/CatalogueText.h"
 #include "oracle/runner/ClientHandlers.h"
@@ -34,7 +35,10 @@ void ScriptRun::runSql(const ScriptCommand& command, const std::string& path)
         return;
     const SqlKind kind = sqlKindOf(command.sendText, state.dialect);
     try {
-        if (kind.verb == SqlVerb::Copy) {
+        // Statements sent together that COPY from or to the client go by the copy protocol too, their rows
+        // but a COPY's unshown.
+        if (kind.verb == SqlVerb::Copy
+            || (command.psql.together && clientCopyOf(command.sendText) != CopyStream::None)) {
             const long long rowCount = session->copy(
                 command.sendText, kind, [](std::string&) { return false; }, [this](const QString& row) { write(row); });
             if (autoCommit())

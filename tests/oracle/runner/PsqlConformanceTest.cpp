@@ -210,6 +210,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\\copy nosuch from stdin\n"
                                  "SELECT count(*) FROM c;\n"
                                  "COMMIT;\n"},
+                      PsqlScript{"CopiesAmongStatementsSentTogether",
+                                 "CREATE TABLE j (n int);\n"
+                                 "SELECT 0 \\; COPY j FROM stdin \\; COPY j FROM stdin \\; SELECT 1;\n"
+                                 "1\n"
+                                 "\\.\n"
+                                 "2\n"
+                                 "\\.\n"
+                                 "COPY (SELECT 3) TO stdout \\; SELECT 1 / 0;\n"
+                                 "COPY nosuch FROM stdin;\n"
+                                 "INSERT INTO j VALUES (4);\n"
+                                 "\\copy j to stdout\n"
+                                 "\\copy (SELECT \"n\", 'a''b'||n FROM j WHERE n>1) TO stdout\n"
+                                 "COMMIT;\n"},
                       PsqlScript{"ConnectForms",
                                  "CREATE TABLE k (n int);\n"
                                  "COMMIT;\n"

@@ -109,6 +109,18 @@ TEST_F(PsqlScriptTest, TheDataOfARefusedCopyAreSkippedUpToTheirEndLine)
     EXPECT_EQ(query("copy_refused_data", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,2,3\n");
 }
 
+// COPYs among statements sent together read their data from the script's lines, each up to its "\.". After a
+// refused COPY a line with a psql command shows that the lines are commands, not its data.
+TEST_F(PsqlScriptTest, CopiesSentTogetherAndPsqlCommandsAfterARefusedCopy)
+{
+    run("copy_together",
+        {"CREATE TABLE j (n int);", "SELECT 0 \\; COPY j FROM stdin \\; COPY j FROM stdin;", "1", "\\.", "2", "\\.",
+         "COPY nowhere FROM stdin;", "\\echo after the refused copy", "INSERT INTO j VALUES (3);", "\\.", "COMMIT;"});
+    EXPECT_EQ(script.failedCommands(), 2) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"after the refused copy", "\\. is not supported"})) << logText();
+    EXPECT_EQ(query("copy_together", "SELECT string_agg(n::text, ',' ORDER BY n) FROM j"), "1,2,3\n");
+}
+
 // A COPY followed by more on its line takes no data lines; the server gets an empty copy instead of waiting.
 TEST_F(PsqlScriptTest, ACopyWithoutDataLinesEndsAtOnce)
 {
