@@ -1,7 +1,7 @@
 #include "common/TextFile.h"
+#include "oracle/language/ClientCommands.h"
 #include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
-#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 #include "tests/fuzz/FuzzCheck.h"
