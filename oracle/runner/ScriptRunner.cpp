@@ -1,6 +1,7 @@
 #include "oracle/runner/ScriptRunner.h"
 
 #include "common/LineReader.h"
+#include "common/SameFile.h"
 #include "common/TextFile.h"
 #include "oracle/language/CommandEncoding.h"
 #include "oracle/language/ShellCommand.h"
@@ -126,6 +127,7 @@ void TOracleScript::Execute()
     stopped_ = false;
     stopOnError_ = ExitOnError;
     restrictKey_.reset();
+    includeStack_.assign(1, FileName);
     stopRequested_ = false;
     pipeline_.clear();
     dialect_ = session_->dialect();
@@ -475,6 +477,13 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
         reactTo(osError_);
         return;
     }
+    // A script reached again through its own includes would run without end, and in breadth as well as depth.
+    if (std::any_of(includeStack_.begin(), includeStack_.end(),
+                    [&](const std::string& running) { return sameFile(running, file); })) {
+        reportFailure(command, path,
+                      QStringLiteral("%1 includes itself; it was not run again.").arg(QString::fromStdString(file)));
+        return;
+    }
     // As SQL*Plus does, the words after the file are the variables 1, 2, ... from now on.
     if (command.client == ScriptCommand::ClientKind::Start
         || command.client == ScriptCommand::ClientKind::StartRelative) {
@@ -489,9 +498,12 @@ void TOracleScript::runInclude(const ScriptCommand& command, const std::string& 
             throw IncludeReadError(error.what());
         }
     };
+    includeStack_.push_back(file);
     try {
         runLines(nextLine, file, depth + 1);
+        includeStack_.pop_back();
     } catch (const IncludeReadError& error) {
+        includeStack_.pop_back();
         pipeline_.drain();
         reportFailure(command, path, QString::fromUtf8(error.what()));
         reactTo(osError_);

@@ -149,6 +149,7 @@ private:
     // The type and name of the stored object the script created last, for SHOW ERRORS.
     std::optional<std::pair<std::string, std::string>> storedObject_;
     std::optional<std::string> restrictKey_;  // set by psql's \restrict until its \unrestrict
+    std::vector<std::string> includeStack_;   // the script files being run, outermost first
     SubstitutionVariables variables_;
     // SQL*Plus's buffer: the last SQL statement or PL/SQL block, for "/" and RUN.
     std::optional<ScriptCommand> buffer_;
