@@ -97,6 +97,36 @@ TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
     EXPECT_EQ(rowsIn("files"), 2);
 }
 
+// A CI job must be able to tell that rows are missing; a failure of the run or of its commands says more.
+TEST_F(BatchExecuteTest, EntriesLeftOutAreCountedAndGiveStatusFourWhenAllElseWentWell)
+{
+    work.writeFile("files/c\\d.txt");
+    work.writeFile("begin.sql", "CREATE TABLE files (name_ext VARCHAR(255));\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\n");
+    work.writeFile("fails.sql", "INSERT INTO missing VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "COMMIT;\n");
+    const struct {
+        const char* perFile;
+        bool execute;
+        int status;
+    } cases[] = {{"each.sql", false, 4}, {"each.sql", true, 4}, {"fails.sql", true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.perFile) + (c.execute ? " run" : " written"));
+        std::vector<std::string> arguments{"--batch", "--begin", "begin.sql", "--on-file",
+                                           c.perFile, "--end",   "end.sql"};
+        if (c.execute)
+            arguments.insert(arguments.end(), {"--execute", "--logon", "@sqlite:run.db"});
+        const auto result = runProgram(zeltoravCommand(arguments), {work.path()});
+        EXPECT_EQ(result.exitStatus, c.status) << result.err << result.out;
+        EXPECT_NE(
+            result.out.find("Skipped entry that cannot be written safely into the script: c\\d.txt\n"
+                            "Files processed: 2\nEntries skipped: 1\nSQL script was saved in file ./script.sql\n"),
+            std::string::npos)
+            << result.out;
+        std::filesystem::remove(work.path() / "run.db");
+    }
+}
+
 // As SQL*Plus does from its scripts: WHENEVER SQLERROR EXIT stops at the first failure, SPOOL keeps the log,
 // and the status the script names is the program's.
 TEST_F(BatchExecuteTest, TheScriptsExitStatusIsTheProgramsAndItsSpoolFileKeepsTheLog)
