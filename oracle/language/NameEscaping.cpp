@@ -1,6 +1,7 @@
 #include "oracle/language/NameEscaping.h"
 
 #include "common/AsciiCase.h"
+#include "oracle/language/SqlPlusCommand.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
 
@@ -25,6 +26,20 @@ bool isLiteralPrefix(std::string_view word)
 }
 
 }  // namespace
+
+// At a line's start: '$' is the host command's shortcut; a command word SQL*Plus takes by its leading letters,
+// and where they are the whole name the word may go on in the text after it.
+bool NameEscaping::startsSqlPlusCommand(std::string_view name) const
+{
+    if (name.starts_with('$'))
+        return true;
+    std::size_t letters = 0;
+    while (letters < name.size() && isAsciiLetter(name[letters]))
+        ++letters;
+    if (letters < name.size())
+        return false;
+    return lettersJoin_ || abbreviatesSqlPlusCommand(name);
+}
 
 NameEscaping::NameEscaping(const std::vector<PlaceholderContext>& contexts, std::string_view substitutionPrefixes)
 {
@@ -71,6 +86,9 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
         singleWord_ = true;
         noPrefixWord_ = noPrefixWord_ || context.quoteFollows;
         noLeadingDigit_ = noLeadingDigit_ || context.startsWord;
+        numbersWhole_ = numbersWhole_ && (!context.startsWord || context.wholeWord);
+        noCommandWord_ = noCommandWord_ || context.startsLine;
+        lettersJoin_ = lettersJoin_ || (context.startsLine && context.lettersFollow);
         break;
     case Kind::LineComment: break;
     case Kind::BlockComment:
@@ -129,7 +147,10 @@ bool NameEscaping::accepts(std::string_view name) const
         return false;
     if (noPrefixWord_ && isLiteralPrefix(name))
         return false;
-    if (noLeadingDigit_ && !name.empty() && isAsciiDigit(name.front()))
+    if (noLeadingDigit_ && !name.empty() && isAsciiDigit(name.front())
+        && !(numbersWhole_ && std::all_of(name.begin(), name.end(), isAsciiDigit)))
+        return false;
+    if (noCommandWord_ && startsSqlPlusCommand(name))
         return false;
     if (noCommentEnds_) {
         const auto edge = [](char c) { return c == '*' || c == '/'; };

@@ -35,6 +35,7 @@ private:
     enum class Byte : unsigned char { Keep, Double, Refuse, CutLiteral };
 
     void require(const PlaceholderContext& context, std::array<bool, 256>& doubled, std::array<bool, 256>& kept);
+    bool startsSqlPlusCommand(std::string_view name) const;
     static void keepPlainTextOnly(std::array<Byte, 256>& bytes, bool blanks);
 
     std::array<Byte, 256> bytes_{};
@@ -42,6 +43,9 @@ private:
     bool singleWord_ = false;  // in code: not empty, and no prefix that would turn a quote after it into a literal
     bool noPrefixWord_ = false;
     bool noLeadingDigit_ = false;   // in code at a word's start
+    bool numbersWhole_ = true;      // ... where a name of digits alone is a number of its own
+    bool noCommandWord_ = false;    // in code at a line's start: nothing SQL*Plus would take for a command
+    bool lettersJoin_ = false;      // ... and the letters after the placeholder go on the name's first word
     bool noCommentEnds_ = false;    // in a block comment: nothing that could end it, here or with the text beside it
     bool noCommentStarts_ = false;  // in a nesting block comment: nothing that could open another
     bool noTrailingDash_ = false;   // at the end of a client command's line: no dash, nor blanks alone

@@ -1,5 +1,6 @@
 #include "oracle/language/PlaceholderContext.h"
 
+#include "common/AsciiCase.h"
 #include "common/QQuoteDelimiter.h"
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/ScriptSplitter.h"
@@ -345,9 +346,13 @@ void BlockScanner::scanWord()
             const char after = at(pos_ + 1);
             context.quoteFollows = after == '\'' || after == '"' || after == '`' || after == '&';
             context.startsWord = pos_ == begin;
+            // A dot before or after it, or a word character after it, would make the number's token another.
+            const char before = begin > 0 ? text_[begin - 1] : ' ';
+            context.wholeWord = context.startsWord && before != '.' && after != '.' && after != placeholderMark
+                                && !isWordCharacter(after, dialect_) && !context.quoteFollows;
             // SQL*Plus takes a line's first word for a command of its own when it names one.
-            if (dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin)
-                context.kind = Kind::Unsafe;
+            context.startsLine = dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin;
+            context.lettersFollow = isAsciiLetter(after) || after == placeholderMark;
             note(context);
         }
         ++pos_;

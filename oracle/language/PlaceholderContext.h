@@ -31,6 +31,9 @@ struct PlaceholderContext {
     bool inDollarQuote = false;    // inside a $tag$...$tag$ body, which a $ could end
     bool quoteFollows = false;     // Code: a quote right after it would make the name a literal's prefix
     bool startsWord = false;       // Code: a digit at the name's start would make the word a number
+    bool wholeWord = false;        // Code: nothing beside it would join a number written there
+    bool startsLine = false;       // Code, on SQL*Plus's reading: a command word there would be a command
+    bool lettersFollow = false;    // Code: letters right after it would go on the name's first word
     bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
     bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
     bool substitutes = false;      // the runner replaces &name (SQL*Plus's) in every line it reads

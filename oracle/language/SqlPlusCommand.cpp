@@ -4,6 +4,7 @@
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zeltorav::oracle {
@@ -70,6 +71,15 @@ constexpr std::array<CommandWord, 43> commandWords{{
     {"QUIT", 4, Client::Exit},            // clientCommandOf's; listed so that no shorter word takes it
 }};
 
+// clientCommandOf's words, which the table leaves to it.
+constexpr std::array<CommandWord, 5> clientCommandWords{{
+    {"REMARK", 3, Client::Remark},
+    {"PROMPT", 3, Client::Prompt},
+    {"SET", 3, Client::Set},
+    {"START", 3, Client::Start},
+    {"EXIT", 4, Client::Exit},
+}};
+
 std::string_view firstWord(std::string_view text)
 {
     text = trimLeft(text);
@@ -107,6 +117,15 @@ bool isSql(const CommandWord& command, const std::string& word, std::string_view
 }
 
 }  // namespace
+
+bool abbreviatesSqlPlusCommand(std::string_view word)
+{
+    const auto abbreviates = [&](const CommandWord& command) {
+        return abbreviatesKeyword(word, command.word, command.shortest);
+    };
+    return std::any_of(commandWords.begin(), commandWords.end(), abbreviates)
+           || std::any_of(clientCommandWords.begin(), clientCommandWords.end(), abbreviates);
+}
 
 std::optional<ScriptCommand> sqlPlusCommandOf(std::string_view line, Dialect dialect)
 {

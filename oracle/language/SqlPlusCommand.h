@@ -13,4 +13,9 @@ namespace zeltorav::oracle {
 // TO. REM, PROMPT, SET, START and EXIT are clientCommandOf's.
 std::optional<ScriptCommand> sqlPlusCommandOf(std::string_view line, Dialect dialect);
 
+// Whether SQL*Plus may take a line that starts with the word (ASCII letters) for a command of its own, on
+// any dialect and whatever follows the word: a command word or its abbreviation, REM, PROMPT, SET, START,
+// EXIT or QUIT among them.
+bool abbreviatesSqlPlusCommand(std::string_view word);
+
 }  // namespace zeltorav::oracle

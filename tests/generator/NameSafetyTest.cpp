@@ -56,6 +56,8 @@ const std::vector<BlockCase> blocks{
     {"SetsSomething", {"SET <name> ON", "SET DEFINE <ext>"}, false},
     {"ContinuedPrompt", {"PROMPT loading -", "<nameExt>"}, false},
     {"PromptEndsInADash", {"PROMPT loading -<nameExt>", "PROMPT <name>", "SELECT 1;"}, false},
+    {"NumberInCode", {"INSERT INTO t VALUES (<name>, <name>x, t.<name>, <name>.5, -<name>);"}, false},
+    {"LineStartInCode", {"CREATE TABLE t_<ext> (", "<name> int,", "<name>", "<ext>x int);"}, false},
 };
 
 // Names that try to end what they stand in, on some reading or other.
@@ -76,6 +78,9 @@ const std::vector<std::string> attacks{
 
 const std::vector<std::string> plainNames{"report 2024-01.final_v2.txt", "README", ".profile", "a b", "x-"};
 
+// Numbers, and words SQL*Plus takes for commands at a line's start.
+const std::vector<std::string> codeWords{"1001.jpg", "42", "007", "1e5", "12a", "rem.txt", "DEF", "r", "$x", "amount"};
+
 // Names with variables in them, and prefixes no name follows.
 const std::vector<std::string> substitutions{"x- ",   " ",  "- ",  "R&D.txt", "&&1", "&", "x&",
                                              "a & b", "&.", "R^D", "~x",      "&'x", "&&"};
@@ -89,6 +94,7 @@ TEST_P(NameSafety, NoNameChangesHowAnyReadingReadsTheScript)
         names.push_back(hostile.bytes);
     names.insert(names.end(), plainNames.begin(), plainNames.end());
     names.insert(names.end(), substitutions.begin(), substitutions.end());
+    names.insert(names.end(), codeWords.begin(), codeWords.end());
     for (const std::string& name : names)
         EXPECT_EQ(nameSafetyViolation(GetParam().block, name), "") << name;
 }
@@ -130,6 +136,37 @@ TEST(NameSafetyOfPrefixes, APrefixIsFollowedByAQuoteOrTheNameIsRefused)
         std::string out;
         const bool written = BlockTemplate(c.block).expandInto(splitName(c.name), out);
         EXPECT_EQ(written ? std::optional(out) : std::nullopt, c.written);
+    }
+}
+
+// In code a name of digits alone is a number where nothing beside it makes it another token; at a line's start
+// SQL*Plus's reading refuses only what SQL*Plus would take for a command.
+TEST(NameSafetyInCode, NumbersAreWrittenAndOnlyCommandWordsAreRefusedAtALinesStart)
+{
+    const struct {
+        TemplateBlock block;
+        std::vector<std::string> written;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {{"INSERT INTO t VALUES (<name>);"}, {"1001.jpg", "42.txt", "007"}, {"12a.txt", "1e5", "4 2"}},
+        {{"SELECT <name>x, t.<name>, <name>.5 FROM t;"}, {}, {"42"}},
+        {{"CREATE TABLE t (", "<name> int", ");"},
+         {"amount.txt", "de", "value", "rem1", "42"},
+         {"rem.txt", "PROMPT", "def", "Run", "a", "set", "start", "exit", "quit", "$x", "spo"}},
+        {{"CREATE TABLE t (", "<name>x int", ");"}, {"amount1"}, {"amount"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block.front());
+        const BlockTemplate block(c.block);
+        for (const std::string& name : c.written) {
+            std::string out;
+            EXPECT_TRUE(block.expandInto(splitName(name), out)) << name;
+            EXPECT_NE(out.find(splitName(name).baseName), std::string::npos) << out;
+        }
+        for (const std::string& name : c.refused) {
+            std::string out;
+            EXPECT_FALSE(block.expandInto(splitName(name), out)) << name;
+        }
     }
 }
 
