@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <thread>
 
 namespace zeltorav {
@@ -44,8 +45,15 @@ const Placeholder* placeholderAt(std::string_view line, std::size_t at)
 }  // namespace
 
 BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view terminator, const TemplateBlock& linesBefore)
-    : substitutionPrefixes_(oracle::substitutionPrefixesOf(lines, oracle::substitutionPrefixesOf(linesBefore)))
+    : substitution_(oracle::substitutionScopeOf(linesBefore, lines))
 {
+    // A mark written in the template itself is no placeholder.
+    const auto unmarked = [](char c) { return c == oracle::placeholderMark ? '\x02' : c; };
+    std::string before;
+    for (const std::string& line : linesBefore) {
+        std::transform(line.begin(), line.end(), std::back_inserter(before), unmarked);
+        before.push_back('\n');
+    }
     // The lines with each placeholder as one mark, for the readings to find what stands around it.
     std::string marked;
     std::vector<Field> fields;
@@ -56,9 +64,7 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
                 marked.push_back(oracle::placeholderMark);
                 i += placeholder->text.size();
             } else {
-                // A mark written in the template itself is no placeholder.
-                const char c = line[i++];
-                marked.push_back(c == oracle::placeholderMark ? '\x02' : c);
+                marked.push_back(unmarked(line[i++]));
             }
         }
         marked.push_back('\n');
@@ -72,7 +78,7 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
     for (std::size_t r = 0; r < readings; ++r) {
         threads.emplace_back([&, r] {
             const auto inReading =
-                oracle::placeholderContexts(marked, oracle::everySqlReading[r], substitutionPrefixes_);
+                oracle::placeholderContexts(marked, oracle::everySqlReading[r], substitution_.prefixes, before);
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 auto found = std::find(distinct[r].begin(), distinct[r].end(), inReading[k]);
                 if (found == distinct[r].end())
@@ -134,7 +140,7 @@ std::uint16_t BlockTemplate::useOf(Field field, const std::vector<oracle::Placeh
         if (uses_[k].field == field && uses_[k].contexts == contexts)
             return static_cast<std::uint16_t>(k);
     }
-    uses_.push_back({field, contexts, oracle::NameEscaping(contexts, substitutionPrefixes_)});
+    uses_.push_back({field, contexts, oracle::NameEscaping(contexts, substitution_)});
     return static_cast<std::uint16_t>(uses_.size() - 1);
 }
 

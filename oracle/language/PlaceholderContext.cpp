@@ -3,6 +3,7 @@
 #include "common/AsciiCase.h"
 #include "common/QQuoteDelimiter.h"
 #include "oracle/language/ClientCommand.h"
+#include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlText.h"
@@ -66,34 +67,82 @@ bool keepsItsText(ScriptCommand::ClientKind kind)
     }
 }
 
-// The lines that the runner takes for client commands, from 0, with the commands' kinds; every line of a
-// command continued by " -".
-std::map<std::size_t, ClientLine> clientCommandLines(std::string_view text, const std::vector<std::size_t>& lineEnds,
-                                                     SqlReading reading, bool& endsInStatement)
+enum class LineRole : unsigned char { Sql, Client, CopyData, CopyEnd };
+
+struct LineReading {
+    LineRole role = LineRole::Sql;
+    std::optional<CopyDataFormat> format;  // CopyData: nothing where the COPY's options are none it knows
+
+    bool operator==(const LineReading&) const = default;
+};
+
+// What the runner is in the middle of between two lines.
+enum class Progress : unsigned char { None, Statement, ClientCommand, CopyData };
+
+struct ScriptLines {
+    std::vector<LineReading> lines;
+    std::map<std::size_t, ClientLine> clients;  // by line, from 0: every line of a command continued by " -"
+    std::vector<Progress> progress;             // at each boundary asked for: before that line
+};
+
+// The lines as the runner's splitter takes them: client commands, COPY's data and its "\." line, SQL.
+ScriptLines readLines(std::string_view text, const std::vector<std::size_t>& lineEnds, SqlReading reading,
+                      const std::vector<std::size_t>& boundaries)
 {
     ScriptSplitter splitter(dialectOf(reading));
     splitter.setBackslashStrings(backslashStringsOf(reading));
-    std::map<std::size_t, ClientLine> clientLines;
-    std::vector<ScriptCommand> commands;
-    const auto note = [&] {
-        for (const ScriptCommand& command : commands) {
-            if (command.kind != ScriptCommand::Kind::Client)
-                continue;
-            const auto lines = std::size_t(std::count(command.echoText.begin(), command.echoText.end(), '\n')) + 1;
-            for (std::size_t k = 0; k < lines; ++k)
-                clientLines[std::size_t(command.firstLine - 1) + k] = {command.client, k > 0, command.sendText};
+    ScriptLines read;
+    read.lines.resize(lineEnds.size());
+    read.progress.assign(boundaries.size(), Progress::None);
+    const auto lineAt = [&](std::size_t i) {
+        const std::size_t begin = i == 0 ? 0 : lineEnds[i - 1] + 1;
+        return text.substr(begin, lineEnds[i] - begin);
+    };
+    const auto during = [&](std::size_t first, std::size_t last, Progress progress) {
+        for (std::size_t k = 0; k < boundaries.size(); ++k) {
+            if (boundaries[k] > first && boundaries[k] <= last)
+                read.progress[k] = progress;
         }
     };
-    std::size_t lineStart = 0;
-    for (const std::size_t lineEnd : lineEnds) {
-        splitter.addLine(text.substr(lineStart, lineEnd - lineStart), commands);
-        lineStart = lineEnd + 1;
-        note();
+    std::vector<ScriptCommand> commands;
+    // completedAt: the line that completed them, or the number of lines for the end of the text.
+    const auto note = [&](std::size_t completedAt) {
+        for (const ScriptCommand& command : commands) {
+            const auto start = std::size_t(command.firstLine - 1);
+            if (command.kind == ScriptCommand::Kind::Client) {
+                const auto lines = std::size_t(std::count(command.echoText.begin(), command.echoText.end(), '\n')) + 1;
+                for (std::size_t k = 0; k < lines; ++k) {
+                    read.clients[start + k] = {command.client, k > 0, command.sendText};
+                    read.lines[start + k].role = LineRole::Client;
+                }
+                during(start, completedAt, Progress::ClientCommand);
+                continue;
+            }
+            const bool cut = copyStreamOf(command.sendText) == CopyStream::FromClient
+                             && (completedAt == lineEnds.size() || lineAt(completedAt) == "\\.");
+            if (!cut) {
+                during(start, completedAt, Progress::Statement);
+                continue;
+            }
+            const auto dataLines = std::size_t(std::count(command.copyData.begin(), command.copyData.end(), '\n'));
+            const std::size_t firstData = completedAt - dataLines;
+            const std::optional<CopyDataFormat> format = copyDataFormatOf(command.sendText);
+            for (std::size_t k = firstData; k < completedAt; ++k)
+                read.lines[k] = {LineRole::CopyData, format};
+            if (completedAt < lineEnds.size())
+                read.lines[completedAt].role = LineRole::CopyEnd;
+            during(start, firstData - 1, Progress::Statement);
+            during(firstData - 1, completedAt, Progress::CopyData);
+        }
         commands.clear();
+    };
+    for (std::size_t i = 0; i < lineEnds.size(); ++i) {
+        splitter.addLine(lineAt(i), commands);
+        note(i);
     }
     splitter.finish(commands);
-    endsInStatement = !commands.empty();
-    return clientLines;
+    note(lineEnds.size());
+    return read;
 }
 
 // Walks the block as one reading reads it and notes what stands around each placeholder mark.
@@ -110,10 +159,32 @@ public:
         unsafe_.resize(marks_.size());
     }
 
-    // Scans up to end (the end of a line); false once the block can no longer be read one way.
-    // client: the client command the line is part of, if it is.
-    void scanTo(std::size_t end, const ClientLine* client);
+    // Scans up to end (the end of a line) as the runner reads the line. client: the client command the line
+    // is part of, if it is.
+    void scanTo(std::size_t end, const LineReading& line, const ClientLine* client);
     bool inCode() const { return state_ == State::Code && tags_.empty(); }
+
+    // What decides how the lines after are read.
+    struct Snapshot {
+        int state;
+        Kind quoted;
+        char closing;
+        int commentDepth;
+        std::vector<std::string> tags;
+        bool csvQuoted;
+
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const
+    {
+        const bool quoted = state_ == State::Quoted || state_ == State::QQuote;
+        return {int(state_),
+                quoted ? quoted_ : Kind::Unsafe,
+                quoted ? closing_ : '\0',
+                state_ == State::BlockComment ? commentDepth_ : 0,
+                tags_,
+                csvQuoted_};
+    }
     // What each mark was noted with, in order; a mark never noted stays Unsafe.
     std::vector<PlaceholderContext> takeContexts() { return std::move(contexts_); }
 
@@ -131,6 +202,8 @@ private:
     void closeQuoted();
     void scanQuoted();
     void scanBlockComment();
+    void scanCopyData(std::optional<CopyDataFormat> format);
+    void noteEndMark(std::size_t mark);
     bool continuesVariable() const;
     bool keptByClientCommand() const;
 
@@ -150,6 +223,11 @@ private:
     char closing_ = 0;
     int commentDepth_ = 0;
     std::vector<std::string> tags_;  // the open $tag$ bodies, outermost first
+    bool csvQuoted_ = false;         // COPY's CSV data: inside a quoted field
+    bool inCopyData_ = false;        // the line being scanned is COPY's data
+    // COPY data: which part of "\\." the name would have to be to make its line the end of the data.
+    signed char endMarkFrom_ = -1;
+    unsigned char endMarkLength_ = 0;
     std::size_t ordinalOf(std::size_t position) const
     {
         return std::size_t(std::lower_bound(marks_.begin(), marks_.end(), position) - marks_.begin());
@@ -162,6 +240,21 @@ private:
 
 void BlockScanner::note(PlaceholderContext context)
 {
+    if (inCopyData_) {
+        context.endMarkFrom = endMarkFrom_;
+        context.endMarkLength = endMarkLength_;
+        // Where the database has no COPY from the client, the data go with the COPY that fails: nothing in
+        // them is stored or run.
+        if (dialect_ == Dialect::Psql && !prefixes_.empty()) {
+            context.substitutes = true;
+            context.onlyDefined = true;
+            if (continuesVariable())
+                context.kind = Kind::Unsafe;
+        }
+        const std::size_t ordinal = ordinalOf(pos_);
+        contexts_[ordinal] = unsafe_[ordinal] ? PlaceholderContext{} : context;
+        return;
+    }
     context.inDollarQuote = !tags_.empty();
     // Beside a '$' the name could complete a tag.
     if (dialect_ == Dialect::Psql && ((pos_ > 0 && text_[pos_ - 1] == '$') || at(pos_ + 1) == '$'))
@@ -183,6 +276,7 @@ void BlockScanner::note(PlaceholderContext context)
     }
     if (!prefixes_.empty()) {
         context.substitutes = true;
+        context.onlyDefined = dialect_ != Dialect::SqlPlus;
         if (continuesVariable())
             context.kind = Kind::Unsafe;
     }
@@ -253,11 +347,19 @@ bool BlockScanner::closesDollarQuote()
     return false;
 }
 
-void BlockScanner::scanTo(std::size_t end, const ClientLine* client)
+void BlockScanner::scanTo(std::size_t end, const LineReading& line, const ClientLine* client)
 {
     end_ = end;
     lineStart_ = pos_;
     client_ = client;
+    if (line.role == LineRole::CopyData || line.role == LineRole::CopyEnd) {
+        if (line.role == LineRole::CopyData)
+            scanCopyData(line.format);
+        else
+            csvQuoted_ = false;
+        pos_ = end_ + 1;
+        return;
+    }
     while (pos_ < end_) {
         if (!tags_.empty() && closesDollarQuote())
             continue;
@@ -466,47 +568,128 @@ void BlockScanner::scanBlockComment()
     }
 }
 
+// One data line of COPY ... FROM STDIN. Text: a backslash escapes the byte after it. CSV: a quote opens or
+// closes a quoted field, two of them inside one stand for a quote, and a field goes on over lines.
+void BlockScanner::scanCopyData(std::optional<CopyDataFormat> format)
+{
+    inCopyData_ = true;
+    std::size_t marks = 0;
+    std::size_t lastMark = 0;
+    for (std::size_t i = pos_; i < end_; ++i) {
+        if (isMark(i)) {
+            ++marks;
+            lastMark = i;
+        }
+    }
+    endMarkFrom_ = -1;
+    endMarkLength_ = 0;
+    if (marks == 1) {
+        noteEndMark(lastMark);
+    } else if (marks > 1) {
+        // Names side by side could make the line "\." with the text between them.
+        std::string others;
+        for (std::size_t i = pos_; i < end_; ++i) {
+            if (!isMark(i))
+                others.push_back(text_[i]);
+        }
+        if (others.empty() || others == "\\" || others == "." || others == "\\.") {
+            for (std::size_t i = pos_; i < end_; ++i)
+                markUnsafe(i);
+        }
+    }
+    while (pos_ < end_) {
+        const char c = text_[pos_];
+        if (c == placeholderMark) {
+            if (format)
+                note({*format == CopyDataFormat::Text ? Kind::CopyText
+                      : csvQuoted_                    ? Kind::CopyCsvQuoted
+                                                      : Kind::CopyCsvUnquoted});
+            ++pos_;
+        } else if (format == CopyDataFormat::Text && c == '\\') {
+            markUnsafe(pos_ + 1);
+            pos_ += 2;
+        } else if (format == CopyDataFormat::Csv && c == '"') {
+            if (csvQuoted_ && at(pos_ + 1) == '"') {
+                pos_ += 2;
+            } else {
+                csvQuoted_ = !csvQuoted_;
+                ++pos_;
+            }
+        } else {
+            ++pos_;
+        }
+    }
+    inCopyData_ = false;
+}
+
+// The line's text before and after its one mark may be the start and the end of "\.".
+void BlockScanner::noteEndMark(std::size_t mark)
+{
+    constexpr std::string_view endMark = "\\.";
+    const std::string_view before = text_.substr(pos_, mark - pos_);
+    const std::string_view after = text_.substr(mark + 1, end_ - mark - 1);
+    if (before.size() + after.size() <= endMark.size() && endMark.starts_with(before) && endMark.ends_with(after)) {
+        endMarkFrom_ = static_cast<signed char>(before.size());
+        endMarkLength_ = static_cast<unsigned char>(endMark.size() - before.size() - after.size());
+    }
+}
+
 }  // namespace
 
 std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
-                                                    std::string_view substitutionPrefixes)
+                                                    std::string_view substitutionPrefixes, std::string_view linesBefore)
 {
+    // The block once, as for the first entry, and again as for the next.
+    std::string script;
+    script.reserve(linesBefore.size() + 2 * text.size());
+    script.append(linesBefore).append(text).append(text);
     std::vector<std::size_t> lineEnds;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
+    for (std::size_t end = script.find('\n'); end != std::string::npos; end = script.find('\n', end + 1))
         lineEnds.push_back(end);
-    bool endsInStatement = false;
-    const auto clientLines = clientCommandLines(text, lineEnds, reading, endsInStatement);
-    BlockScanner scanner(text, reading, substitutionPrefixes);
+    const auto linesIn = [](std::string_view lines) {
+        return std::size_t(std::count(lines.begin(), lines.end(), '\n'));
+    };
+    const std::size_t first = linesIn(linesBefore);
+    const std::size_t blockLines = linesIn(text);
+    // Where the block ends the first time and the second.
+    const std::vector<std::size_t> boundaries{first + blockLines, first + 2 * blockLines};
+    const ScriptLines read = readLines(script, lineEnds, reading, boundaries);
+    BlockScanner scanner(script, reading, substitutionPrefixes);
     // A client command's line that SQL would read as opening something leaves two readings of what follows.
     bool oneReading = true;
+    std::vector<BlockScanner::Snapshot> snapshots;
     for (std::size_t i = 0; i < lineEnds.size(); ++i) {
-        const auto found = clientLines.find(i);
-        const bool client = found != clientLines.end();
+        if (std::find(boundaries.begin(), boundaries.end(), i) != boundaries.end())
+            snapshots.push_back(scanner.snapshot());
+        const auto found = read.clients.find(i);
+        const bool client = found != read.clients.end();
         oneReading = oneReading && (!client || scanner.inCode());
-        scanner.scanTo(lineEnds[i], client ? &found->second : nullptr);
+        scanner.scanTo(lineEnds[i], read.lines[i], client ? &found->second : nullptr);
         oneReading = oneReading && (!client || scanner.inCode());
     }
-    // Repeated for every entry, the block must leave the script as it found it; client commands are taken
-    // for such only at a statement's start.
-    oneReading = oneReading && scanner.inCode() && (!endsInStatement || clientLines.empty());
+    snapshots.resize(boundaries.size(), scanner.snapshot());
+    // Repeated for every entry, the block must leave the script as it found it the second time, and read the
+    // first time as every time after: the opening block may leave a statement open that the first ends.
+    oneReading = oneReading && snapshots[0] == snapshots[1] && read.progress[0] == read.progress[1];
+    for (std::size_t i = 0; i < blockLines && oneReading; ++i) {
+        const std::size_t again = first + blockLines + i;
+        const auto client = read.clients.find(first + i);
+        const auto clientAgain = read.clients.find(again);
+        oneReading = read.lines[first + i] == read.lines[again]
+                     && (client == read.clients.end()) == (clientAgain == read.clients.end())
+                     && (client == read.clients.end() || client->second.kind == clientAgain->second.kind);
+    }
 
     std::vector<PlaceholderContext> contexts = scanner.takeContexts();
+    const std::size_t marks = contexts.size() / 2;
+    for (std::size_t k = 0; k < marks; ++k) {
+        if (!(contexts[k] == contexts[marks + k]))
+            contexts[k] = PlaceholderContext{};
+    }
+    contexts.resize(marks);
     if (!oneReading)
         std::fill(contexts.begin(), contexts.end(), PlaceholderContext{});
     return contexts;
-}
-
-std::string substitutionPrefixesOf(const std::vector<std::string>& lines, std::string prefixes)
-{
-    for (const std::string& line : lines) {
-        const std::optional<ScriptCommand> command = clientCommandOf(line, Dialect::SqlPlus);
-        if (!command || command->client != ScriptCommand::ClientKind::Set)
-            continue;
-        const std::optional<DefineSetting> setting = defineSettingOf(command->sendText);
-        if (setting && prefixes.find(setting->prefix) == std::string::npos)
-            prefixes.push_back(setting->prefix);
-    }
-    return prefixes;
 }
 
 }  // namespace zeltorav::oracle

@@ -170,6 +170,50 @@ TEST(NameSafetyInCode, NumbersAreWrittenAndOnlyCommandWordsAreRefusedAtALinesSta
     }
 }
 
+// The per-entry block is read where the opening block leaves the script: here inside COPY's data, where a
+// name is written as the data's format wants it, and none may end the data.
+TEST(NameSafetyInCopyData, NamesAreWrittenAsTheFormatWantsAndNoneEndsTheData)
+{
+    const TemplateBlock text{"CREATE TABLE names (n text);", "COPY names (n) FROM stdin;"};
+    const TemplateBlock csv{"COPY cp (v) FROM stdin (FORMAT csv);"};
+    const struct {
+        TemplateBlock opening;
+        TemplateBlock block;
+        std::string name;
+        std::optional<std::string> written;
+    } cases[] = {
+        {text, {"<nameExt>"}, "alpha.txt", "alpha.txt\n"},
+        {text, {"<nameExt>"}, "a b.csv", "a b.csv\n"},
+        {text, {"<nameExt>"}, "O'Brien.txt", "O'Brien.txt\n"},
+        {text, {"<nameExt>"}, "back\\slash.txt", "back\\\\slash.txt\n"},
+        {text, {"<nameExt>"}, "\\.", "\\\\.\n"},
+        {text, {"<nameExt>"}, "R&D.txt", "R&D.txt\n"},
+        {text, {"<nameExt>"}, "say \"hi\".txt", "say \"hi\".txt\n"},
+        {text, {"<nameExt>"}, "a&_USER.txt", std::nullopt},
+        {text, {"<name>\t<ext>"}, "a.b", "a\tb\n"},
+        {text, {"\\<nameExt>"}, "x", std::nullopt},
+        {{"COPY names (n) FROM stdin WITH (FORMAT text, HEADER);"}, {"<nameExt>"}, "a\\b", "a\\\\b\n"},
+        {{"COPY names (n) FROM stdin WITH DELIMITER ',';"}, {"<nameExt>"}, "a", std::nullopt},
+        {csv, {"\"", "<nameExt>", "\""}, "say \"hi\".txt", "\"\nsay \"\"hi\"\".txt\n\"\n"},
+        {csv, {"\"", "<nameExt>", "\""}, "back\\slash, too", "\"\nback\\slash, too\n\"\n"},
+        {csv, {"\"", "<nameExt>", "\""}, "\\.", std::nullopt},
+        {csv, {"\"<nameExt>\""}, "\\.", "\"\\.\"\n"},
+        {csv, {"<nameExt>,<name>"}, "a b.txt", "a b.txt,a b\n"},
+        {csv, {"<nameExt>,<name>"}, "a,b.txt", std::nullopt},
+        {csv, {"<nameExt>,<name>"}, "say \"hi\"", std::nullopt},
+        {csv, {"<nameExt>"}, "\\.", std::nullopt},
+        {csv, {"\\<nameExt>"}, ".", std::nullopt},
+        // Not back where it started: the second entry would be read as the end of a quoted field.
+        {csv, {"\"<nameExt>"}, "a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opening.back() + " / " + c.block.front() + " with " + c.name);
+        std::string out;
+        const bool written = BlockTemplate(c.block, "\n", c.opening).expandInto(splitName(c.name), out);
+        EXPECT_EQ(written ? std::optional(out) : std::nullopt, c.written);
+    }
+}
+
 // SET DEFINE in the opening block makes its character a prefix in the block after it.
 TEST(NameSafetyOfPrefixes, TheOpeningBlocksSetDefineCounts)
 {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeltorav::oracle {
+
+// What SQL*Plus's substitution may do where a template's lines run, as the runner reads the lines before
+// them and the lines themselves again and again, on every dialect: the characters that may start a
+// variable, and the variables that may be defined (by their names in upper case).
+struct SubstitutionScope {
+    std::string prefixes = "&";
+    std::set<std::string> defined{"_USER", "_CONNECT_IDENTIFIER", "_PRIVILEGE", "_DATE"};
+    bool anyDefined = false;  // a variable may be defined whose name cannot be told
+
+    bool mayBeDefined(std::string_view upperName) const;
+    bool operator==(const SubstitutionScope&) const = default;
+};
+
+// Read by the runner's own splitter, continued lines and abbreviations included, each line substituted
+// first with what the lines have defined. Where the prefix cannot be told (an include, SET DEFINE with a
+// variable of unknown value), every character SET DEFINE takes may be one.
+SubstitutionScope substitutionScopeOf(const std::vector<std::string>& linesBefore,
+                                      const std::vector<std::string>& lines);
+
+}  // namespace zeltorav::oracle
