@@ -45,7 +45,6 @@ const Placeholder* placeholderAt(std::string_view line, std::size_t at)
 }  // namespace
 
 BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view terminator, const TemplateBlock& linesBefore)
-    : substitution_(oracle::substitutionScopeOf(linesBefore, lines))
 {
     // A mark written in the template itself is no placeholder.
     const auto unmarked = [](char c) { return c == oracle::placeholderMark ? '\x02' : c; };
@@ -55,9 +54,10 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
         before.push_back('\n');
     }
     // The lines with each placeholder as one mark, for the readings to find what stands around it.
-    std::string marked;
+    std::vector<std::string> markedLines;
     std::vector<Field> fields;
     for (const std::string& line : lines) {
+        std::string& marked = markedLines.emplace_back();
         for (std::size_t i = 0; i < line.size();) {
             if (const Placeholder* placeholder = placeholderAt(line, i)) {
                 fields.push_back(static_cast<Field>(placeholder->field));
@@ -67,8 +67,12 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
                 marked.push_back(unmarked(line[i++]));
             }
         }
-        marked.push_back('\n');
     }
+    substitution_ = oracle::substitutionScopeOf(linesBefore, markedLines);
+    std::string marked;
+    for (const std::string& line : markedLines)
+        marked.append(line).push_back('\n');
+    markedLines.clear();
     // Each reading's contexts as small numbers, the readings side by side: a block of a million lines has
     // millions of placeholders in few contexts.
     constexpr std::size_t readings = oracle::everySqlReading.size();

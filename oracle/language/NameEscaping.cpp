@@ -86,6 +86,12 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
     switch (context.kind) {
     case Kind::Unsafe: unsafe_ = true; break;
     case Kind::Code:
+        // Another client's command line is SQL here only of a statement that fails: plain text keeps it so.
+        if (context.foreignClient) {
+            keepPlainTextOnly(byContext, true);
+            noPrefixWord_ = noPrefixWord_ || context.quoteFollows;
+            break;
+        }
         for (std::size_t byte = 0; byte < 256; ++byte)
             byContext[byte] = isPlainWordByte(static_cast<unsigned char>(byte)) ? Byte::Keep : Byte::Refuse;
         singleWord_ = true;

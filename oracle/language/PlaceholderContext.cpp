@@ -161,7 +161,7 @@ public:
 
     // Scans up to end (the end of a line) as the runner reads the line. client: the client command the line
     // is part of, if it is.
-    void scanTo(std::size_t end, const LineReading& line, const ClientLine* client);
+    void scanTo(std::size_t end, const LineReading& line, const ClientLine* client, bool foreignClient = false);
     bool inCode() const { return state_ == State::Code && tags_.empty(); }
 
     // What decides how the lines after are read.
@@ -215,6 +215,7 @@ private:
     std::size_t lineStart_ = 0;
     std::string_view prefixes_;  // the characters that start a variable
     const ClientLine* client_ = nullptr;
+    bool foreignClient_ = false;  // the line is another client's command
     // The open '...' stands alone after a ( or a , ; the marks in it, by ordinal.
     bool quotedAlone_ = false;
     std::vector<std::size_t> marksInQuoted_;
@@ -266,11 +267,13 @@ void BlockScanner::note(PlaceholderContext context)
         using Client = ScriptCommand::ClientKind;
         const Client kind = client_->kind;
         context.firstWordCounts = kind == Client::Start || kind == Client::StartRelative || kind == Client::Exit
-                                  || kind == Client::Set;
+                                  || kind == Client::Set || kind == Client::Include || kind == Client::IncludeRelative
+                                  || kind == Client::Restrict || kind == Client::Unrestrict;
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;
-        context.endsLine = after >= end_;
+        // psql's and the sqlite3 shell's commands go on on no other line.
+        context.endsLine = after >= end_ && !isShellCommand(kind);
         if (keptByClientCommand())
             context.kind = Kind::Unsafe;
     }
@@ -347,11 +350,12 @@ bool BlockScanner::closesDollarQuote()
     return false;
 }
 
-void BlockScanner::scanTo(std::size_t end, const LineReading& line, const ClientLine* client)
+void BlockScanner::scanTo(std::size_t end, const LineReading& line, const ClientLine* client, bool foreignClient)
 {
     end_ = end;
     lineStart_ = pos_;
     client_ = client;
+    foreignClient_ = foreignClient;
     if (line.role == LineRole::CopyData || line.role == LineRole::CopyEnd) {
         if (line.role == LineRole::CopyData)
             scanCopyData(line.format);
@@ -455,6 +459,7 @@ void BlockScanner::scanWord()
             // SQL*Plus takes a line's first word for a command of its own when it names one.
             context.startsLine = dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin;
             context.lettersFollow = isAsciiLetter(after) || after == placeholderMark;
+            context.foreignClient = foreignClient_;
             note(context);
         }
         ++pos_;
@@ -634,6 +639,33 @@ void BlockScanner::noteEndMark(std::size_t mark)
     }
 }
 
+// The lines that psql or the sqlite3 shell takes for a command of its own where the reading has no such
+// commands: the reading reads them as SQL of a statement that fails, which a name must not change.
+std::vector<bool> foreignClientLines(std::string_view script, const std::vector<std::size_t>& lineEnds,
+                                     SqlReading reading)
+{
+    std::vector<bool> foreign;
+    for (const SqlReading other : {SqlReading::Postgres, SqlReading::Sqlite}) {
+        if (dialectOf(other) == dialectOf(reading))
+            continue;
+        const char sign = dialectOf(other) == Dialect::Psql ? '\\' : '.';
+        bool candidate = false;
+        for (std::size_t i = 0, begin = 0; i < lineEnds.size() && !candidate; begin = lineEnds[i++] + 1) {
+            const std::string_view line = script.substr(begin, lineEnds[i] - begin);
+            candidate = sqltext::trimLeft(line).starts_with(sign) && line.find(placeholderMark) != std::string::npos;
+        }
+        if (!candidate)
+            continue;
+        const ScriptLines read = readLines(script, lineEnds, other, {});
+        foreign.resize(lineEnds.size());
+        for (const auto& [line, client] : read.clients) {
+            if (isShellCommand(client.kind))
+                foreign[line] = true;
+        }
+    }
+    return foreign;
+}
+
 }  // namespace
 
 std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
@@ -654,6 +686,7 @@ std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlRe
     // Where the block ends the first time and the second.
     const std::vector<std::size_t> boundaries{first + blockLines, first + 2 * blockLines};
     const ScriptLines read = readLines(script, lineEnds, reading, boundaries);
+    const std::vector<bool> foreign = foreignClientLines(script, lineEnds, reading);
     BlockScanner scanner(script, reading, substitutionPrefixes);
     // A client command's line that SQL would read as opening something leaves two readings of what follows.
     bool oneReading = true;
@@ -664,7 +697,7 @@ std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlRe
         const auto found = read.clients.find(i);
         const bool client = found != read.clients.end();
         oneReading = oneReading && (!client || scanner.inCode());
-        scanner.scanTo(lineEnds[i], read.lines[i], client ? &found->second : nullptr);
+        scanner.scanTo(lineEnds[i], read.lines[i], client ? &found->second : nullptr, !foreign.empty() && foreign[i]);
         oneReading = oneReading && (!client || scanner.inCode());
     }
     snapshots.resize(boundaries.size(), scanner.snapshot());

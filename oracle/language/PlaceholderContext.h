@@ -37,6 +37,7 @@ struct PlaceholderContext {
     bool wholeWord = false;        // Code: nothing beside it would join a number written there
     bool startsLine = false;       // Code, on SQL*Plus's reading: a command word there would be a command
     bool lettersFollow = false;    // Code: letters right after it would go on the name's first word
+    bool foreignClient = false;    // Code: on a line that another database's client takes for its own command
     bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
     bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
     bool substitutes = false;      // the runner replaces &name (SQL*Plus's) in every line it reads

@@ -1,6 +1,7 @@
 #include "oracle/language/SubstitutionScope.h"
 
 #include "oracle/language/ClientCommand.h"
+#include "oracle/language/PlaceholderContext.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlPlusArguments.h"
@@ -72,19 +73,19 @@ private:
                 return unknownPrefix();
         }
         bool unknownValue = false;
-        const std::string read = setting_.on ? substituted(line, setting_.prefix,
-                                                           [&](const std::string& name, bool) {
-                                                               const auto found = values_.find(name);
-                                                               if (found != values_.end())
-                                                                   return std::optional(found->second);
-                                                               // Elsewhere than on SQL*Plus's dialect only a
-                                                               // defined variable is replaced.
-                                                               if (dialect_ == Dialect::SqlPlus
-                                                                   || scope_.mayBeDefined(name))
-                                                                   unknownValue = true;
-                                                               return std::optional<std::string>();
-                                                           })
-                                             : line;
+        const std::string read = setting_.on
+                                     ? substituted(line, setting_.prefix,
+                                                   [&](const std::string& name, bool) {
+                                                       const auto found = values_.find(name);
+                                                       if (found != values_.end())
+                                                           return std::optional(found->second);
+                                                       // Elsewhere than on SQL*Plus's dialect only a
+                                                       // defined variable is replaced.
+                                                       if (dialect_ == Dialect::SqlPlus || scope_.mayBeDefined(name))
+                                                           unknownValue = true;
+                                                       return std::optional<std::string>();
+                                                   })
+                                     : line;
         unknownValue_ = unknownValue_ || unknownValue;
         // A line that starts with a value of unknown text may be any command.
         if (unknownValue && sqltext::trimLeft(line).starts_with(setting_.prefix))
@@ -137,7 +138,16 @@ private:
         case Client::Start:
         case Client::StartRelative:
         case Client::Include:
-        case Client::IncludeRelative: return unknownPrefix();
+        case Client::IncludeRelative:
+            // An entry's own script can do whatever a script does: its name is no more at risk from it.
+            if (command.sendText.find(placeholderMark) != std::string::npos)
+                return;
+            // psql's SET is the server's: there an include may define variables, not change the prefix.
+            if (dialect_ == Dialect::Psql) {
+                scope_.anyDefined = true;
+                return;
+            }
+            return unknownPrefix();
         default: return;
         }
     }
@@ -160,7 +170,7 @@ private:
     SubstitutionScope scope_;
     DefineSetting setting_;
     std::map<std::string, std::string> values_;  // the values the lines have defined, by upper-case name
-    bool unknownValue_ = false;                   // in the command not yet completed
+    bool unknownValue_ = false;                  // in the command not yet completed
     bool uncertain_ = false;
     bool prefixUnknown_ = false;
 };
@@ -172,7 +182,8 @@ bool SubstitutionScope::mayBeDefined(std::string_view upperName) const
     return anyDefined || defined.find(std::string(upperName)) != defined.end();
 }
 
-SubstitutionScope substitutionScopeOf(const std::vector<std::string>& linesBefore, const std::vector<std::string>& lines)
+SubstitutionScope substitutionScopeOf(const std::vector<std::string>& linesBefore,
+                                      const std::vector<std::string>& lines)
 {
     SubstitutionScope scope;
     bool prefixUnknown = false;

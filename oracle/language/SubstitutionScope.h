@@ -20,8 +20,10 @@ struct SubstitutionScope {
 };
 
 // Read by the runner's own splitter, continued lines and abbreviations included, each line substituted
-// first with what the lines have defined. Where the prefix cannot be told (an include, SET DEFINE with a
-// variable of unknown value), every character SET DEFINE takes may be one.
+// first with what the lines have defined; in lines, each placeholder stands as a placeholderMark. Where the
+// prefix cannot be told (an include of a file the lines name, SET DEFINE with a variable of unknown value),
+// every character SET DEFINE takes may be one; an include of an entry runs the entry's own script, which
+// may do what any script does, and is taken for one that leaves substitution as it was.
 SubstitutionScope substitutionScopeOf(const std::vector<std::string>& linesBefore,
                                       const std::vector<std::string>& lines);
 

@@ -214,6 +214,26 @@ TEST(NameSafetyInCopyData, NamesAreWrittenAsTheFormatWantsAndNoneEndsTheData)
     }
 }
 
+// A line of psql's or the sqlite3 shell's own is read by that client; elsewhere it is SQL that fails, which
+// plain text in it leaves so.
+TEST(NameSafetyOfClientLines, IncludeLinesWritePlainFileNamesAsTheyAre)
+{
+    for (const char* line : {"\\i <nameExt>", "\\ir <nameExt>", ".read <nameExt>"}) {
+        SCOPED_TRACE(line);
+        const BlockTemplate block({line});
+        for (const std::string name : {"V1__init.sql", "my-file.sql", "x-", "2024.sql", "E"}) {
+            std::string out;
+            EXPECT_TRUE(block.expandInto(splitName(name), out)) << name;
+        }
+        for (const std::string name : {"a b.sql", "a;b.sql", "it's.sql", "a\"b", "a&b.sql", "a/*b", "$x"}) {
+            std::string out;
+            EXPECT_FALSE(block.expandInto(splitName(name), out)) << name;
+        }
+    }
+    std::string out;
+    EXPECT_TRUE(BlockTemplate({"\\echo loading <nameExt> now"}).expandInto(splitName("a b.sql"), out));
+}
+
 // SET DEFINE in the opening block makes its character a prefix in the block after it.
 TEST(NameSafetyOfPrefixes, TheOpeningBlocksSetDefineCounts)
 {
