@@ -233,7 +233,8 @@ TEST_F(BatchExecuteTest, AnInstallScriptInSqlPlusShapeRunsThroughOdbc)
                                    {work.path()});
 
     EXPECT_EQ(result.exitStatus, 0) << result.err << result.out;
-    EXPECT_NE(result.out.find("\nINSERT INTO files (name_ext) VALUES ('R&'||'D.txt');\n1 row created.\n"),
+    // The included part may set any prefix: every character that could be one is cut off from what follows.
+    EXPECT_NE(result.out.find("\nINSERT INTO files (name_ext) VALUES ('R&'||'D.'||'txt');\n1 row created.\n"),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("\n0 files before  the run\n"), std::string::npos) << result.out;
@@ -268,7 +269,7 @@ TEST_F(BatchExecuteTest, AnInstallScriptSpoolsItsLogAndStopsAtItsFirstError)
     EXPECT_EQ(result.out.find("never"), std::string::npos) << result.out;
     EXPECT_EQ(rowsIn("files"), 2) << "EXIT commits what ran before the error, as in SQL*Plus";
     const std::string spooled = work.readFile("install.lst");
-    EXPECT_NE(spooled.find("INSERT INTO files (name_ext) VALUES ('a.txt');\n1 row created.\n"), std::string::npos)
+    EXPECT_NE(spooled.find("INSERT INTO files (name_ext) VALUES ('a.'||'txt');\n1 row created.\n"), std::string::npos)
         << spooled;
     EXPECT_NE(spooled.find("loading files\nINSERT INTO nowhere VALUES (1);\nERROR at line 2 of ./broken.sql:\n"),
               std::string::npos)

@@ -91,8 +91,7 @@ protected:
                 names.insert(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
             sqlite3_finalize(select);
             select = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'pwned'", -1, &select,
-                                   nullptr)
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'pwned'", -1, &select, nullptr)
                     == SQLITE_OK
                 && sqlite3_step(select) == SQLITE_ROW)
                 pwned = sqlite3_column_int(select, 0) != 0;
@@ -106,7 +105,7 @@ protected:
     const std::string database_ = "name_contexts";
 };
 
-const std::set<std::string> loadedNames{"alpha.txt", "a b.csv",  "O'Brien.txt",   "back\\slash.txt",
+const std::set<std::string> loadedNames{"alpha.txt", "a b.csv", "O'Brien.txt",   "back\\slash.txt",
                                         "\\.",       "R&D.txt", "say \"hi\".txt"};
 
 // The natural bulk load: one name a data line of COPY.
@@ -150,8 +149,8 @@ class NoSubstitution : public NameContexts, public testing::WithParamInterface<s
 TEST_P(NoSubstitution, NoPartOfANameIsEverReplaced)
 {
     const auto& [prefix, odbc] = GetParam();
-    const std::set<std::string> names{"a^_USER.txt", "plain.txt", "1');CREATE TABLE pwned(i int);--.txt",
-                                      "2^last.txt", "R^D.txt"};
+    const std::set<std::string> names{"a^_USER.txt", "plain.txt", "1');CREATE TABLE pwned(i int);--.txt", "2^last.txt",
+                                      "R^D.txt"};
     createEntries(names);
     work_.writeFile("setdef.sql", prefix.setdef);
     std::string logon = "@sqlite:run.db";
@@ -174,17 +173,17 @@ TEST_P(NoSubstitution, NoPartOfANameIsEverReplaced)
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Openings, NoSubstitution,
-    testing::Combine(testing::Values(PrefixCase{"ContinuedSet", "SET -\nDEFINE ^\n"},
-                                     PrefixCase{"DefinedPrefix", "DEFINE c = ^\nSET DEFINE &c\n"},
-                                     PrefixCase{"Include", "@setdef.sql\n"},
-                                     PrefixCase{"Start", "START setdef\n"},
-                                     PrefixCase{"IncludeRelative", "@@setdef\n"},
-                                     PrefixCase{"IncludeAbbreviated", "@setdef\n", "SET DEF ^\n"}),
-                     testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Odbc" : "Sqlite");
-    });
+INSTANTIATE_TEST_SUITE_P(Openings, NoSubstitution,
+                         testing::Combine(testing::Values(PrefixCase{"ContinuedSet", "SET -\nDEFINE ^\n"},
+                                                          PrefixCase{"DefinedPrefix", "DEFINE c = ^\nSET DEFINE &c\n"},
+                                                          PrefixCase{"Include", "@setdef.sql\n"},
+                                                          PrefixCase{"Start", "START setdef\n"},
+                                                          PrefixCase{"IncludeRelative", "@@setdef\n"},
+                                                          PrefixCase{"IncludeAbbreviated", "@setdef\n", "SET DEF ^\n"}),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "Odbc" : "Sqlite");
+                         });
 
 }  // namespace

@@ -20,6 +20,7 @@ struct BlockCase {
     // Letters, digits, blanks, dots, dashes and underscores are never skipped here: every reading finds the
     // placeholders in literals or comments.
     bool plainNamesWritten;
+    TemplateBlock opening = {};
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out)
@@ -58,6 +59,26 @@ const std::vector<BlockCase> blocks{
     {"PromptEndsInADash", {"PROMPT loading -<nameExt>", "PROMPT <name>", "SELECT 1;"}, false},
     {"NumberInCode", {"INSERT INTO t VALUES (<name>, <name>x, t.<name>, <name>.5, -<name>);"}, false},
     {"LineStartInCode", {"CREATE TABLE t_<ext> (", "<name> int,", "<name>", "<ext>x int);"}, false},
+    {"PsqlInclude", {"\\i <nameExt>", "\\ir <name>", "\\echo <nameExt> done"}, false},
+    {"SqliteRead", {".read <nameExt>"}, false},
+    // Blocks that start where the opening block leaves the script.
+    {"CopyText", {"<nameExt>"}, true, {"CREATE TABLE names (n text);", "COPY names (n) FROM stdin;"}},
+    {"CopyTextColumns", {"<name>\t<ext>\t\\N"}, true, {"COPY t (a, b, c) FROM stdin;"}},
+    {"CopyCsvQuoted", {"\"", "<nameExt>", "\""}, true, {"COPY cp (v) FROM stdin (FORMAT csv);"}},
+    {"CopyCsvFields", {"\"<nameExt>\",<name>,", "<ext>"}, false, {"COPY cp (a, b, c) FROM stdin WITH CSV HEADER;"}},
+    {"InsideAStatement", {"('<nameExt>'),"}, true, {"INSERT INTO t VALUES"}},
+    {"InsideALiteral", {"<nameExt>"}, true, {"INSERT INTO t VALUES ('"}},
+    {"InsideAComment", {"<nameExt>"}, true, {"/*"}},
+    // Openings that make another character the prefix.
+    {"PrefixContinued", {"INSERT INTO t VALUES ('<nameExt>');", "-- <name>"}, false, {"SET -", "DEFINE ^"}},
+    {"PrefixDefined", {"INSERT INTO t VALUES ('<nameExt>');", "-- <name>"}, false, {"DEFINE c = ^", "SET DEFINE &c"}},
+    {"PrefixIncluded", {"INSERT INTO t VALUES ('<nameExt>');", "-- <name>"}, false, {"@setdef.sql"}},
+    {"PrefixStarted", {"INSERT INTO t VALUES ('<nameExt>', '<name>');"}, true, {"START setdef", "@@setdef"}},
+    {"PrefixOfANewValue",
+     {"INSERT INTO t VALUES ('<nameExt>');", "SELECT n FROM t WHERE rowid = last_insert_rowid();"},
+     true,
+     {"COLUMN n NEW_VALUE last", "SET DEFINE &last"}},
+    {"PrefixAccepted", {"INSERT INTO t VALUES ('<nameExt>');", "/* <ext> */"}, false, {"ACCEPT p", "SET DEF &p"}},
 };
 
 // Names that try to end what they stand in, on some reading or other.
@@ -82,8 +103,9 @@ const std::vector<std::string> plainNames{"report 2024-01.final_v2.txt", "README
 const std::vector<std::string> codeWords{"1001.jpg", "42", "007", "1e5", "12a", "rem.txt", "DEF", "r", "$x", "amount"};
 
 // Names with variables in them, and prefixes no name follows.
-const std::vector<std::string> substitutions{"x- ",   " ",  "- ",  "R&D.txt", "&&1", "&", "x&",
-                                             "a & b", "&.", "R^D", "~x",      "&'x", "&&"};
+const std::vector<std::string> substitutions{"x- ",   " ",          "- ",  "R&D.txt", "&&1",        "&",  "x&",
+                                             "a & b", "&.",         "R^D", "~x",      "&'x",        "&&", "a^_USER.txt",
+                                             "^c",    "2^last.txt", "\\.", "a\\.",    "say \"hi\"", "a,b"};
 
 class NameSafety : public testing::TestWithParam<BlockCase> {};
 
@@ -96,14 +118,14 @@ TEST_P(NameSafety, NoNameChangesHowAnyReadingReadsTheScript)
     names.insert(names.end(), substitutions.begin(), substitutions.end());
     names.insert(names.end(), codeWords.begin(), codeWords.end());
     for (const std::string& name : names)
-        EXPECT_EQ(nameSafetyViolation(GetParam().block, name), "") << name;
+        EXPECT_EQ(nameSafetyViolation(GetParam().block, name, GetParam().opening), "") << name;
 }
 
 TEST_P(NameSafety, PlainNamesAreWrittenWhereTheyStandInLiteralsOrComments)
 {
     if (!GetParam().plainNamesWritten)
         GTEST_SKIP() << "not every reading finds the placeholders in literals or comments";
-    const BlockTemplate block(GetParam().block);
+    const BlockTemplate block(GetParam().block, "\r\n", GetParam().opening);
     for (const std::string& name : plainNames) {
         std::string out;
         EXPECT_TRUE(block.expandInto(splitName(name), out)) << name;
