@@ -48,10 +48,12 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
 {
     // A mark written in the template itself is no placeholder.
     const auto unmarked = [](char c) { return c == oracle::placeholderMark ? '\x02' : c; };
+    TemplateBlock beforeLines;
     std::string before;
     for (const std::string& line : linesBefore) {
-        std::transform(line.begin(), line.end(), std::back_inserter(before), unmarked);
-        before.push_back('\n');
+        std::string& copy = beforeLines.emplace_back();
+        std::transform(line.begin(), line.end(), std::back_inserter(copy), unmarked);
+        before.append(copy).push_back('\n');
     }
     // The lines with each placeholder as one mark, for the readings to find what stands around it.
     std::vector<std::string> markedLines;
@@ -68,7 +70,7 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
             }
         }
     }
-    substitution_ = oracle::substitutionScopeOf(linesBefore, markedLines);
+    substitution_ = oracle::substitutionScopeOf(beforeLines, markedLines);
     std::string marked;
     for (const std::string& line : markedLines)
         marked.append(line).push_back('\n');

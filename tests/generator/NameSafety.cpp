@@ -244,7 +244,10 @@ std::string compareTokens(std::string_view written, std::string_view harmless, S
         const Token& g = got[i];
         const Token& w = want[i];
         const std::string where = readingName(reading) + ", token " + std::to_string(i + 1) + " ";
-        if (g.kind != w.kind)
+        // A name of digits is a number where the harmless word was a word.
+        const bool number = w.kind == SqlTokenKind::Word && g.kind == SqlTokenKind::Other && holdsHarmlessWord(w.text)
+                            && std::all_of(g.text.begin(), g.text.end(), isAsciiDigit);
+        if (g.kind != w.kind && !number)
             return where + "is of another kind: " + g.text + " instead of " + w.text;
         if (!holdsHarmlessWord(w.text)) {
             if (g.text != w.text)

@@ -58,6 +58,7 @@ const std::vector<BlockCase> blocks{
     {"ContinuedPrompt", {"PROMPT loading -", "<nameExt>"}, false},
     {"PromptEndsInADash", {"PROMPT loading -<nameExt>", "PROMPT <name>", "SELECT 1;"}, false},
     {"NumberInCode", {"INSERT INTO t VALUES (<name>, <name>x, t.<name>, <name>.5, -<name>);"}, false},
+    {"NumberAlone", {"INSERT INTO t VALUES (<name>, -<name>, (<name>));"}, false},
     {"LineStartInCode", {"CREATE TABLE t_<ext> (", "<name> int,", "<name>", "<ext>x int);"}, false},
     {"PsqlInclude", {"\\i <nameExt>", "\\ir <name>", "\\echo <nameExt> done"}, false},
     {"SqliteRead", {".read <nameExt>"}, false},
