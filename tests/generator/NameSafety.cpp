@@ -495,14 +495,18 @@ std::string foreignLinesViolation(const std::vector<std::string>& written, const
         }
         if (!foreign[i] || notSql[i] || !inCode)
             continue;
-        oracle::SqlLexer alone(dialect, oracle::backslashStringsOf(reading));
-        alone.startText(written[i]);
-        while (const auto token = alone.next()) {
-            if (token->kind == SqlTokenKind::Semicolon)
-                return readingName(reading) + " ends a statement in the other client's line " + written[i];
-        }
-        if (alone.insideLiteralOrComment())
-            return readingName(reading) + " opens a literal or comment in the other client's line " + written[i];
+        // The line alone: its statement ends and its literals and comments open as they do without the name.
+        const auto shape = [&](const std::string& line) {
+            oracle::SqlLexer alone(dialect, oracle::backslashStringsOf(reading));
+            alone.startText(line);
+            std::string ends;
+            while (const auto token = alone.next())
+                ends.push_back(token->kind == SqlTokenKind::Semicolon ? ';' : ' ');
+            ends.erase(std::remove(ends.begin(), ends.end(), ' '), ends.end());
+            return ends + (alone.insideLiteralOrComment() ? "open" : "");
+        };
+        if (shape(written[i]) != shape(harmless[i]))
+            return readingName(reading) + " reads the other client's line otherwise: " + written[i];
         notSql[i] = true;
     }
     return {};
