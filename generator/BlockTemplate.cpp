@@ -48,33 +48,29 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
 {
     // A mark written in the template itself is no placeholder.
     const auto unmarked = [](char c) { return c == oracle::placeholderMark ? '\x02' : c; };
-    TemplateBlock beforeLines;
-    std::string before;
+    // The lines before the block, then the block's lines with each placeholder as one mark, for the readings
+    // to find what stands around it.
+    std::string script;
     for (const std::string& line : linesBefore) {
-        std::string& copy = beforeLines.emplace_back();
-        std::transform(line.begin(), line.end(), std::back_inserter(copy), unmarked);
-        before.append(copy).push_back('\n');
+        std::transform(line.begin(), line.end(), std::back_inserter(script), unmarked);
+        script.push_back('\n');
     }
-    // The lines with each placeholder as one mark, for the readings to find what stands around it.
-    std::vector<std::string> markedLines;
+    const std::size_t blockBegin = script.size();
     std::vector<Field> fields;
     for (const std::string& line : lines) {
-        std::string& marked = markedLines.emplace_back();
         for (std::size_t i = 0; i < line.size();) {
             if (const Placeholder* placeholder = placeholderAt(line, i)) {
                 fields.push_back(static_cast<Field>(placeholder->field));
-                marked.push_back(oracle::placeholderMark);
+                script.push_back(oracle::placeholderMark);
                 i += placeholder->text.size();
             } else {
-                marked.push_back(unmarked(line[i++]));
+                script.push_back(unmarked(line[i++]));
             }
         }
+        script.push_back('\n');
     }
-    substitution_ = oracle::substitutionScopeOf(beforeLines, markedLines);
-    std::string marked;
-    for (const std::string& line : markedLines)
-        marked.append(line).push_back('\n');
-    markedLines.clear();
+    const std::string_view text = script;
+    substitution_ = oracle::substitutionScopeOf(text.substr(0, blockBegin), text.substr(blockBegin));
     // Each reading's contexts as small numbers, the readings side by side: a block of a million lines has
     // millions of placeholders in few contexts.
     constexpr std::size_t readings = oracle::everySqlReading.size();
@@ -84,7 +80,7 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
     for (std::size_t r = 0; r < readings; ++r) {
         threads.emplace_back([&, r] {
             const auto inReading =
-                oracle::placeholderContexts(marked, oracle::everySqlReading[r], substitution_.prefixes, before);
+                oracle::placeholderContexts(script, blockBegin, oracle::everySqlReading[r], substitution_.prefixes);
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 auto found = std::find(distinct[r].begin(), distinct[r].end(), inReading[k]);
                 if (found == distinct[r].end())

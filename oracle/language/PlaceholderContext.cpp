@@ -118,8 +118,8 @@ ScriptLines readLines(std::string_view text, const std::vector<std::size_t>& lin
                 during(start, completedAt, Progress::ClientCommand);
                 continue;
             }
-            const bool cut = copyStreamOf(command.sendText) == CopyStream::FromClient
-                             && (completedAt == lineEnds.size() || lineAt(completedAt) == "\\.");
+            const bool cut = (completedAt == lineEnds.size() || lineAt(completedAt) == "\\.")
+                             && copyStreamOf(command.sendText) == CopyStream::FromClient;
             if (!cut) {
                 during(start, completedAt, Progress::Statement);
                 continue;
@@ -668,59 +668,87 @@ std::vector<bool> foreignClientLines(std::string_view script, const std::vector<
 
 }  // namespace
 
-std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
-                                                    std::string_view substitutionPrefixes, std::string_view linesBefore)
+namespace {
+
+// The contexts of the marks in the script's lines, and whether the script reads in one way: the block's
+// blockLines lines from first, once or twice, must leave the script where the last of them found it.
+struct ScriptReading {
+    std::vector<PlaceholderContext> contexts;
+    bool oneReading = true;
+    bool backAtCommandStart = false;  // before and after the last block, between commands in code
+};
+
+ScriptReading readScript(std::string_view script, SqlReading reading, std::string_view prefixes, std::size_t first,
+                         std::size_t blockLines, std::size_t copies)
 {
-    // The block once, as for the first entry, and again as for the next.
-    std::string script;
-    script.reserve(linesBefore.size() + 2 * text.size());
-    script.append(linesBefore).append(text).append(text);
     std::vector<std::size_t> lineEnds;
     for (std::size_t end = script.find('\n'); end != std::string::npos; end = script.find('\n', end + 1))
         lineEnds.push_back(end);
+    const std::size_t lastBlock = first + (copies - 1) * blockLines;
+    const std::vector<std::size_t> boundaries{lastBlock, lastBlock + blockLines};
+    const ScriptLines read = readLines(script, lineEnds, reading, boundaries);
+    const std::vector<bool> foreign = foreignClientLines(script, lineEnds, reading);
+    BlockScanner scanner(script, reading, prefixes);
+    ScriptReading result;
+    std::vector<BlockScanner::Snapshot> snapshots;
+    bool inCodeAtBoundaries = true;
+    for (std::size_t i = 0; i < lineEnds.size(); ++i) {
+        if (std::find(boundaries.begin(), boundaries.end(), i) != boundaries.end()) {
+            snapshots.push_back(scanner.snapshot());
+            inCodeAtBoundaries = inCodeAtBoundaries && scanner.inCode();
+        }
+        const auto found = read.clients.find(i);
+        const bool client = found != read.clients.end();
+        // A client command's line that SQL would read as opening something leaves two readings of what follows.
+        result.oneReading = result.oneReading && (!client || scanner.inCode());
+        scanner.scanTo(lineEnds[i], read.lines[i], client ? &found->second : nullptr, !foreign.empty() && foreign[i]);
+        result.oneReading = result.oneReading && (!client || scanner.inCode());
+    }
+    inCodeAtBoundaries = inCodeAtBoundaries && scanner.inCode();
+    snapshots.resize(boundaries.size(), scanner.snapshot());
+    result.oneReading = result.oneReading && snapshots[0] == snapshots[1] && read.progress[0] == read.progress[1];
+    result.backAtCommandStart = result.oneReading && inCodeAtBoundaries && read.progress[0] == Progress::None;
+    // Line by line the same the second time: as client commands, COPY's data or SQL.
+    for (std::size_t i = first; i < first + blockLines && copies == 2 && result.oneReading; ++i) {
+        const std::size_t again = i + blockLines;
+        const auto client = read.clients.find(i);
+        const auto clientAgain = read.clients.find(again);
+        result.oneReading = read.lines[i] == read.lines[again]
+                            && (client == read.clients.end()) == (clientAgain == read.clients.end())
+                            && (client == read.clients.end() || client->second.kind == clientAgain->second.kind);
+    }
+    result.contexts = scanner.takeContexts();
+    return result;
+}
+
+}  // namespace
+
+std::vector<PlaceholderContext> placeholderContexts(std::string_view script, std::size_t blockBegin, SqlReading reading,
+                                                    std::string_view substitutionPrefixes)
+{
     const auto linesIn = [](std::string_view lines) {
         return std::size_t(std::count(lines.begin(), lines.end(), '\n'));
     };
-    const std::size_t first = linesIn(linesBefore);
-    const std::size_t blockLines = linesIn(text);
-    // Where the block ends the first time and the second.
-    const std::vector<std::size_t> boundaries{first + blockLines, first + 2 * blockLines};
-    const ScriptLines read = readLines(script, lineEnds, reading, boundaries);
-    const std::vector<bool> foreign = foreignClientLines(script, lineEnds, reading);
-    BlockScanner scanner(script, reading, substitutionPrefixes);
-    // A client command's line that SQL would read as opening something leaves two readings of what follows.
-    bool oneReading = true;
-    std::vector<BlockScanner::Snapshot> snapshots;
-    for (std::size_t i = 0; i < lineEnds.size(); ++i) {
-        if (std::find(boundaries.begin(), boundaries.end(), i) != boundaries.end())
-            snapshots.push_back(scanner.snapshot());
-        const auto found = read.clients.find(i);
-        const bool client = found != read.clients.end();
-        oneReading = oneReading && (!client || scanner.inCode());
-        scanner.scanTo(lineEnds[i], read.lines[i], client ? &found->second : nullptr, !foreign.empty() && foreign[i]);
-        oneReading = oneReading && (!client || scanner.inCode());
-    }
-    snapshots.resize(boundaries.size(), scanner.snapshot());
-    // Repeated for every entry, the block must leave the script as it found it the second time, and read the
-    // first time as every time after: the opening block may leave a statement open that the first ends.
-    oneReading = oneReading && snapshots[0] == snapshots[1] && read.progress[0] == read.progress[1];
-    for (std::size_t i = 0; i < blockLines && oneReading; ++i) {
-        const std::size_t again = first + blockLines + i;
-        const auto client = read.clients.find(first + i);
-        const auto clientAgain = read.clients.find(again);
-        oneReading = read.lines[first + i] == read.lines[again]
-                     && (client == read.clients.end()) == (clientAgain == read.clients.end())
-                     && (client == read.clients.end() || client->second.kind == clientAgain->second.kind);
-    }
-
-    std::vector<PlaceholderContext> contexts = scanner.takeContexts();
+    const std::string_view block = script.substr(blockBegin);
+    const std::size_t first = linesIn(script.substr(0, blockBegin));
+    const std::size_t blockLines = linesIn(block);
+    // A block that begins and ends between commands in code reads for the next entry as for this one.
+    ScriptReading once = readScript(script, reading, substitutionPrefixes, first, blockLines, 1);
+    if (once.backAtCommandStart)
+        return std::move(once.contexts);
+    // Else the block the second time must read as the first, and end where it began; the opening block may
+    // leave a statement open that the first ends.
+    std::string twiceText(script);
+    twiceText.append(block);
+    ScriptReading twice = readScript(twiceText, reading, substitutionPrefixes, first, blockLines, 2);
+    std::vector<PlaceholderContext> contexts = std::move(twice.contexts);
     const std::size_t marks = contexts.size() / 2;
     for (std::size_t k = 0; k < marks; ++k) {
         if (!(contexts[k] == contexts[marks + k]))
             contexts[k] = PlaceholderContext{};
     }
     contexts.resize(marks);
-    if (!oneReading)
+    if (!twice.oneReading)
         std::fill(contexts.begin(), contexts.end(), PlaceholderContext{});
     return contexts;
 }

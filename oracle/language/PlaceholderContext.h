@@ -52,18 +52,18 @@ struct PlaceholderContext {
     bool operator==(const PlaceholderContext&) const = default;
 };
 
-// The context of each placeholder of a block, in order, as the reading reads the block's lines after
-// linesBefore (the opening block), once and again as for the next entry. The texts hold the lines, each
-// followed by '\n'; in the block each placeholder stands as one placeholderMark. A block that does not
-// leave the script in the state it found it in (inside a statement, a literal, a comment or COPY's data),
-// that the second time reads otherwise, and a client command's line that SQL would read as opening
-// something, leave every placeholder Unsafe. So does, as the runner substitutes
-// SQL*Plus's variables in every reading, a placeholder that would continue a variable's name (right after one of
-// substitutionPrefixes and the letters of a name), and one in a client command that keeps its text for later (DEFINE,
-// ACCEPT, a parameter of @ ...).
-std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
-                                                    std::string_view substitutionPrefixes = "&",
-                                                    std::string_view linesBefore = {});
+// The context of each placeholder of a block, in order, as the reading reads the block's lines after the
+// lines before it (the opening block), once and again as for the next entry. The script holds those lines
+// and from blockBegin the block; each line is followed by '\n', and in the block each placeholder stands as
+// one placeholderMark. A block that does not leave the script
+// in the state it found it in (inside a statement, a literal, a comment or COPY's data), that the second
+// time reads otherwise, and a client command's line that SQL would read as opening something, leave every
+// placeholder Unsafe. So does, as the runner substitutes SQL*Plus's variables in every reading, a
+// placeholder that would continue a variable's name (right after one of substitutionPrefixes and the
+// letters of a name), and one in a client command that keeps its text for later (DEFINE, ACCEPT, a
+// parameter of @ ...).
+std::vector<PlaceholderContext> placeholderContexts(std::string_view script, std::size_t blockBegin, SqlReading reading,
+                                                    std::string_view substitutionPrefixes = "&");
 
 // Stands for a placeholder in the text given to placeholderContexts: a byte no SQL syntax uses.
 constexpr char placeholderMark = '\x01';

@@ -8,8 +8,11 @@
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
 
+#include <array>
 #include <map>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace zeltorav::oracle {
 namespace {
@@ -49,16 +52,16 @@ class ScopeReader {
 public:
     explicit ScopeReader(Dialect dialect) : dialect_(dialect), splitter_(dialect) {}
 
-    void read(const std::vector<std::string>& lines)
+    void read(std::string_view lines)
     {
-        for (const std::string& line : lines) {
-            if (prefixUnknown_)
-                return;
-            readLine(line);
-        }
+        for (std::size_t begin = 0, end = lines.find('\n'); end != std::string_view::npos && !prefixUnknown_;
+             begin = end + 1, end = lines.find('\n', begin))
+            readLine(std::string(lines.substr(begin, end - begin)));
     }
 
     bool prefixUnknown() const { return prefixUnknown_; }
+    // How many commands so far may have changed what substitution does.
+    std::size_t changes() const { return changes_; }
     const SubstitutionScope& scope() const { return scope_; }
 
 private:
@@ -101,9 +104,12 @@ private:
     void take(const ScriptCommand& command, bool unknownValue)
     {
         if (command.kind != ScriptCommand::Kind::Client) {
+            changes_ += unknownValue ? 1 : 0;
             uncertain_ = uncertain_ || unknownValue;
             return;
         }
+        if (changesSubstitution(command.client) || command.client == Client::Undefine)
+            ++changes_;
         if (unknownValue && changesSubstitution(command.client))
             return unknownPrefix();
         switch (command.client) {
@@ -173,6 +179,7 @@ private:
     bool unknownValue_ = false;                  // in the command not yet completed
     bool uncertain_ = false;
     bool prefixUnknown_ = false;
+    std::size_t changes_ = 0;
 };
 
 }  // namespace
@@ -182,17 +189,28 @@ bool SubstitutionScope::mayBeDefined(std::string_view upperName) const
     return anyDefined || defined.find(std::string(upperName)) != defined.end();
 }
 
-SubstitutionScope substitutionScopeOf(const std::vector<std::string>& linesBefore,
-                                      const std::vector<std::string>& lines)
+SubstitutionScope substitutionScopeOf(std::string_view linesBefore, std::string_view lines)
 {
     SubstitutionScope scope;
     bool prefixUnknown = false;
-    for (const Dialect dialect : {Dialect::SqlPlus, Dialect::Psql, Dialect::Sqlite}) {
-        ScopeReader reader(dialect);
-        reader.read(linesBefore);
-        // Twice: what the block defines or sets holds for the next entry's block.
-        reader.read(lines);
-        reader.read(lines);
+    constexpr std::array<Dialect, 3> dialects{Dialect::SqlPlus, Dialect::Psql, Dialect::Sqlite};
+    std::vector<ScopeReader> readers(dialects.begin(), dialects.end());
+    {
+        std::vector<std::thread> threads;
+        for (ScopeReader& reader : readers) {
+            threads.emplace_back([&] {
+                reader.read(linesBefore);
+                // What the block defines or sets holds for the next entry's block, when it does anything.
+                const std::size_t before = reader.changes();
+                reader.read(lines);
+                if (reader.changes() != before)
+                    reader.read(lines);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const ScopeReader& reader : readers) {
         prefixUnknown = prefixUnknown || reader.prefixUnknown();
         for (const char prefix : reader.scope().prefixes) {
             if (scope.prefixes.find(prefix) == std::string::npos)

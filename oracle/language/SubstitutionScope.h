@@ -3,7 +3,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zeltorav::oracle {
 
@@ -24,7 +23,7 @@ struct SubstitutionScope {
 // prefix cannot be told (an include of a file the lines name, SET DEFINE with a variable of unknown value),
 // every character SET DEFINE takes may be one; an include of an entry runs the entry's own script, which
 // may do what any script does, and is taken for one that leaves substitution as it was.
-SubstitutionScope substitutionScopeOf(const std::vector<std::string>& linesBefore,
-                                      const std::vector<std::string>& lines);
+// The texts hold lines, each followed by '\n'.
+SubstitutionScope substitutionScopeOf(std::string_view linesBefore, std::string_view lines);
 
 }  // namespace zeltorav::oracle

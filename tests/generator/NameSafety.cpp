@@ -81,6 +81,10 @@ bool isText(const Token& token, std::string_view text)
     return token.text == text;
 }
 
+// What a variable the block does not define holds: whatever the script may have defined it to before; no
+// part of a harmless word.
+constexpr std::string_view definedElsewhere = "_9_";
+
 std::string valueOf(const Token& token, SqlReading reading);
 
 // '...'||'...' standing alone between ( or , and , or ) is one literal of the two values.
@@ -110,8 +114,10 @@ std::vector<Token> withConcatenationsJoined(std::vector<Token> tokens, SqlReadin
             value += valueOf(tokens[next], reading);
             end = next;
         }
+        // A variable of the block's own text may have taken the place of what closed it, with its prefix.
         const bool closed = end + 1 < tokens.size()
-                            && (tokens[end + 1].kind == SqlTokenKind::CloseParenthesis || isText(tokens[end + 1], ","));
+                            && (tokens[end + 1].kind == SqlTokenKind::CloseParenthesis || isText(tokens[end + 1], ",")
+                                || tokens[end + 1].text.find(definedElsewhere) != std::string::npos);
         if (end == i || !closed) {
             joined.push_back(tokens[i]);
             continue;
@@ -273,10 +279,6 @@ std::string compareTokens(std::string_view written, std::string_view harmless, S
     }
     return {};
 }
-
-// What a variable the block does not define holds: whatever the script may have defined it to before; no
-// part of a harmless word.
-constexpr std::string_view definedElsewhere = "_9_";
 
 bool isInclude(oracle::ScriptCommand::ClientKind kind)
 {
@@ -590,8 +592,11 @@ std::string nameSafetyViolation(const TemplateBlock& block, std::string_view ent
         std::string violation = readingViolation(writtenLines, harmlessLines, reading, parts, {}, unknownPrefix);
         if (unknownPrefix) {
             for (const char prefix : everyPrefix()) {
-                if (violation.empty())
-                    violation = readingViolation(writtenLines, harmlessLines, reading, parts, prefix, unknownPrefix);
+                if (!violation.empty())
+                    break;
+                violation = readingViolation(writtenLines, harmlessLines, reading, parts, prefix, unknownPrefix);
+                if (!violation.empty())
+                    violation = "with the prefix " + std::string(1, prefix) + ": " + violation;
             }
         }
         if (!violation.empty())
