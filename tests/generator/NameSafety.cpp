@@ -325,9 +325,10 @@ std::vector<std::string> substitutedLines(const std::vector<std::string>& lines,
         for (const oracle::ScriptCommand& command : commands) {
             using Client = oracle::ScriptCommand::ClientKind;
             if (command.client == Client::Set && oracle::setsDefine(command.sendText)) {
+                // The runner refuses a SET DEFINE it cannot read, but one with a variable's value may set any prefix.
                 if (const auto changed = oracle::defineSettingOf(command.sendText))
                     setting = *changed;
-                else
+                else if (command.sendText.find(definedElsewhere) != std::string::npos)
                     prefixUnknown();
             } else if (command.client == Client::Define) {
                 const auto define = oracle::defineArgumentsOf(command.sendText);
