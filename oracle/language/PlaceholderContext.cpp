@@ -666,10 +666,6 @@ std::vector<bool> foreignClientLines(std::string_view script, const std::vector<
     return foreign;
 }
 
-}  // namespace
-
-namespace {
-
 // The contexts of the marks in the script's lines, and whether the script reads in one way: the block's
 // blockLines lines from first, once or twice, must leave the script where the last of them found it.
 struct ScriptReading {
