@@ -136,6 +136,27 @@ TEST_F(NameContexts, CopyCsvDataStoreEveryNameButTheEndMark)
     EXPECT_EQ(storedOnPostgres("cp"), expected);
 }
 
+// The natural include lines run every migration file by its name, on the database whose client reads them.
+TEST_F(NameContexts, IncludeLinesOfTheDatabasesOwnClientRunEveryFile)
+{
+    createEntries({});
+    work_.writeFile("files/V1__init.sql", "CREATE TABLE v (n int);\n");
+    work_.writeFile("files/V2__data-load.sql", "INSERT INTO v VALUES (2);\n");
+    const struct {
+        const char* perFile;
+        bool postgres;
+    } cases[] = {{"\\i files/<nameExt>\n", true}, {".read files/<nameExt>\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perFile);
+        std::filesystem::remove(work_.path() / "run.db");
+        const auto result =
+            run(c.postgres ? postgresLogon() : "@sqlite:run.db", "", c.perFile, "SELECT n FROM v;\nCOMMIT;\n");
+        EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+        EXPECT_EQ(skippedIn(result.out), std::set<std::string>{}) << result.out;
+        EXPECT_NE(result.out.find("\nn\n-\n2\n1 row selected.\n"), std::string::npos) << result.out;
+    }
+}
+
 struct PrefixCase {
     const char* name;
     std::string opening;
