@@ -129,6 +129,7 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
     case Kind::ClientCommand:
         keepPlainTextOnly(byContext, !context.firstWordCounts);
         noTrailingDash_ = noTrailingDash_ || context.endsLine;
+        noBlankRuns_ = noBlankRuns_ || context.blanksJoin;
         break;
     }
     if (context.inDollarQuote)
@@ -184,6 +185,8 @@ bool NameEscaping::accepts(std::string_view name) const
     if (noCommentStarts_ && name.find("/*") != std::string_view::npos)
         return false;
     if (startsVariable(name))
+        return false;
+    if (noBlankRuns_ && (name.starts_with(' ') || name.ends_with(' ') || name.find("  ") != std::string_view::npos))
         return false;
     // Written, a name of more than two bytes is longer than "\\.".
     if (!endMarks_.empty() && name.size() <= 2) {

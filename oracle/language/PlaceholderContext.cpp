@@ -272,8 +272,9 @@ void BlockScanner::note(PlaceholderContext context)
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;
-        // psql's and the sqlite3 shell's commands go on on no other line.
+        // psql's and the sqlite3 shell's commands go on on no other line, and join their words by one blank.
         context.endsLine = after >= end_ && !isShellCommand(kind);
+        context.blanksJoin = isShellCommand(kind);
         if (keptByClientCommand())
             context.kind = Kind::Unsafe;
     }

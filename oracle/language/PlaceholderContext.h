@@ -40,6 +40,7 @@ struct PlaceholderContext {
     bool foreignClient = false;    // Code: on a line that another database's client takes for its own command
     bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
     bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
+    bool blanksJoin = false;       // ClientCommand: psql or the sqlite3 shell takes the words apart at blanks
     bool substitutes = false;      // the runner replaces &name (SQL*Plus's) in every line it reads
     bool onlyDefined = false;      // ... but only the variables defined by then (psql's and SQLite's readings)
     // COPY data: the line is "\." with endMarkLength bytes of "\." from endMarkFrom written here; -1: never.

@@ -62,6 +62,7 @@ const std::vector<BlockCase> blocks{
     {"LineStartInCode", {"CREATE TABLE t_<ext> (", "<name> int,", "<name>", "<ext>x int);"}, false},
     {"PsqlInclude", {"\\i <nameExt>", "\\ir <name>", "\\echo <nameExt> done"}, false},
     {"SqliteRead", {".read <nameExt>"}, false},
+    {"PsqlEcho", {"\\echo <nameExt> done"}, false},
     // Blocks that start where the opening block leaves the script.
     {"CopyText", {"<nameExt>"}, true, {"CREATE TABLE names (n text);", "COPY names (n) FROM stdin;"}},
     {"CopyTextColumns", {"<name>\t<ext>\t\\N"}, true, {"COPY t (a, b, c) FROM stdin;"}},
@@ -98,7 +99,7 @@ const std::vector<std::string> attacks{
     "E",
 };
 
-const std::vector<std::string> plainNames{"report 2024-01.final_v2.txt", "README", ".profile", "a b", "x-"};
+const std::vector<std::string> plainNames{"report 2024-01.final_v2.txt", "README", ".profile", "a b", "x-", "a  b"};
 
 // Numbers, and words SQL*Plus takes for commands at a line's start.
 const std::vector<std::string> codeWords{"1001.jpg", "42", "007", "1e5", "12a", "rem.txt", "DEF", "r", "$x", "amount"};
@@ -253,8 +254,14 @@ TEST(NameSafetyOfClientLines, IncludeLinesWritePlainFileNamesAsTheyAre)
             EXPECT_FALSE(block.expandInto(splitName(name), out)) << name;
         }
     }
+    // psql joins \echo's words by one blank.
+    const BlockTemplate echo({"\\echo loading <nameExt> now"});
     std::string out;
-    EXPECT_TRUE(BlockTemplate({"\\echo loading <nameExt> now"}).expandInto(splitName("a b.sql"), out));
+    EXPECT_TRUE(echo.expandInto(splitName("a b.sql"), out));
+    for (const std::string name : {"a  b.sql", "a ", " a"}) {
+        out.clear();
+        EXPECT_FALSE(echo.expandInto(splitName(name), out)) << name;
+    }
 }
 
 // SET DEFINE in the opening block makes its character a prefix in the block after it.
