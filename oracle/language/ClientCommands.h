@@ -147,6 +147,8 @@ constexpr ClientCommandRow shellCommand(ClientKind kind, std::string_view word, 
 // ends in " -". The first row that the line's word abbreviates decides. What edits the buffer, writes files,
 // starts programs or administers the instance is not supported.
 inline constexpr std::array sqlPlusCommands{
+    // @, @@ and START: the file is the first word by SQL*Plus's quoting, the parameters after it are read as
+    // DEFINE's values are.
     ClientCommandRow{.kind = Client::StartRelative, .form = Form::Prefix, .word = "@@", .names = NameRule::ByWord},
     ClientCommandRow{.kind = Client::Start, .form = Form::Prefix, .word = "@", .names = NameRule::ByWord},
     ClientCommandRow{.kind = Client::Host, .form = Form::Prefix, .word = "!", .name = "HOST",

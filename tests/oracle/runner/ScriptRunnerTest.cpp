@@ -1,4 +1,5 @@
 #include "common/RunLog.h"
+#include "oracle/runner/ClientHandlers.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "tests/support/PostgresServer.h"
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -419,6 +421,20 @@ TEST_F(SqliteScriptTest, LoadingAMissingScriptNamesThePathAndReason)
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), AllOf(HasSubstr(path("absent.sql")), HasSubstr("No such file or directory")));
     }
+}
+
+// A row that no handler takes would make every run fail: each family's rows are carried out by someone.
+TEST(ClientHandlersTest, EveryRowHasTheHandlerOfItsKind)
+{
+    for (const auto& rows :
+         {std::span<const ClientCommandRow>(sqlPlusCommands), std::span<const ClientCommandRow>(psqlCommands),
+          std::span<const ClientCommandRow>(sqliteShellCommands)}) {
+        for (const ClientCommandRow& row : rows) {
+            SCOPED_TRACE(std::string(row.word));
+            EXPECT_EQ(clientHandlerOf(row.kind).kind, row.kind);
+        }
+    }
+    EXPECT_THROW(clientHandlerOf(ClientKind::None), std::logic_error);
 }
 
 TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)
