@@ -1,9 +1,10 @@
 #include "oracle/language/SubstitutionScope.h"
 
 #include "oracle/language/ClientCommand.h"
+#include "oracle/language/ClientCommands.h"
+#include "oracle/language/CommandArguments.h"
 #include "oracle/language/PlaceholderContext.h"
 #include "oracle/language/ScriptSplitter.h"
-#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
@@ -128,7 +129,7 @@ private:
             }
             return;
         case Client::Undefine:
-            for (const std::string& name : sqlPlusWords(command.sendText))
+            for (const std::string& name : argumentWords(command.sendText, Quoting::SqlPlusValues))
                 values_.erase(sqltext::upperCase(name));
             return;
         case Client::Accept: {

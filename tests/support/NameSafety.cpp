@@ -1,10 +1,10 @@
-#include "tests/generator/NameSafety.h"
+#include "tests/support/NameSafety.h"
 
 #include "common/AsciiCase.h"
 #include "generator/BlockTemplate.h"
 #include "generator/NameParts.h"
+#include "oracle/language/ClientCommands.h"
 #include "oracle/language/ScriptSplitter.h"
-#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlReading.h"
