@@ -145,6 +145,8 @@ constexpr ClientCommandRow shellCommand(ClientKind kind, std::string_view word, 
 // ends in " -". The first row that the line's word abbreviates decides. What edits the buffer, writes files,
 // starts programs or administers the instance is not supported.
 inline constexpr std::array sqlPlusCommands{
+    // @, @@ and START: the file is the first word by SQL*Plus's quoting, the parameters after it are read as
+    // DEFINE's values are.
     ClientCommandRow{.kind = Client::StartRelative, .form = Form::Prefix, .word = "@@", .names = NameRule::ByWord},
     ClientCommandRow{.kind = Client::Start, .form = Form::Prefix, .word = "@", .names = NameRule::ByWord},
     ClientCommandRow{.kind = Client::Host, .form = Form::Prefix, .word = "!", .name = "HOST",
@@ -233,6 +235,10 @@ inline constexpr std::array sqliteShellCommands{
 
 // The first row of the kind; none for ClientKind::None, which is SQL.
 const ClientCommandRow* clientCommandRow(ClientKind kind);
+
+// Whether SQL*Plus may take a line that starts with the word (ASCII letters) for a command of its own, on any
+// dialect and whatever follows the word: a word of sqlPlusCommands or its abbreviation.
+bool abbreviatesSqlPlusCommand(std::string_view word);
 
 // Whether commands of the kind are psql's or the sqlite3 shell's own, which psql's \restrict holds back.
 bool isShellCommand(ClientKind kind);

@@ -191,7 +191,7 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 completed.push_back(
                     takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
                 const ScriptCommand& ended = completed.back();
-                if (dialect_ == Dialect::Psql && endsLine(line.substr(token->end))
+                if (endsLine(line.substr(token->end))
                     && (ended.psql.together ? clientCopyOf(ended.sendText) : copyStreamOf(ended.sendText))
                            == CopyStream::FromClient) {
                     if (streamCopyData_) {
@@ -199,7 +199,8 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                         pendingLines_.clear();
                         return;
                     }
-                    // Its data start on the next line, as psql reads them; the command waits for them.
+                    // Its data start on the next line, as psql reads them; the command waits for them. Where
+                    // the database has no such COPY, it fails with its data, which are never read as SQL.
                     copyInput_ = std::move(completed.back());
                     completed.pop_back();
                     pendingLines_.clear();

@@ -67,8 +67,8 @@ ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind k
 // buffer again after a command already ended, where a "." line ends a command without running it. In psql's
 // dialect a backslash outside quotes starts backslash commands, to the line's end, as psql reads them (\g and
 // its kin send the statement, \if and its kin skip lines); in the sqlite3 shell's a line that starts with a dot
-// is a dot command. A COPY ... FROM STDIN that ends its line takes the lines after it up to a "\." line as its
-// data.
+// is a dot command. On every dialect a COPY ... FROM STDIN that ends its line takes the lines after it up to a
+// "\." line as its data.
 class ScriptSplitter {
 public:
     explicit ScriptSplitter(Dialect dialect);

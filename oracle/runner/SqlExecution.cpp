@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <utility>
 
 namespace zeltorav::oracle {
 namespace {
@@ -39,8 +40,13 @@ void ScriptRun::runSql(const ScriptCommand& command, const std::string& path)
         // but a COPY's unshown.
         if (kind.verb == SqlVerb::Copy
             || (command.psql.together && clientCopyOf(command.sendText) != CopyStream::None)) {
-            const long long rowCount = session->copy(
-                command.sendText, kind, [](std::string&) { return false; }, [this](const QString& row) { write(row); });
+            bool given = false;
+            const CopyInput data = [&](std::string& piece) {
+                piece = command.copyData;
+                return !std::exchange(given, true) && !piece.empty();
+            };
+            const long long rowCount =
+                session->copy(command.sendText, kind, data, [this](const QString& row) { write(row); });
             if (autoCommit())
                 session->commit();
             writeFeedback(kind, rowCount);

@@ -1,4 +1,5 @@
 #include "common/RunLog.h"
+#include "oracle/runner/ClientHandlers.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "tests/support/PostgresServer.h"
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,22 +221,47 @@ TEST_F(SqliteScriptTest, IncludedFilesRunInPlace)
 
 TEST_F(SqliteScriptTest, MissingOrTooDeepIncludesAreErrorLinesAndTheRunGoesOn)
 {
-    // A script that calls itself stops at the depth limit.
-    writeFile(folder_.filePath("self.sql"), "INSERT INTO t VALUES (1);\n@@self\n");
+    // A chain of twenty-one scripts stops at the depth limit.
+    for (int level = 1; level <= 21; ++level)
+        writeFile(folder_.filePath(QStringLiteral("level%1.sql").arg(level)),
+                  QByteArray::fromStdString("INSERT INTO t VALUES (1);\n@@level" + std::to_string(level + 1) + "\n"));
     run("main.sql",
         "CREATE TABLE t (x INTEGER);\n"
         "@@nothing-here.sql\n"
-        "@@self\n"
+        "@@level1\n"
         "INSERT INTO t VALUES (99);\n");
     EXPECT_EQ(script.failedCommands(), 2);
-    EXPECT_EQ(count("t"), 21);  // main's own insert and twenty levels of self.sql
+    EXPECT_EQ(count("t"), 21);  // main's own insert and twenty levels
     const std::ptrdiff_t missing = lineWith(log.lines, "ERROR at line 2 of " + path("main.sql") + ":");
     ASSERT_GE(missing, 0);
     EXPECT_THAT(log.lines[std::size_t(missing) + 1],
                 AllOf(HasSubstr(path("nothing-here.sql")), HasSubstr("No such file or directory")));
-    const std::ptrdiff_t deep = lineWith(log.lines, "ERROR at line 2 of " + path("self.sql") + ":");
+    const std::ptrdiff_t deep = lineWith(log.lines, "ERROR at line 2 of " + path("level20.sql") + ":");
     ASSERT_GE(deep, 0);
     EXPECT_THAT(log.lines[std::size_t(deep) + 1], HasSubstr("at most 20 deep"));
+    EXPECT_THAT(log.lines.back(), "1 row created.");
+}
+
+// Three includes of itself in each run would fan out to 3^20 runs before the depth limit.
+TEST_F(SqliteScriptTest, AScriptThatIncludesItselfFailsThereAndTheRunGoesOn)
+{
+    writeFile(
+        folder_.filePath("fan.sql"),
+        QByteArray::fromStdString("INSERT INTO t VALUES (1);\n@@fan.sql\n@@fan.sql\n@ " + path("fan") + "\n@@inner\n"));
+    writeFile(folder_.filePath("inner.sql"), "INSERT INTO t VALUES (2);\n@@fan\n");
+    run("main.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "@@fan\n"
+        "@@fan\n"
+        "INSERT INTO t VALUES (99);\n");
+    EXPECT_EQ(script.failedCommands(), 8);
+    EXPECT_EQ(count("t"), 5);
+    const std::ptrdiff_t again = lineWith(log.lines, "ERROR at line 2 of " + path("fan.sql") + ":");
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(log.lines[std::size_t(again) + 1], path("fan.sql") + " includes itself; it was not run again.");
+    const std::ptrdiff_t inner = lineWith(log.lines, "ERROR at line 2 of " + path("inner.sql") + ":");
+    ASSERT_GE(inner, 0);
+    EXPECT_EQ(log.lines[std::size_t(inner) + 1], path("fan.sql") + " includes itself; it was not run again.");
     EXPECT_THAT(log.lines.back(), "1 row created.");
 }
 
@@ -419,6 +446,20 @@ TEST_F(SqliteScriptTest, LoadingAMissingScriptNamesThePathAndReason)
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), AllOf(HasSubstr(path("absent.sql")), HasSubstr("No such file or directory")));
     }
+}
+
+// A row that no handler takes would make every run fail: each family's rows are carried out by someone.
+TEST(ClientHandlersTest, EveryRowHasTheHandlerOfItsKind)
+{
+    for (const auto& rows :
+         {std::span<const ClientCommandRow>(sqlPlusCommands), std::span<const ClientCommandRow>(psqlCommands),
+          std::span<const ClientCommandRow>(sqliteShellCommands)}) {
+        for (const ClientCommandRow& row : rows) {
+            SCOPED_TRACE(std::string(row.word));
+            EXPECT_EQ(clientHandlerOf(row.kind).kind, row.kind);
+        }
+    }
+    EXPECT_THROW(clientHandlerOf(ClientKind::None), std::logic_error);
 }
 
 TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)

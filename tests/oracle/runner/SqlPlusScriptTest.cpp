@@ -121,14 +121,12 @@ TEST(SqlPlusVariables, OnlySqlPlusDialectAsksForUndefinedVariables)
     for (const auto kind : {ScratchDatabase::Kind::Sqlite, ScratchDatabase::Kind::OdbcSqlite}) {
         const ScratchDatabase database{kind, "sqlplus_asking"};
         SCOPED_TRACE(database.name());
-        TOracleSession session;
-        session.setLogon(QString(), QString(), database.prepare());
-        session.LogOn();
-        TOracleScript script(&session);
-        RecordingRunLog log;
+        testsupport::ScriptRunFixture run;
+        run.logOn(QString(), QString(), database.prepare());
+        TOracleScript& script = run.script;
+        RecordingRunLog& log = run.log;
         TypedAnswers input;
         input.answers = {"typed"};
-        script.setOutput(&log);
         script.setInput(&input);
         script.Lines = {"PROMPT &nobody"};
         script.Execute();
