@@ -97,27 +97,32 @@ private:
     // first, the "\." line, none of them echoed.
     void skipCopyData(const ScriptCommand& command)
     {
-        if (dialect_ != Dialect::Psql || command.kind != ScriptCommand::Kind::Sql
-            || copyStreamOf(command.sendText) != CopyStream::FromClient)
+        if (command.kind != ScriptCommand::Kind::Sql || copyStreamOf(command.sendText) != CopyStream::FromClient)
             return;
+        // Only a ';' ends a COPY that takes data lines, not the script's end or a "/" line.
+        const std::size_t sent = command.echoText.find(command.sendText);
+        if (sent == std::string::npos
+            || command.echoText.find(';', sent + command.sendText.size()) == std::string::npos) {
+            check(command.copyData.empty(), "a COPY that no ';' ended took data lines " + visible(command.copyData));
+            return;
+        }
         const std::size_t copyLine = script_.lineOf(cursor_ - 1);
         const std::size_t lineEnd = script_.lineStart(copyLine) + script_.line(copyLine).size();
         SqlLexer rest(dialect_);
         if (!onlySkippedText(rest, cursor_, lineEnd) || rest.insideLiteralOrComment()) {
-            check(command.copyData.empty(),
-                  "psql: a COPY followed on its line took data lines " + visible(command.copyData));
+            check(command.copyData.empty(), "a COPY followed on its line took data lines " + visible(command.copyData));
             return;
         }
         std::size_t next = copyLine + 1;
         std::string data;
         while (data.size() < command.copyData.size() && next < script_.lineCount())
             data += script_.line(next++) + '\n';
-        check(data == command.copyData, "psql: the COPY at line " + std::to_string(command.firstLine) + " took "
+        check(data == command.copyData, "the COPY at line " + std::to_string(command.firstLine) + " took "
                                             + visible(command.copyData) + " instead of the lines after it "
                                             + visible(data));
         if (next < script_.lineCount()) {
             check(script_.line(next) == "\\.",
-                  "psql: COPY data end before a line that is no \\. line: " + visible(script_.line(next)));
+                  "COPY data end before a line that is no \\. line: " + visible(script_.line(next)));
             ++next;
         }
         cursor_ = next < script_.lineCount() ? script_.lineStart(next) : script_.text().size();

@@ -546,24 +546,28 @@ std::string psqlReferenceViolation(const std::vector<std::string>& harmless, Sql
             }
         }
     }
-    oracle::SqlLexer lexer(oracle::Dialect::Psql, oracle::backslashStringsOf(reading));
-    std::vector<std::string> read;
-    for (const std::string& line : harmless) {
-        const oracle::PsqlLine psqlLine = oracle::readPsqlLine(line, lexer, &variables);
-        std::string text = psqlLine.sql;
-        std::string_view rest = psqlLine.backslashes;
-        while (!rest.empty()) {
-            const oracle::PsqlBackslashCommand command = oracle::readBackslashCommand(rest, &variables);
-            for (const std::string& argument : command.arguments)
-                text += ' ' + argument;
-            rest = oracle::sqltext::trimLeft(rest.substr(command.consumed));
+    // The lines as psql reads them, with the variables or without: only the references may differ.
+    const auto readAs = [&](const oracle::PsqlVariables* known) {
+        oracle::SqlLexer lexer(oracle::Dialect::Psql, oracle::backslashStringsOf(reading));
+        std::vector<std::string> read;
+        for (const std::string& line : harmless) {
+            const oracle::PsqlLine psqlLine = oracle::readPsqlLine(line, lexer, known);
+            std::string text = psqlLine.sql;
+            std::string_view rest = psqlLine.backslashes;
+            while (!rest.empty()) {
+                const oracle::PsqlBackslashCommand command = oracle::readBackslashCommand(rest, known);
+                for (const std::string& argument : command.arguments)
+                    text += ' ' + argument;
+                rest = oracle::sqltext::trimLeft(rest.substr(command.consumed));
+            }
+            read.push_back(std::move(text));
+            lexer.startText(std::string_view(line).substr(0, line.size() - psqlLine.backslashes.size()));
+            while (lexer.next()) {
+            }
         }
-        read.push_back(std::move(text));
-        lexer.startText(psqlLine.sql);
-        while (lexer.next()) {
-        }
-    }
-    if (harmlessWordsIn(read) != harmlessWordsIn(harmless))
+        return read;
+    };
+    if (harmlessWordsIn(readAs(&variables)) != harmlessWordsIn(readAs(nullptr)))
         return "a placeholder stands in a reference to a psql variable";
     return {};
 }
