@@ -99,17 +99,22 @@ private:
     {
         if (command.kind != ScriptCommand::Kind::Sql || copyStreamOf(command.sendText) != CopyStream::FromClient)
             return;
-        // Only a ';' ends a COPY that takes data lines, not the script's end or a "/" line.
+        // Only a ';' ends a COPY that takes data lines, not the script's end or a "/" line, and nothing but
+        // blanks and comments may follow it on its line, not even another ';'.
         const std::size_t sent = command.echoText.find(command.sendText);
-        if (sent == std::string::npos
-            || command.echoText.find(';', sent + command.sendText.size()) == std::string::npos) {
+        const std::size_t semicolon =
+            sent == std::string::npos ? sent : command.echoText.find(';', sent + command.sendText.size());
+        if (semicolon == std::string::npos) {
             check(command.copyData.empty(), "a COPY that no ';' ended took data lines " + visible(command.copyData));
             return;
         }
-        const std::size_t copyLine = script_.lineOf(cursor_ - 1);
+        const std::size_t afterSemicolon = cursor_ - command.echoText.size() + semicolon + 1;
+        const std::size_t copyLine = script_.lineOf(afterSemicolon - 1);
         const std::size_t lineEnd = script_.lineStart(copyLine) + script_.line(copyLine).size();
         SqlLexer rest(dialect_);
-        if (!onlySkippedText(rest, cursor_, lineEnd) || rest.insideLiteralOrComment()) {
+        rest.startText(std::string_view(script_.text()).substr(afterSemicolon, lineEnd - afterSemicolon));
+        const bool followed = rest.next().has_value();
+        if (followed || rest.insideLiteralOrComment()) {
             check(command.copyData.empty(), "a COPY followed on its line took data lines " + visible(command.copyData));
             return;
         }
