@@ -41,7 +41,7 @@ void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const 
         writer.writeLine(line);
 
     const SearchPattern pattern = splitPattern(job.dirPath + job.filesMask);
-    const ListedNames listed = listMatchingEntries(pattern, outputFiles(job, pattern), progress);
+    const ListedNames listed = listMatchingEntries(pattern, job.order, outputFiles(job, pattern), progress);
     const std::int64_t processed =
         writeEntryBlocks(listed, BlockTemplate(job.perFile, "\r\n", job.opening), writer, log, progress);
 
