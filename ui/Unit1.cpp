@@ -10,6 +10,7 @@
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
 #include "ui/ActionInputGate.h"
+#include "ui/EntryOrderMenu.h"
 #include "ui/LogView.h"
 #include "ui/MemoLines.h"
 #include "ui/RunProgressBox.h"
@@ -112,6 +113,7 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     ui_->edtDirPath->setText(fromUtf8(jobDefaults::dirPath));
     ui_->edtFilesMask->setText(fromUtf8(jobDefaults::filesMask));
     ui_->edtScriptPath->setText(fromUtf8(jobDefaults::outputPath));
+    entryOrder_ = new EntryOrderMenu(*ui_->edtFilesMask);
 
     // The opening and closing editors start small; the per-file editor takes what is left.
     ui_->Splitter1->setStretchFactor(0, 0);
@@ -263,6 +265,7 @@ GenerationJob TForm1::generationJob() const
     job.dirPath = ui_->edtDirPath->text().toStdString();
     job.filesMask = ui_->edtFilesMask->text().toStdString();
     job.outputPath = ui_->edtScriptPath->text().toStdString();
+    job.order = entryOrder_->order();
     job.opening = memoLines(*ui_->memBegin);
     job.perFile = memoLines(*ui_->memOnFile);
     job.closing = memoLines(*ui_->memEnd);

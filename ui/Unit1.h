@@ -24,6 +24,7 @@ class TOracleSession;
 
 namespace zeltorav::ui {
 
+class EntryOrderMenu;
 class RunProgressBox;
 
 // The program's one window: the inputs of a run, the three template editors and the run log.
@@ -68,6 +69,8 @@ private:
     oracle::TOracleLogon* OracleLogon1;
     oracle::TOracleScript* OracleScript1;
     ScriptQuestionBox scriptQuestions_{*this};
+    // The files mask's choice of order; its edit owns it.
+    EntryOrderMenu* entryOrder_ = nullptr;
     bool shownBefore_ = false;
     // The progress box of the action under way, which it owns; nullptr between actions.
     RunProgressBox* progressBox_ = nullptr;
