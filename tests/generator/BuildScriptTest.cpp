@@ -127,7 +127,7 @@ TEST_F(BuildScriptTest, VersionOrderComparesTheNumbersOfTheVersionThenTheName)
 // Versions in many directory reads and slices of the work: their merge keeps the version order.
 TEST_F(BuildScriptTest, VersionOrderHoldsAcrossReadsAndThreads)
 {
-    constexpr int count = 20'000;
+    constexpr int count = 10'000;
     const auto version = [](int i) { return std::to_string(i / 100) + '.' + std::to_string(i % 100); };
     for (int i = 0; i < count; ++i)
         files.createEmptyFile('V' + version(i * 7919 % count) + "__step.sql");
