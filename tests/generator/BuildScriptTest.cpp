@@ -128,7 +128,7 @@ TEST_F(BuildScriptTest, VersionOrderComparesTheNumbersOfTheVersionThenTheName)
 TEST_F(BuildScriptTest, VersionOrderHoldsAcrossReadsAndThreads)
 {
     constexpr int count = 10'000;
-    const auto version = [](int i) { return std::to_string(i / 100) + '.' + std::to_string(i % 100); };
+    const auto version = [](int i) { return std::to_string(i / 1000) + '.' + std::to_string(i % 1000); };
     for (int i = 0; i < count; ++i)
         files.createEmptyFile('V' + version(i * 7919 % count) + "__step.sql");
     auto job = jobFor(files.dir());
