@@ -117,46 +117,58 @@ void addOptions(QCommandLineParser& parser)
         parser.addOption(QCommandLineOption(optionName(option.name), QString(), optionName(option.valueName)));
 }
 
-// QCommandLineParser names an unknown option without its dashes and its value, and words a missing value
-// its own way; the message names the argument as it was given.
-std::string whatIsWrong(const QCommandLineParser& parser, const std::vector<std::string>& arguments)
+// Whether the text stands among the arguments other than as an option's value.
+bool givenNotAsValue(const QCommandLineParser& parser, const std::vector<std::string>& arguments,
+                     const std::string& text)
 {
-    const auto argumentWhere = [&](auto condition) {
-        return std::find_if(arguments.begin(), arguments.end(), condition);
-    };
-    if (!parser.unknownOptionNames().isEmpty()) {
-        const std::string unknown = textAsBytes(parser.unknownOptionNames().front());
+    const auto given = std::count(arguments.begin(), arguments.end(), text);
+    qsizetype asValues = 0;
+    for (const auto& option : valueOptions)
+        asValues += parser.values(optionName(option.name)).count(bytesAsText(text));
+    return given > asValues;
+}
+
+// QCommandLineParser names an unknown option without its dashes and its value, words a missing value its
+// own way, and does not say where each problem stands; the message names the first wrong argument as it
+// was given. An argument is found by its text, so one that is also an earlier option's value counts from
+// there, which can only change which of several wrong arguments is named.
+std::optional<std::string> firstProblem(const QCommandLineParser& parser, bool parsed,
+                                        const std::vector<std::string>& arguments)
+{
+    auto first = arguments.end();
+    const auto note = [&](auto isIt) { first = std::find_if(arguments.begin(), first, isIt); };
+    for (const QString& name : parser.unknownOptionNames()) {
+        const std::string unknown = textAsBytes(name);
         // A single dash runs short options together ("-hx"); two start a long one.
-        const auto given = argumentWhere([&](const std::string& argument) {
+        note([&](const std::string& argument) {
             return argument.starts_with("--")
                        ? longOptionName(argument) == unknown
                        : argument.starts_with('-') && argument.find(unknown, 1) != std::string::npos;
         });
-        return "unknown argument: " + shownArgument(*given);
     }
-    // Else a value after a flag ("--quiet=yes", "--h=x") or none after the last option.
-    const auto flagWithValue = argumentWhere([](const std::string& argument) {
-        const std::string_view name = longOptionName(argument);
-        return argument.find('=') != std::string::npos && (isFlagOption(name) || name == "h");
-    });
-    if (flagWithValue != arguments.end())
-        return "unknown argument: " + shownArgument(*flagWithValue);
-    return "the option " + arguments.back() + " needs a value";
-}
-
-// What QCommandLineParser takes and this command line refuses: "--" ending the options (nothing could
-// follow it) and "--h" for -h. Each counts only where it was not an option's value.
-std::optional<std::string> refusedArgument(const QCommandLineParser& parser, const std::vector<std::string>& arguments)
-{
+    // The window's logon argument works here too; no other argument stands on its own.
+    for (const QString& positional : parser.positionalArguments()) {
+        const std::string text = textAsBytes(positional);
+        if (!oracle::userIdLogonText(text))
+            note([&](const std::string& argument) { return argument == text; });
+    }
+    // QCommandLineParser takes "--" as the end of the options and "--h" for -h; here both are unknown.
     for (const std::string refused : {"--", "--h"}) {
-        const auto given = std::count(arguments.begin(), arguments.end(), refused);
-        qsizetype asValues = 0;
-        for (const auto& option : valueOptions)
-            asValues += parser.values(optionName(option.name)).count(bytesAsText(refused));
-        if (given > asValues)
-            return refused;
+        if (givenNotAsValue(parser, arguments, refused))
+            note([&](const std::string& argument) { return argument == refused; });
     }
-    return std::nullopt;
+    if (!parsed) {
+        // Else the parser found a value after a flag ("--quiet=yes", "--h=x"), or none after the last option.
+        note([](const std::string& argument) {
+            const std::string_view name = longOptionName(argument);
+            return argument.find('=') != std::string::npos && (isFlagOption(name) || name == "h");
+        });
+        if (first == arguments.end())
+            return "the option " + arguments.back() + " needs a value";
+    }
+    if (first == arguments.end())
+        return std::nullopt;
+    return "unknown argument: " + shownArgument(*first);
 }
 
 }  // namespace
@@ -196,20 +208,16 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& arguments)
     QStringList texts{QStringLiteral("zeltorav")};
     for (const auto& argument : arguments)
         texts.append(bytesAsText(argument));
-    if (!parser.parse(texts))
-        throw UsageError(whatIsWrong(parser, arguments));
-    if (const std::optional<std::string> refused = refusedArgument(parser, arguments))
-        throw UsageError("unknown argument: " + *refused);
+    const bool parsed = parser.parse(texts);
+    if (const std::optional<std::string> problem = firstProblem(parser, parsed, arguments))
+        throw UsageError(*problem);
 
     BatchOptions options;
-    // The window's logon argument works here too; the first counts.
+    // Only UserId= arguments are left here; the first counts.
     std::optional<std::string> userId;
     for (const QString& positional : parser.positionalArguments()) {
         const std::string argument = textAsBytes(positional);
-        const std::optional<std::string_view> value = oracle::userIdLogonText(argument);
-        if (!value)
-            throw UsageError("unknown argument: " + shownArgument(argument));
-        if (!userId)
+        if (const std::optional<std::string_view> value = oracle::userIdLogonText(argument); value && !userId)
             userId = std::string(*value);
     }
     // The last of --help and --version counts.

@@ -94,6 +94,7 @@ TEST_F(BatchModeTest, ExitStatuses)
         {{"--batch", "-hx"}, 2, "unknown argument: -hx"},
         {{"--batch", "--h"}, 2, "unknown argument: --h"},
         {{"--batch", "--"}, 2, "unknown argument: --"},
+        {{"--batch", "stray", "--bogus", "--dir"}, 2, "unknown argument: stray"},
         {{"--batch", "--order", "Version"}, 2, "the option --order takes name or version, not Version"},
         {{"--batch", "--begin", "missing.sql"}, 1, "Cannot read the template file missing.sql: No such file"},
         {{"--batch", "--out", "no/such/dir/x.sql"}, 1, "Cannot create the script file no/such/dir/x.sql"},
