@@ -6,6 +6,7 @@
 #include "support/RecordingRunLog.h"
 #include "support/ScratchDatabases.h"
 #include "support/SleepInterrupter.h"
+#include "support/TurnCountingProxy.h"
 
 #include <QTemporaryDir>
 
@@ -27,6 +28,7 @@ using testsupport::PostgresServer;
 using testsupport::postgresDatabase;
 using testsupport::runProgramOrThrow;
 using testsupport::SleepInterrupter;
+using testsupport::TurnCountingProxy;
 using testsupport::writeFile;
 using ::testing::AllOf;
 using ::testing::Contains;
@@ -271,6 +273,38 @@ TEST(PipelineRollbackTest, ALostConnectionEndsTheRunAtTheFirstCommandItFails)
     EXPECT_THAT(log.lines, Not(Contains(HasSubstr("ERROR"))));
     EXPECT_FALSE(session.Connected());
     EXPECT_EQ(rowsOf("pipeline_loss", "kept"), "1\n");
+}
+
+// The client's round trips for a script of that many INSERTs after its table, counted between the logon and
+// the logoff: each INSERT one round trip without Pipelining, command and savepoint in one message; none of
+// its own with it.
+TEST(RoundTripTest, EachCommandCostsOneRoundTripWithoutPipeliningAndNoneOfItsOwnWithIt)
+{
+    PostgresServer& server = PostgresServer::shared();
+    const auto turnsFor = [&](int inserts, bool pipelining) {
+        server.recreateDatabase("round_trips");
+        const TurnCountingProxy proxy(server.port());
+        TOracleSession session;
+        session.Pipelining = pipelining;
+        logOnAsPostgresSuperuser(session, QStringLiteral("postgresql://127.0.0.1:%1/round_trips").arg(proxy.port()));
+        std::vector<std::string> lines{"CREATE TABLE t (id int);"};
+        for (int id = 1; id <= inserts; ++id)
+            lines.push_back("INSERT INTO t VALUES (" + std::to_string(id) + ");");
+        lines.push_back("COMMIT;");
+        TOracleScript script(&session);
+        RecordingRunLog log;
+        script.setOutput(&log);
+        script.Lines = lines;
+        const long before = proxy.turns();
+        script.Execute();
+        const long turns = proxy.turns() - before;
+        session.LogOff();
+        EXPECT_EQ(script.failedCommands(), 0);
+        EXPECT_EQ(rowsOf("round_trips", "(SELECT count(*) FROM t) c"), std::to_string(inserts) + "\n");
+        return turns;
+    };
+    EXPECT_EQ(turnsFor(40, false) - turnsFor(20, false), 20);
+    EXPECT_LE(turnsFor(40, true) - turnsFor(20, true), 1);
 }
 
 }  // namespace
