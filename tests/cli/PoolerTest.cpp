@@ -1,10 +1,10 @@
 // The program in batch mode through a real pgbouncer: a pooler hands each transaction whatever server
 // connection is free and may reset it in between, so nothing a run keeps may outlive a transaction.
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/PgBouncer.h"
-#include "support/PostgresServer.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PgBouncer.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // and files, TLS, and several hosts.
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/LoopbackSocket.h"
-#include "support/PostgresServer.h"
-#include "support/RecordingRunLog.h"
-#include "support/TempDirectory.h"
+#include "tests/support/LoopbackSocket.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/TempDirectory.h"
 
 #include <QSqlQuery>
 #include <QUrl>

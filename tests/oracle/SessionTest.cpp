@@ -1,10 +1,10 @@
 #include "oracle/secrets/DatabaseText.h"
 #include "oracle/session/BackendType.h"
 #include "oracle/session/Session.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
-#include "support/QtPrinting.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/ScratchDatabases.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>

@@ -1,6 +1,6 @@
-#include "support/PgBouncer.h"
+#include "tests/support/PgBouncer.h"
 
-#include "support/LoopbackSocket.h"
+#include "tests/support/LoopbackSocket.h"
 
 #include <chrono>
 #include <fstream>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/ChildProcess.h"
-#include "support/PostgresServer.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/TempDirectory.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "support/PostgresServer.h"
+#include "tests/support/PostgresServer.h"
 
-#include "support/ChildProcess.h"
-#include "support/LoopbackSocket.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackSocket.h"
 
 #include <cerrno>
 #include <cstring>

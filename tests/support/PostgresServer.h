@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/ChildProcess.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDirectory.h"
 
 #include <optional>
 #include <string>

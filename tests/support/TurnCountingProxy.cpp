@@ -1,4 +1,4 @@
-#include "support/TurnCountingProxy.h"
+#include "tests/support/TurnCountingProxy.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/Descriptor.h"
-#include "support/LoopbackSocket.h"
+#include "tests/support/Descriptor.h"
+#include "tests/support/LoopbackSocket.h"
 
 #include <atomic>
 #include <thread>

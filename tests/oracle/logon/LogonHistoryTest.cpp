@@ -1,7 +1,7 @@
 #include "oracle/logon/LogonHistory.h"
 #include "oracle/secrets/ConnectionSecrets.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

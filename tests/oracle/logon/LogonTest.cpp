@@ -2,10 +2,10 @@
 #include "oracle/logon/Logon.h"
 #include "oracle/logon/LogonHistory.h"
 #include "oracle/session/Session.h"
-#include "support/LogonDialogDriver.h"
-#include "support/PostgresServer.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,11 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/ChildProcess.h"
-#include "support/PostgresServer.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QTemporaryDir>
 
@@ -84,11 +85,11 @@ TEST_P(PsqlConformanceTest, TheServerGetsWhatPsqlSends)
         const std::string name = pipelining ? "conformance_zeltorav" : "conformance_alone";
         const QString database = postgresDatabase(name);
         server.logStatementsOf(name);
-        TOracleSession session;
+        testsupport::ScriptRunFixture run;
+        TOracleSession& session = run.session;
+        TOracleScript& script = run.script;
+        RecordingRunLog& log = run.log;
         session.Pipelining = pipelining;
-        TOracleScript script(&session);
-        RecordingRunLog log;
-        script.setOutput(&log);
         logOnAsPostgresSuperuser(session, database);
         script.loadLinesFromFile(file.toStdString());
         script.Execute();

@@ -1,6 +1,6 @@
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/secrets/LogonString.h"
-#include "support/QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
