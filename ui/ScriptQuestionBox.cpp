@@ -1,5 +1,7 @@
 #include "ui/ScriptQuestionBox.h"
 
+#include "ui/WaitCursor.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -17,6 +19,7 @@ std::optional<std::string> ScriptQuestionBox::accept(const std::string& prompt, 
 
 std::optional<std::string> ScriptQuestionBox::ask(const std::string& label, bool hidden)
 {
+    const WaitCursor::Lifted answering;
     QInputDialog box(&parent_);
     box.setObjectName(QStringLiteral("ScriptQuestionBox"));
     box.setWindowTitle(QStringLiteral("Script input"));

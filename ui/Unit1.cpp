@@ -13,10 +13,10 @@
 #include "ui/LogView.h"
 #include "ui/MemoLines.h"
 #include "ui/RunProgressBox.h"
+#include "ui/WaitCursor.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
@@ -66,6 +66,7 @@ public:
 // Modal for the whole application, as the run waits on the user-interface thread until it is closed.
 void showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const std::string& text)
 {
+    const WaitCursor::Lifted answering;
     QMessageBox box(icon, caption, boxText(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
@@ -129,13 +130,6 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     // Qt gives no widget the focus by itself when the window first becomes active.
     order[0]->setFocus(Qt::OtherFocusReason);
 
-    // The session says when it waits for the database: a logon, a command.
-    connect(OracleSession1, &oracle::TOracleSession::busyChanged, this, [](bool busy) {
-        if (busy)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QGuiApplication::restoreOverrideCursor();
-    });
     // A long command on SQLite lets the window in meanwhile, so that Stop can interrupt it.
     repaint_.beforeEach([this] {
         if (progressBox_)
@@ -189,6 +183,7 @@ void TForm1::Button1Click()
 {
     {
         const ActionInputGate gate(*this);
+        const WaitCursor waiting;
         RunProgressBox progress(this);
         connect(&progress, &RunProgressBox::stopRequested, this, &TForm1::stopAction);
         progressBox_ = &progress;
