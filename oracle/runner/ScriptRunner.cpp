@@ -143,8 +143,21 @@ void TOracleScript::Execute()
     output_.forgetSecrets();
     buffer_.reset();
     newValues_.clear();
+    std::int64_t bytes = 0;
+    for (const std::string& line : Lines)
+        bytes += std::int64_t(line.size()) + 1;
+    scriptBytes_ = bytes;
+    scriptBytesRead_ = 0;
     std::size_t next = 0;
-    runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
+    runLines(
+        [this, &next]() -> const std::string* {
+            if (next == Lines.size())
+                return nullptr;
+            const std::string& line = Lines[next++];
+            scriptBytesRead_.fetch_add(std::int64_t(line.size()) + 1, std::memory_order_relaxed);
+            return &line;
+        },
+        FileName, 0);
     pipeline_.drain();
     if (stopRequested_)
         endStoppedRun();

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,7 +61,12 @@ public:
     // named none.
     std::optional<int> exitStatus() const;
 
-    // Called after each command of a run, so that a caller can show progress or keep a window live.
+    // How much of its own lines (not of its includes) the run under way has read, and their size, in bytes
+    // with a line end each. Safe from another thread.
+    std::int64_t scriptBytesRead() const { return scriptBytesRead_.load(std::memory_order_relaxed); }
+    std::int64_t scriptBytes() const { return scriptBytes_.load(std::memory_order_relaxed); }
+
+    // Called after each command of a run, so that a caller can show progress.
     using CommandProgress = std::function<void(int commandsRun, int failedCommands)>;
     void setProgress(CommandProgress progress);
     // Who answers ACCEPT and is asked for variables the script has not defined; nullptr: nobody.
@@ -158,6 +164,8 @@ private:
     std::atomic<bool> stopRequested_ = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
     CommandProgress progress_;
+    std::atomic<std::int64_t> scriptBytesRead_ = 0;
+    std::atomic<std::int64_t> scriptBytes_ = 0;
     CommandPipeline pipeline_;
 };
 
