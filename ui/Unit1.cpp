@@ -6,6 +6,7 @@
 #include "generator/JobDefaults.h"
 #include "oracle/AutoExecution.h"
 #include "oracle/logon/Logon.h"
+#include "oracle/logon/OwnerThread.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
 #include "templates/TemplateFiles.h"
@@ -28,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Outside any namespace, as Qt's macro asks: the icon lives in a static library.
 static void loadIconResource()
@@ -63,7 +65,23 @@ public:
     GenerationStopped() : std::runtime_error("Script generation stopped; the script was not saved.") {}
 };
 
-// Modal for the whole application, as the run waits on the user-interface thread until it is closed.
+// A message's lines, as the log keeps them.
+std::vector<std::string> logLinesOf(std::string_view text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+// Modal for the whole application: the run waits for the answer.
 void showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const std::string& text)
 {
     const WaitCursor::Lifted answering;
@@ -80,14 +98,9 @@ TForm1::TForm1(QWidget* parent) : TForm1(parent, std::nullopt) {}
 TForm1::TForm1(const std::filesystem::path& templateFolder, QWidget* parent) : TForm1(parent, templateFolder) {}
 
 TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& templateFolder)
-    : QWidget(parent), ui_(setUpForm(*this)), runLog_(*ui_->memInfo, repaint_),
-      OracleSession1(new oracle::TOracleSession(this)), OracleLogon1(new oracle::TOracleLogon(OracleSession1, this)),
-      OracleScript1(new oracle::TOracleScript(OracleSession1, this))
+    : QWidget(parent), ui_(setUpForm(*this)), runLog_(*ui_->memInfo, repaint_)
 {
-    OracleSession1->setObjectName(QStringLiteral("OracleSession1"));
-    OracleLogon1->setObjectName(QStringLiteral("OracleLogon1"));
-    OracleScript1->setObjectName(QStringLiteral("OracleScript1"));
-    OracleScript1->setInput(&scriptQuestions_);
+    makeDatabaseComponents();
 
     loadIconResource();
     setWindowIcon(QIcon(QStringLiteral(":/zeltorav/zeltorav.svg")));
@@ -130,23 +143,13 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     // Qt gives no widget the focus by itself when the window first becomes active.
     order[0]->setFocus(Qt::OtherFocusReason);
 
-    // A long command on SQLite lets the window in meanwhile, so that Stop can interrupt it.
     repaint_.beforeEach([this] {
-        if (progressBox_)
-            progressBox_->refresh();
-    });
-    OracleSession1->whileWaiting([this] {
-        if (progressBox_)
-            progressBox_->showCommands(OracleScript1->commandsRun(), OracleScript1->failedCommands());
-        repaint_.ifDue();
-    });
-    OracleScript1->setProgress([this](int commandsRun, int commandsFailed) {
-        if (progressBox_)
-            progressBox_->showCommands(commandsRun, commandsFailed);
-        repaint_.ifDue();
-        // A stop asked for before the run began finds the runner only now.
-        if (stopRequested_)
-            OracleScript1->requestStop();
+        if (progressBox_ == nullptr)
+            return;
+        // Read here, not after each command: a long command shows how far the script had got before it.
+        progress_.scriptBytesRead = OracleScript1->scriptBytesRead();
+        progress_.scriptBytes = OracleScript1->scriptBytes();
+        progressBox_->refresh();
     });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // Enter in an edit box runs the action, as a default button would in a dialog.
@@ -156,7 +159,42 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
     FormCreate(templateFolder);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    actionThread_.call([this] {
+        OracleScript1.reset();
+        OracleSession1.reset();
+    });
+}
+
+void TForm1::makeDatabaseComponents()
+{
+    actionThread_.call([this] {
+        OracleSession1 = std::make_unique<oracle::TOracleSession>();
+        OracleScript1 = std::make_unique<oracle::TOracleScript>(OracleSession1.get());
+        OracleSession1->setObjectName(QStringLiteral("OracleSession1"));
+        OracleScript1->setObjectName(QStringLiteral("OracleScript1"));
+        OracleScript1->setInput(&scriptQuestions_);
+        OracleScript1->setProgress([this](int commandsRun, int commandsFailed) {
+            progress_.commandsRun = commandsRun;
+            progress_.commandsFailed = commandsFailed;
+            // A stop asked for before the run began finds the runner only now.
+            if (stopRequested_)
+                OracleScript1->requestStop();
+        });
+    });
+    OracleLogon1 = new oracle::TOracleLogon(OracleSession1.get(), this);
+    OracleLogon1->setObjectName(QStringLiteral("OracleLogon1"));
+}
+
+bool TForm1::RunLogon::Execute()
+{
+    std::optional<WaitCursor::Lifted> answering;
+    oracle::onThreadOf(window_, [&] { answering.emplace(); });
+    const bool confirmed = window_.OracleLogon1->Execute();
+    oracle::onThreadOf(window_, [&] { answering.reset(); });
+    return confirmed;
+}
 
 void TForm1::FormCreate(const std::optional<std::filesystem::path>& templateFolder)
 {
@@ -184,19 +222,26 @@ void TForm1::Button1Click()
     {
         const ActionInputGate gate(*this);
         const WaitCursor waiting;
-        RunProgressBox progress(this);
+        progress_.step = ActionProgress::Step::Starting;
+        RunProgressBox progress(this, progress_);
         connect(&progress, &RunProgressBox::stopRequested, this, &TForm1::stopAction);
         progressBox_ = &progress;
         stopRequested_ = false;
+        showOutputPage();
+        const Action action{generationJob(), ui_->cbxAutoExecute->isChecked(),
+                            ui_->edtScriptPath->text().toStdString()};
         try {
-            runAction();
+            actionThread_.run([&] { runAction(action); });
+            runLog_.moveCaretToEnd();
         } catch (const GenerationStopped& stopped) {
             runLog_.append(stopped.what());
             runLog_.moveCaretToEnd();
         } catch (const std::exception& error) {
+            repaint_.stop();
             progress.hide();
             showError(error.what());
         }
+        repaint_.stop();
         progress.hide();
         progressBox_ = nullptr;
     }
@@ -204,22 +249,43 @@ void TForm1::Button1Click()
         close();
 }
 
-void TForm1::runAction()
+void TForm1::runAction(const Action& action)
 {
-    showOutputPage();
+    writeScript(action.job);
+    if (action.autoExecute) {
+        progress_.commandsRun = 0;
+        progress_.commandsFailed = 0;
+        progress_.step = ActionProgress::Step::Running;
+        autoExecuteScript(action.scriptPath);
+    }
+}
+
+void TForm1::writeScript(const GenerationJob& job)
+{
     const ProgressReport progress = [this](const RunProgress& report) {
-        if (report.phase == RunProgress::Phase::Writing)
-            progressBox_->showEntriesWritten(report.entries);
-        repaint_.ifDue();
+        if (report.phase == RunProgress::Phase::Listing) {
+            progress_.entriesListed = report.entries;
+            progress_.step = ActionProgress::Step::Listing;
+        } else {
+            progress_.entriesWritten = report.entries;
+            progress_.step = ActionProgress::Step::Writing;
+        }
         if (stopRequested_)
             throw GenerationStopped();
     };
-    buildScript(
-        generationJob(), runLog_, [this](const std::string& text, const std::string& caption) { warn(text, caption); },
-        progress);
-    if (ui_->cbxAutoExecute->isChecked())
-        autoExecuteScript(ui_->edtScriptPath->text().toStdString());
-    runLog_.moveCaretToEnd();
+    const auto warning = [this](const std::string& text, const std::string& caption) {
+        oracle::onThreadOf(*this, [&] { warn(text, caption); });
+    };
+    try {
+        buildScript(job, runLog_, warning, progress);
+    } catch (const GenerationStopped&) {
+        throw;
+    } catch (const std::exception& error) {
+        // The log keeps the run's whole story, the box only says it once.
+        for (const std::string& line : logLinesOf(error.what()))
+            runLog_.appendOfKind(line, LineKind::Error);
+        throw;
+    }
 }
 
 void TForm1::stopAction()
@@ -227,6 +293,8 @@ void TForm1::stopAction()
     stopRequested_ = true;
     OracleScript1->requestStop();
     OracleSession1->cancel();
+    if (progressBox_)
+        progressBox_->showStopping();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -249,7 +317,7 @@ void TForm1::showOutputPage()
 {
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
     progressBox_->show();
-    repaint_.now();
+    repaint_.start();
 }
 
 GenerationJob TForm1::generationJob() const
