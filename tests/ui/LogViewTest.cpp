@@ -155,14 +155,17 @@ TEST_F(LogViewTest, CtrlFFindsForwardAndBackwardRoundTheLogIgnoringCase)
     ASSERT_TRUE(bar.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), &edit);
 
+    auto& status = widget<QLabel>("lblFindStatus");
     QTest::keyClicks(&edit, "beta");
     EXPECT_EQ(log.selectedText(), "beta");
     EXPECT_EQ(log.caret(), (Position{1, 10})) << "found as it is typed";
-    const Position matches[] = {{3, 19}, {4, 10}, {1, 10}};
-    for (const Position& match : matches) {
+    EXPECT_EQ(status.text(), "1 of 3");
+    const std::pair<Position, const char*> matches[] = {{{3, 19}, "2 of 3"}, {{4, 10}, "3 of 3"}, {{1, 10}, "1 of 3"}};
+    for (const auto& [match, shown] : matches) {
         QTest::keyClick(&edit, Qt::Key_Return);
         EXPECT_EQ(log.caret(), match);
         EXPECT_EQ(log.selectedText().toLower(), "beta");
+        EXPECT_EQ(status.text(), shown);
     }
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(log.caret(), (Position{4, 10})) << "backward, round the start";
@@ -170,8 +173,15 @@ TEST_F(LogViewTest, CtrlFFindsForwardAndBackwardRoundTheLogIgnoringCase)
     EXPECT_EQ(log.caret(), (Position{3, 19}));
 
     QTest::keyClicks(&edit, "x");
-    EXPECT_EQ(widget<QLabel>("lblFindStatus").text(), "Not found");
-    EXPECT_EQ(log.caret(), (Position{3, 19})) << "a text not found leaves the selection";
+    EXPECT_EQ(status.text(), "Not found");
+    EXPECT_FALSE(log.hasSelection()) << "no match stays selected when the text is nowhere";
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(log.caret(), (Position{3, 19})) << "found again from where the text was not";
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClicks(&edit, "x");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(status.text(), "Not found");
+    EXPECT_FALSE(log.hasSelection()) << "nor when the next one is sought";
 
     QTest::keyClick(&edit, Qt::Key_Escape);
     EXPECT_FALSE(bar.isVisible());
@@ -232,7 +242,7 @@ TEST_F(LogViewTest, SavesTheLogWithCrLfAndNamesTheFileItCannotWrite)
     }
 }
 
-TEST_F(LogViewTest, TheContextMenuOffersCopySelectAllFindErrorsAndSaveAs)
+TEST_F(LogViewTest, TheContextMenuOffersCopySelectAllFindErrorsSaveAsAndClear)
 {
     LogView& log = openSmallLog();
     log.select({1, 0}, {1, 5});
@@ -250,9 +260,24 @@ TEST_F(LogViewTest, TheContextMenuOffersCopySelectAllFindErrorsAndSaveAs)
     QContextMenuEvent event(QContextMenuEvent::Mouse, log.pointOf({1, 2}),
                             log.viewport()->mapToGlobal(log.pointOf({1, 2})));
     QApplication::sendEvent(log.viewport(), &event);
-    EXPECT_EQ(offered,
-              (QStringList{"&Copy", "Select &All", "&Find...", "&Next Error", "&Previous Error", "&Save As..."}));
+    EXPECT_EQ(offered, (QStringList{"&Copy", "Select &All", "&Find...", "&Next Error", "&Previous Error", "&Save As...",
+                                    "C&lear"}));
     EXPECT_EQ(QApplication::clipboard()->text(), "alpha");
+}
+
+TEST_F(LogViewTest, ClearForgetsEveryLineAndItsErrors)
+{
+    LogView& log = openSmallLog();
+    log.selectAll();
+    log.clear();
+    EXPECT_EQ(log.lineCount(), 0u);
+    EXPECT_FALSE(log.hasSelection());
+    EXPECT_FALSE(log.nextError());
+    log.appendLine("after");
+    log.appendLine("ERROR at line 1:", LogLines::Kind::ErrorStart);
+    EXPECT_EQ(log.text(), "after\nERROR at line 1:\n");
+    EXPECT_TRUE(log.nextError());
+    EXPECT_EQ(log.selectedText(), "ERROR at line 1:");
 }
 
 TEST_F(LogViewTest, ErrorLinesOfARunAreRedWithMarksBesideTheScrollBarEvenInADarkTheme)
