@@ -3,6 +3,7 @@
 #include "ui/ActionProgress.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -123,6 +124,20 @@ void RunProgressBox::reject()
 void RunProgressBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    takeKeyboard();
+}
+
+bool RunProgressBox::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A box the run asked a question in has closed over this one.
+    if (event->type() == QEvent::WindowUnblocked && isVisible())
+        takeKeyboard();
+    return handled;
+}
+
+void RunProgressBox::takeKeyboard()
+{
     activateWindow();
     stop_->setFocus(Qt::ActiveWindowFocusReason);
 }

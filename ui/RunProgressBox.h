@@ -35,10 +35,13 @@ public slots:
     void reject() override;
 
 protected:
-    // Takes the keyboard, so that Esc reaches it.
+    // Takes the keyboard as it comes up and whenever a box the run opened over it closes, so that Esc
+    // reaches it.
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void takeKeyboard();
     // The share done of the step under way, from 0 to 1; none while it cannot be told.
     std::optional<double> shareDone() const;
     void showTimeLeft(std::optional<double> share);

@@ -13,17 +13,22 @@
 #include "ui/ActionInputGate.h"
 #include "ui/LogView.h"
 #include "ui/MemoLines.h"
+#include "ui/ReadableColour.h"
 #include "ui/RunProgressBox.h"
 #include "ui/WaitCursor.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QTabBar>
 
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -48,6 +53,11 @@ std::unique_ptr<Ui::TForm1> setUpForm(QWidget& form)
     ui->setupUi(&form);
     return ui;
 }
+
+// Where the window keeps its size, place, splitter and page between runs of the program.
+const QString settingsOrganization = QStringLiteral("Zeltorav");
+const QString settingsApplication = QStringLiteral("Zeltorav");
+const QString layoutGroup = QStringLiteral("Window");
 
 QString fromUtf8(std::string_view text)
 {
@@ -151,6 +161,9 @@ TForm1::TForm1(QWidget* parent, const std::optional<std::filesystem::path>& temp
         progress_.scriptBytes = OracleScript1->scriptBytes();
         progressBox_->refresh();
     });
+    colourGoCaption();
+    restoreLayout();
+    addShortcuts();
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     // Enter in an edit box runs the action, as a default button would in a dialog.
     for (QLineEdit* edit : {ui_->edtDirPath, ui_->edtFilesMask, ui_->edtScriptPath})
@@ -194,6 +207,63 @@ bool TForm1::RunLogon::Execute()
     const bool confirmed = window_.OracleLogon1->Execute();
     oracle::onThreadOf(window_, [&] { answering.reset(); });
     return confirmed;
+}
+
+void TForm1::addShortcuts()
+{
+    // The window's own, wherever its focus is once an action has ended; during one, the gate keeps them out.
+    const auto add = [this](const QKeySequence& keys, const std::function<void()>& action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    const auto inLog = [this](const std::function<void(LogView&)>& action) {
+        return [this, action] {
+            ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
+            ui_->memInfo->setFocus(Qt::ShortcutFocusReason);
+            action(*ui_->memInfo);
+        };
+    };
+    add(QKeySequence(Qt::Key_F8), inLog([](LogView& log) { log.nextError(false); }));
+    add(QKeySequence(Qt::SHIFT | Qt::Key_F8), inLog([](LogView& log) { log.nextError(true); }));
+    add(QKeySequence::Find, inLog([](LogView& log) { log.openFindBar(); }));
+    for (const int enter : {Qt::Key_Return, Qt::Key_Enter})
+        add(QKeySequence(Qt::CTRL | enter), [this] { Button1Click(); });
+}
+
+void TForm1::colourGoCaption()
+{
+    // Maroon as the form gives it where it reads; a dark theme's buttons need it lighter.
+    static const QColor maroon(0x80, 0x00, 0x00);
+    QPalette palette = ui_->Button1->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, readableOn(maroon, palette.color(group, QPalette::Button)));
+    ui_->Button1->setPalette(palette);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        colourGoCaption();
+}
+
+void TForm1::restoreLayout()
+{
+    QSettings settings(settingsOrganization, settingsApplication);
+    settings.beginGroup(layoutGroup);
+    const int page = settings.value(QStringLiteral("page"), 0).toInt();
+    if (page >= 0 && page < ui_->PageControl1->count())
+        ui_->PageControl1->setCurrentIndex(page);
+}
+
+void TForm1::saveLayout() const
+{
+    QSettings settings(settingsOrganization, settingsApplication);
+    settings.beginGroup(layoutGroup);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("splitter"), ui_->Splitter1->saveState());
+    settings.setValue(QStringLiteral("page"), ui_->PageControl1->currentIndex());
 }
 
 void TForm1::FormCreate(const std::optional<std::filesystem::path>& templateFolder)
@@ -244,6 +314,8 @@ void TForm1::Button1Click()
         repaint_.stop();
         progress.hide();
         progressBox_ = nullptr;
+        // The keys go to the window again, not wherever the platform puts them once the box has gone.
+        activateWindow();
     }
     if (closeWhenDone_)
         close();
@@ -300,6 +372,7 @@ void TForm1::stopAction()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (progressBox_ == nullptr) {
+        saveLayout();
         QWidget::closeEvent(event);
         return;
     }
@@ -318,6 +391,8 @@ void TForm1::showOutputPage()
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
     progressBox_->show();
     repaint_.start();
+    // Painted before the work starts, whose first question may come at once.
+    QCoreApplication::processEvents();
 }
 
 GenerationJob TForm1::generationJob() const
@@ -358,6 +433,14 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::placeOnFirstShow()
 {
+    QSettings settings(settingsOrganization, settingsApplication);
+    settings.beginGroup(layoutGroup);
+    if (restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray())) {
+        // Once the window has its size: the sizes are those of the window as it was closed.
+        if (const QByteArray sizes = settings.value(QStringLiteral("splitter")).toByteArray(); !sizes.isEmpty())
+            ui_->Splitter1->restoreState(sizes);
+        return;
+    }
     // The size is that of the whole window, frame included, where the frame is known yet.
     const QSize outer(500, 334);
     const QSize frame = frameGeometry().size() - geometry().size();

@@ -47,6 +47,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // During an action, asks whether to stop it, and closes once it has ended.
     void closeEvent(QCloseEvent* event) override;
 
@@ -71,6 +72,11 @@ private:
 
     void FormCreate(const std::optional<std::filesystem::path>& templateFolder);
     void makeDatabaseComponents();
+    void addShortcuts();
+    void colourGoCaption();
+    // The page shown as the window was closed last; its size, place and splitter on first show.
+    void restoreLayout();
+    void saveLayout() const;
     // In the action's thread.
     void runAction(const Action& action);
     void writeScript(const GenerationJob& job);

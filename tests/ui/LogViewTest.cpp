@@ -1,3 +1,4 @@
+#include "MessageBoxAnswerer.h"
 #include "WindowFixture.h"
 #include "support/LogonDialogDriver.h"
 #include "ui/LogView.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -15,6 +18,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,26 +50,6 @@ bool anyPixelIn(const QImage& image, int top, int bottom, Test test)
                 return true;
     return false;
 }
-
-// The application in a dark theme while it lasts.
-class DarkTheme {
-public:
-    DarkTheme()
-    {
-        QPalette dark = before_;
-        for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
-            dark.setColor(role, QColor(0x20, 0x20, 0x20));
-        for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            dark.setColor(role, QColor(0xee, 0xee, 0xee));
-        QApplication::setPalette(dark);
-    }
-    ~DarkTheme() { QApplication::setPalette(before_); }
-    DarkTheme(const DarkTheme&) = delete;
-    DarkTheme& operator=(const DarkTheme&) = delete;
-
-private:
-    const QPalette before_ = QApplication::palette();
-};
 
 // The window's log, on the Output page, with the lines given.
 class LogViewTest : public WindowFixture {
@@ -278,6 +262,38 @@ TEST_F(LogViewTest, ClearForgetsEveryLineAndItsErrors)
     EXPECT_EQ(log.text(), "after\nERROR at line 1:\n");
     EXPECT_TRUE(log.nextError());
     EXPECT_EQ(log.selectedText(), "ERROR at line 1:");
+}
+
+// Right after a run the focus is wherever it was before (Go!): the keys work from anywhere in the window.
+TEST_F(LogViewTest, F8CtrlFAndCtrlReturnWorkFromAnywhereInTheWindowRightAfterARun)
+{
+    openWindowForAutoExecutedRun("CREATE TABLE files (name_ext VARCHAR(255));\nINSERT INTO missing VALUES (1);");
+    const LogonAnswer logon =
+        LogonAnswer::confirm(QString(), QString(), QString::fromStdString("sqlite:" + (scratch() / "run.db").string()));
+    const LogonDialogDriver driver({logon, logon});
+    pressGo();
+    auto& log = widget<LogView>("memInfo");
+    const std::string report = "ERROR at line 2 of " + script().string() + ":\nno such table: missing";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_EQ(log.selectedText().toStdString(), report);
+    widget<QTabWidget>("PageControl1").setCurrentIndex(0);
+    widget<QLineEdit>("edtFilesMask").setFocus();
+    QTest::keyClick(&widget<QLineEdit>("edtFilesMask"), Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(log.selectedText().toStdString(), report);
+    EXPECT_EQ(widget<QTabWidget>("PageControl1").currentWidget(), &widget<QWidget>("TabSheet2")) << "the log shown";
+
+    QTest::keyClick(&widget<QPushButton>("Button1"), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &widget<QLineEdit>("edtFind"));
+
+    const auto runs = [&] {
+        const std::vector<std::string> lines = logLines();
+        return std::count(lines.begin(), lines.end(), std::string("Done."));
+    };
+    EXPECT_EQ(runs(), 1);
+    const MessageBoxAnswerer replaceWarning;
+    QTest::keyClick(&widget<QPlainTextEdit>("memOnFile"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(runs(), 2) << "Ctrl+Return ran Go! from a template editor";
 }
 
 TEST_F(LogViewTest, ErrorLinesOfARunAreRedWithMarksBesideTheScrollBarEvenInADarkTheme)

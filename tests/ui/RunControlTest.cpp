@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,39 @@ TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
     EXPECT_EQ(countOf(lines, "interrupted"), 1) << "the endless query was interrupted";
     EXPECT_EQ(countOf(lines, "Script stopped after 4 commands; what it had not committed was rolled back."), 1);
     EXPECT_EQ(countOf(lines, "Commands run: 4, failed: 1."), 1);
+    EXPECT_EQ(lines.back(), "Done.");
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+}
+
+// The box takes the keyboard as it comes up: Esc, wherever the focus is then, stops the run.
+TEST_F(RunControl, EscInTheProgressBoxStopsTheRun)
+{
+    const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_escape"};
+    setTemplates(
+        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+        "SELECT COUNT(*) FROM n;",
+        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+    const QString text = database.prepare();
+    const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
+    std::optional<bool> boxHadTheFocus;
+    const WhileTheBoxIsUp user([&](RunProgressBox& box) {
+        if (commandsRunIn(box) < 3 || boxHadTheFocus)
+            return;
+        QWidget* focused = QApplication::focusWidget();
+        boxHadTheFocus = focused != nullptr && box.isAncestorOf(focused);
+        if (*boxHadTheFocus)
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else
+            pressStop(box);
+    });
+    pressGo();
+
+    EXPECT_EQ(boxHadTheFocus, true) << "after the logon dialog too";
+    EXPECT_EQ(QApplication::activeWindow(), &window()) << "the window is active again";
+    const Lines lines = logLines();
+    EXPECT_EQ(countOf(lines, "Script stopped after 4 commands; what it had not committed was rolled back."), 1);
     EXPECT_EQ(lines.back(), "Done.");
     EXPECT_EQ(rowsInFiles(database, text), 0);
 }
