@@ -154,7 +154,9 @@ void TOracleScript::Execute()
             if (next == Lines.size())
                 return nullptr;
             const std::string& line = Lines[next++];
-            scriptBytesRead_.fetch_add(std::int64_t(line.size()) + 1, std::memory_order_relaxed);
+            // Only this thread writes it: a plain store, no locked add, per line.
+            scriptBytesRead_.store(scriptBytesRead_.load(std::memory_order_relaxed) + std::int64_t(line.size()) + 1,
+                                   std::memory_order_relaxed);
             return &line;
         },
         FileName, 0);
