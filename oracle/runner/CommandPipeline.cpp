@@ -33,14 +33,15 @@ bool CommandPipeline::accepts(const ScriptCommand& command, const SqlKind& kind)
     // RETURNING gives rows to print; the word anywhere, in a string too, only costs the wait.
     return command.kind == ScriptCommand::Kind::Sql
            && sqltext::upperCase(command.sendText).find("RETURNING") == std::string::npos
-           && !undecodableCommandMessage(command) && session_.sendsAhead(kind);
+           && !undecodableCommandMessage(command) && session_.sendsAhead(kind, command.sendText);
 }
 
 void CommandPipeline::submit(const ScriptCommand& command, const std::string& path, const SqlKind& kind)
 {
     session_.send(command.sendText, kind);
     sent_.push_back(Sent{command, path, kind});
-    handle(false);
+    // Without Pipelining a command goes this way only to save round trips: still one at a time.
+    handle(!session_.Pipelining);
 }
 
 void CommandPipeline::drain()

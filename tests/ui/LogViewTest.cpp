@@ -1,6 +1,6 @@
-#include "MessageBoxAnswerer.h"
-#include "WindowFixture.h"
-#include "support/LogonDialogDriver.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/ui/MessageBoxAnswerer.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/LogView.h"
 
 #include <QApplication>

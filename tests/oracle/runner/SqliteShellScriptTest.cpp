@@ -1,8 +1,9 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/ChildProcess.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QTemporaryDir>
 
@@ -21,25 +22,19 @@ using testsupport::writeFile;
 using ::testing::Contains;
 using ::testing::IsSupersetOf;
 
-class SqliteShellScriptTest : public ::testing::Test {
+class SqliteShellScriptTest : public ::testing::Test, protected testsupport::ScriptRunFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
     std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
 
-    void logOn(const char* file)
-    {
-        session_.setLogon(QString(), QString(), QStringLiteral("sqlite:") + folder_.filePath(file));
-        session_.LogOn();
-        script_.setOutput(&log_);
-    }
+    void logOn(const char* file) { logOnToSqlite(folder_.filePath(file)); }
 
     void run(std::vector<std::string> lines)
     {
         logOn("run.db");
-        script_.Lines = std::move(lines);
-        script_.Execute();
-        session_.LogOff();
+        ScriptRunFixture::run(std::move(lines));
+        session.LogOff();
     }
 
     std::string shell(const char* file, const std::string& command) const
@@ -47,20 +42,15 @@ protected:
         return runProgramOrThrow({"sqlite3", path(file), command});
     }
 
-    std::string logText() const { return ::testing::PrintToString(log_.lines); }
-
     QTemporaryDir folder_;
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
 };
 
 TEST_F(SqliteShellScriptTest, ForeignKeysPragmaTakesEffect)
 {
     run({"PRAGMA foreign_keys = ON;", "CREATE TABLE p (id INTEGER PRIMARY KEY);",
          "CREATE TABLE c (p INTEGER REFERENCES p (id));", "INSERT INTO c VALUES (5);", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, Contains("FOREIGN KEY constraint failed"));
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, Contains("FOREIGN KEY constraint failed"));
 }
 
 // With no work open these run outside a transaction; with work open SQLite says what it thinks of them.
@@ -68,8 +58,8 @@ TEST_F(SqliteShellScriptTest, VacuumAttachAndJournalModeRunWhenNoWorkIsOpen)
 {
     run({"PRAGMA journal_mode = WAL;", "ATTACH '" + path("other.db") + "' AS other;", "CREATE TABLE other.t (a);",
          "INSERT INTO other.t VALUES (1);", "VACUUM;", "COMMIT;", "VACUUM;", "DETACH other;", "CREATE TABLE t (a);"});
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({"wal", "cannot VACUUM from within a transaction"}));
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"wal", "cannot VACUUM from within a transaction"}));
     EXPECT_EQ(shell("run.db", "PRAGMA journal_mode;"), "wal\n");
     EXPECT_EQ(shell("other.db", "SELECT count(*) FROM t;"), "1\n");
 }
@@ -80,8 +70,8 @@ TEST_F(SqliteShellScriptTest, DotCommandsRunOrFailAlone)
     writeFile(folder_.filePath(QStringLiteral("part.sql")), "INSERT INTO t VALUES ('read');\n");
     run({"CREATE TABLE t (a);", ".read '" + path("part.sql") + "'", ".mode csv", "INSERT INTO t VALUES ('after mode');",
          ".headers on", "# the shell skips this", "SELECT count(*) AS n FROM t;", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 2) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({".mode is not supported", ".headers is not supported", "n", "2"}));
+    EXPECT_EQ(script.failedCommands(), 2) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({".mode is not supported", ".headers is not supported", "n", "2"}));
 }
 
 // What the sqlite3 shell dumps, a run restores to a file that dumps the same.
@@ -98,10 +88,10 @@ TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
     const std::string dump = shell("source.db", ".dump");
     writeFile(folder_.filePath(QStringLiteral("dump.sql")), QByteArray::fromStdString(dump));
     logOn("copy.db");
-    script_.loadLinesFromFile(path("dump.sql"));
-    script_.Execute();
-    session_.LogOff();
-    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    script.loadLinesFromFile(path("dump.sql"));
+    script.Execute();
+    session.LogOff();
+    EXPECT_EQ(script.failedCommands(), 0) << logText();
     EXPECT_EQ(shell("copy.db", ".dump"), dump);
 }
 
@@ -124,11 +114,11 @@ TEST_F(SqliteShellScriptTest, ADumpWithAFailingInsertLeavesWhatTheShellLeaves)
     EXPECT_EQ(testsupport::runProgram({"sqlite3", path("shell.db"), ".read " + path("dump.sql")}).exitStatus, 1);
 
     logOn("copy.db");
-    script_.loadLinesFromFile(path("dump.sql"));
-    script_.Execute();
-    session_.LogOff();
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, Contains("UNIQUE constraint failed: my table.id"));
+    script.loadLinesFromFile(path("dump.sql"));
+    script.Execute();
+    session.LogOff();
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, Contains("UNIQUE constraint failed: my table.id"));
     const std::string sums =
         "SELECT count(*), sum(length(data)), sum(delta), sum(score), group_concat(hex(data))"
         " FROM \"my table\"; SELECT count(*), sum(b) FROM plain;";
