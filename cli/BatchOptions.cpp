@@ -177,7 +177,8 @@ std::string usageText()
            "  --version        show the version\n"
            "\n"
            "Exit status: 0 done, 1 the run failed, 2 bad command line,\n"
-           "3 the script ran to its end but some of its commands failed.\n";
+           "3 the script ran to its end but some of its commands failed,\n"
+           "4 all else went well but some entries were left out of the script.\n";
 }
 
 }  // namespace zeltorav::cli

@@ -237,8 +237,8 @@ void expandSlice(const ListedNames& listed, const std::vector<OrderedName>& boun
 
 }  // namespace
 
-std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& perFile, ScriptFileWriter& writer,
-                              RunLog& log, const ProgressReport& progress)
+EntryCounts writeEntryBlocks(const ListedNames& listed, const BlockTemplate& perFile, ScriptFileWriter& writer,
+                             RunLog& log, const ProgressReport& progress)
 {
     const std::size_t sliceCount = std::max<std::size_t>(1, (listed.count + namesPerSlice - 1) / namesPerSlice);
     const std::vector<OrderedName> boundaries = sliceBoundaries(listed, sliceCount);
@@ -246,7 +246,7 @@ std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& pe
     // Writing is the slowest step: a couple of slices beyond one per thread keep it fed, more only cost memory.
     SliceQueue queue(boundaries.size() + 1, workerCount + 2);
     WorkerThreads workers(workerCount);
-    std::int64_t processed = 0;
+    EntryCounts counts;
     try {
         for (std::size_t slice = 0; slice <= boundaries.size(); ++slice) {
             workers.submit([&, slice] {
@@ -265,16 +265,17 @@ std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& pe
             const SliceReport report = queue.finishWriting();
             for (const auto& line : report.skipped)
                 log.append(line);
-            processed += report.processed;
+            counts.processed += report.processed;
+            counts.skipped += static_cast<std::int64_t>(report.skipped.size());
             if (progress)
-                progress({RunProgress::Phase::Writing, processed});
+                progress({RunProgress::Phase::Writing, counts.processed});
         }
     } catch (...) {
         // The workers may be waiting for the writing to go on: release them before they are joined.
         queue.cancel();
         throw;
     }
-    return processed;
+    return counts;
 }
 
 }  // namespace zeltorav

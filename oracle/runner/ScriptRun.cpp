@@ -1,6 +1,7 @@
 #include "oracle/runner/ScriptRun.h"
 
 #include "common/LineReader.h"
+#include "common/SameFile.h"
 #include "oracle/language/ClientCommands.h"
 #include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlText.h"
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -55,7 +57,7 @@ ScriptRun::ScriptRun(TOracleSession& session, const ScriptSettings& options)
 
 void ScriptRun::execute(const std::vector<std::string>& lines, const std::string& fileName)
 {
-    state = RunState{.dialect = session->dialect(), .stopOnError = options.ExitOnError};
+    state = RunState{.dialect = session->dialect(), .stopOnError = options.ExitOnError, .includeStack = {fileName}};
     stopRequested = false;
     pipeline_.clear();
     output.setLogShown(true);
@@ -191,6 +193,13 @@ void ScriptRun::runInclude(const ScriptCommand& command, const std::string& path
         reactTo(state.osError);
         return;
     }
+    // A script reached again through its own includes would run without end, and in breadth as well as depth.
+    if (std::any_of(state.includeStack.begin(), state.includeStack.end(),
+                    [&](const std::string& running) { return sameFile(running, file); })) {
+        reportFailure(command, path,
+                      QStringLiteral("%1 includes itself; it was not run again.").arg(QString::fromStdString(file)));
+        return;
+    }
     // As SQL*Plus does, the words after the file are the variables 1, 2, ... from now on.
     if (command.client == ScriptCommand::ClientKind::Start
         || command.client == ScriptCommand::ClientKind::StartRelative) {
@@ -207,9 +216,12 @@ void ScriptRun::runInclude(const ScriptCommand& command, const std::string& path
     };
     try {
         ++state.includeDepth;
+        state.includeStack.push_back(file);
         runLines(nextLine, file);
+        state.includeStack.pop_back();
         --state.includeDepth;
     } catch (const IncludeReadError& error) {
+        state.includeStack.pop_back();
         --state.includeDepth;
         pipeline_.drain();
         reportFailure(command, path, QString::fromUtf8(error.what()));

@@ -40,6 +40,7 @@ struct RunState {
     bool stopped = false;
     bool stopOnError = false;  // ExitOnError, or psql's ON_ERROR_STOP once the script has set it
     int includeDepth = 0;      // of the script file being read: 0 for the script, 1 for a file it calls...
+    std::vector<std::string> includeStack = {};  // the script files being run, outermost first
     SqlPlusSettings settings = {};
     ErrorReaction sqlError = {};  // WHENEVER SQLERROR
     ErrorReaction osError = {};   // WHENEVER OSERROR
