@@ -133,11 +133,6 @@ void TOracleSession::LogOn()
         }
         backend_ = type.open(db, mask_, shown);
         backend_->onServerMessage([this](const QString& message) { tellServerMessage(message); });
-        backend_->whileWaiting([this] {
-            const DriverMessagePause pause;
-            if (waitingHook_)
-                waitingHook_();
-        });
         connectedType_ = &type;
         cancelTarget_.set(backend_.get());
     } catch (...) {
@@ -296,11 +291,6 @@ void TOracleSession::dropUnsent()
 {
     if (backend_ && backend_->isOpen())
         backend_->dropUnsent();
-}
-
-void TOracleSession::whileWaiting(std::function<void()> hook)
-{
-    waitingHook_ = std::move(hook);
 }
 
 void TOracleSession::cancel() noexcept
