@@ -65,8 +65,23 @@ void ScriptRun::execute(const std::vector<std::string>& lines, const std::string
     variables.reset(input, state.dialect == Dialect::SqlPlus);
     defineLogonVariables();
     output.forgetSecrets();
+    std::int64_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += std::int64_t(line.size()) + 1;
+    scriptBytes = bytes;
+    scriptBytesRead = 0;
     std::size_t next = 0;
-    runLines([&lines, &next] { return next < lines.size() ? &lines[next++] : nullptr; }, fileName);
+    runLines(
+        [this, &lines, &next]() -> const std::string* {
+            if (next == lines.size())
+                return nullptr;
+            const std::string& line = lines[next++];
+            // Only this thread writes it: a plain store, no locked add, per line.
+            scriptBytesRead.store(scriptBytesRead.load(std::memory_order_relaxed) + std::int64_t(line.size()) + 1,
+                                  std::memory_order_relaxed);
+            return &line;
+        },
+        fileName);
     pipeline_.drain();
     if (stopRequested)
         endStoppedRun();

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -122,6 +123,10 @@ public:
     std::function<void(int commandsRun, int failedCommands)> progress;
     std::atomic<bool> stopRequested = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
+    // How much of its own lines the run has read, and their size, in bytes with a line end each; another
+    // thread reads them while a long command runs.
+    std::atomic<std::int64_t> scriptBytesRead = 0;
+    std::atomic<std::int64_t> scriptBytes = 0;
 
 private:
     void runCommand(const ScriptCommand& command, const std::string& path);

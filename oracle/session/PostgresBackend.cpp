@@ -50,7 +50,7 @@ PostgresBackend::PostgresBackend(QSqlDatabase connection, const PasswordMask& ma
       canceller_(PQgetCancel(handle_), PQfreeCancel)
 {
     if (PostgresPipeline::supported(handle_))
-        pipeline_ = std::make_unique<PostgresPipeline>(handle_, [this] { reportWaiting(); });
+        pipeline_ = std::make_unique<PostgresPipeline>(handle_);
     // libpq's own notice processor writes to standard error, past the run log and its mask.
     PQsetNoticeProcessor(handle_, &PostgresBackend::forwardNotice, this);
 }

@@ -133,12 +133,8 @@ void TOracleSession::LogOn()
         }
         backend_ = type.open(db, mask_, shown);
         backend_->onServerMessage([this](const QString& message) { tellServerMessage(message); });
-        backend_->whileWaiting([this] {
-            const DriverMessagePause pause;
-            if (waitingHook_)
-                waitingHook_();
-        });
         connectedType_ = &type;
+        cancelTarget_.set(backend_.get());
     } catch (...) {
         releaseConnection();
         throw;
@@ -302,15 +298,9 @@ void TOracleSession::dropUnsent()
         backend_->dropUnsent();
 }
 
-void TOracleSession::whileWaiting(std::function<void()> hook)
-{
-    waitingHook_ = std::move(hook);
-}
-
 void TOracleSession::cancel() noexcept
 {
-    if (DatabaseBackend* open = backend_.get())
-        open->cancel();
+    cancelTarget_.use([](DatabaseBackend* open) { open->cancel(); });
 }
 
 void TOracleSession::commit()
@@ -360,6 +350,7 @@ void TOracleSession::releaseConnection()
     // What closing and removing the connection may say is the driver's.
     const DriverMessageListener driverMessages([this](const QString& message) { tellServerMessage(message); });
     // The backend holds the connection too and must let it go before it is removed.
+    cancelTarget_.clear();
     backend_.reset();
     connectedType_ = nullptr;
     if (QSqlDatabase::contains(connectionName_)) {

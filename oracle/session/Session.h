@@ -3,6 +3,7 @@
 #include "oracle/language/ScriptDialect.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/secrets/PasswordMask.h"
+#include "oracle/session/CancelTarget.h"
 #include "oracle/session/Catalogue.h"
 #include "oracle/session/CommandError.h"
 #include "oracle/session/CommandOutcome.h"
@@ -104,8 +105,6 @@ public:
     // Asks the database to give up the command under way, which then fails as any failed command does.
     // No effect when not logged on. Safe from a signal handler and from another thread while logged on.
     void cancel() noexcept;
-    // Called now and then while a command runs, on databases that let the caller in meanwhile (SQLite).
-    void whileWaiting(std::function<void()> hook);
     // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
     void rollback();
@@ -151,7 +150,8 @@ private:
     // What the open connection reaches; the database text may change meanwhile.
     const BackendType* connectedType_ = nullptr;
     std::unique_ptr<DatabaseBackend> backend_;
-    std::function<void()> waitingHook_;
+    // The open backend, for cancel from another thread while this one logs on or off.
+    CancelTarget<DatabaseBackend> cancelTarget_;
 };
 
 }  // namespace zeltorav::oracle
