@@ -67,6 +67,11 @@ void ScriptSplitter::addPsqlLine(std::string_view line, std::vector<ScriptComman
         completed.resize(before);
     else if (completed.size() > before && completed.back().kind != ScriptCommand::Kind::Client)
         lastStatement_ = completed.back();
+    // A \bind before goes with the statement that a ';' sends next.
+    if (bindValues_ && completed.size() > before && completed[before].kind != ScriptCommand::Kind::Client) {
+        completed[before].psql.bindValues = std::move(bindValues_);
+        bindValues_.reset();
+    }
     std::string_view rest = read.backslashes;
     while (!rest.empty()) {
         PsqlBackslashCommand command =

@@ -52,13 +52,16 @@ void ScriptRun::runSql(const ScriptCommand& command, const std::string& path)
             writeFeedback(kind, rowCount);
             return;
         }
-        if (command.psql.bindValues) {
-            reportFailure(command, path, QStringLiteral("\\bind is not supported: the statement was not run"));
+        if (command.psql.bindValues && !session->takesParameters()) {
+            reportFailure(command, path,
+                          QStringLiteral("\\bind is supported on PostgreSQL only: the statement was not run"));
             return;
         }
         QElapsedTimer timer;
         timer.start();
-        QSqlQuery query = executeStatement(command.sendText, kind);
+        QSqlQuery query = command.psql.bindValues
+                              ? session->executeWithParameters(command.sendText, kind, *command.psql.bindValues)
+                              : executeStatement(command.sendText, kind);
         long long rowCount = -1;
         SqlKind feedbackKind = kind;
         if (command.psql.gsetPrefix) {

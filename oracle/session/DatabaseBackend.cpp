@@ -30,6 +30,11 @@ QSqlQuery DatabaseBackend::executeBound(const std::string& text, const SqlKind& 
     return runBound(QString::fromUtf8(text), values);
 }
 
+QSqlQuery DatabaseBackend::executeWithParameters(const std::string&, const SqlKind&, const std::vector<std::string>&)
+{
+    throw std::logic_error("This database takes no statement parameters.");
+}
+
 QSqlQuery DatabaseBackend::runBound(const QString& text, std::vector<BoundValue>& values)
 {
     QSqlQuery query = forwardOnlyQuery();

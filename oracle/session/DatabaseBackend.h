@@ -48,6 +48,11 @@ public:
     // Runs the command as execute does, its placeholders bound to the values; output values are read back
     // once it has run.
     virtual QSqlQuery executeBound(const std::string& text, const SqlKind& kind, std::vector<BoundValue>& values);
+    // Whether executeWithParameters runs here: the database takes $1, $2... values apart from the text.
+    virtual bool takesParameters() const { return false; }
+    // Runs the command as execute does, its $1, $2... the values in turn, as text of no given type.
+    virtual QSqlQuery executeWithParameters(const std::string& text, const SqlKind& kind,
+                                            const std::vector<std::string>& values);
     // Runs a COPY with input as the rows it reads from the client, handing each row it writes to the
     // client to rowOutput, and returns the count of rows copied, -1 when the database does not tell.
     // Where the database has no such copy, it runs as any other command.

@@ -50,6 +50,10 @@ public:
     std::optional<std::vector<ColumnDescription>> describe(const QString& object) override;
     // QPSQL's prepared statement, in the command's savepoint as execute's (PostgresBinding.cpp).
     QSqlQuery executeBound(const std::string& text, const SqlKind& kind, std::vector<BoundValue>& values) override;
+    bool takesParameters() const override { return true; }
+    // libpq's extended protocol, as psql's \bind sends; the rows are read from the whole result.
+    QSqlQuery executeWithParameters(const std::string& text, const SqlKind& kind,
+                                    const std::vector<std::string>& values) override;
 
 protected:
     bool inTransaction() const override;

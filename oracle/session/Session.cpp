@@ -252,6 +252,19 @@ QSqlQuery TOracleSession::executeBound(const std::string& sendText, const SqlKin
     return open.executeBound(withLineFeeds(sendText), kind, values);
 }
 
+bool TOracleSession::takesParameters()
+{
+    return backend().takesParameters();
+}
+
+QSqlQuery TOracleSession::executeWithParameters(const std::string& sendText, const SqlKind& kind,
+                                                const std::vector<std::string>& values)
+{
+    DatabaseBackend& open = backend();
+    const BusyScope busy(*this);
+    return open.executeWithParameters(withLineFeeds(sendText), kind, values);
+}
+
 long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const CopyInput& input,
                                const std::function<void(const QString&)>& rowOutput)
 {

@@ -79,6 +79,11 @@ public:
     QSqlQuery execute(const std::string& sendText, const SqlKind& kind);
     // Runs the command as execute does, its placeholders bound to the values; output values are read back.
     QSqlQuery executeBound(const std::string& sendText, const SqlKind& kind, std::vector<BoundValue>& values);
+    // Whether executeWithParameters runs on the session's database (PostgreSQL).
+    bool takesParameters();
+    // Runs the command as execute does, its $1, $2... the values in turn, apart from the text.
+    QSqlQuery executeWithParameters(const std::string& sendText, const SqlKind& kind,
+                                    const std::vector<std::string>& values);
     // Runs a COPY whose rows come from input and go to rowOutput, one line each, in the session's
     // transaction, and returns the count of rows copied, -1 when the database does not tell. Throws
     // CommandError as execute does.

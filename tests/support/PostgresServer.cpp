@@ -142,6 +142,8 @@ std::vector<std::string> PostgresServer::loggedStatements(const std::string& dat
     const std::string executed = database + ":LOG:  execute <unnamed>: ";
     // A statement the server could not parse is not logged as a statement, only after its error.
     const std::string failed = database + ":STATEMENT:  ";
+    // The values of an executed statement's parameters follow it.
+    const std::string parameters = database + ":DETAIL:  parameters: ";
     std::vector<std::string> statements;
     std::string* open = nullptr;
     bool openFailed = false;
@@ -156,6 +158,10 @@ std::vector<std::string> PostgresServer::loggedStatements(const std::string& dat
         const bool isExecuted = line.starts_with(executed);
         const bool isLogged = isExecuted || line.starts_with(logged);
         const bool isFailed = line.starts_with(failed);
+        if (open && line.starts_with(parameters)) {
+            *open += "\nparameters: " + line.substr(parameters.size());
+            continue;
+        }
         if (isLogged || isFailed || std::regex_search(line, entryStart)) {
             closeEntry();
             if (isLogged || isFailed) {

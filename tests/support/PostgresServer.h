@@ -56,7 +56,8 @@ public:
     void recreateDatabase(const std::string& database);
     // From now on the server logs every statement sent on new connections to the database.
     void logStatementsOf(const std::string& database);
-    // The statements the server has logged for the database so far, in order, each as it was sent.
+    // The statements the server has logged for the database so far, in order, each as it was sent, its
+    // parameters' values, where it had any, on a line "parameters: " after it.
     std::vector<std::string> loggedStatements(const std::string& database) const;
     // Runs SQL through psql over the socket and returns its unaligned output, one row a line.
     std::string query(const std::string& database, const std::string& sql) const;

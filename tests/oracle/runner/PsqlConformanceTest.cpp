@@ -14,6 +14,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltorav::oracle {
@@ -61,6 +62,14 @@ std::vector<std::string> scriptStatements(const std::vector<std::string>& logged
     return statements;
 }
 
+// "psql (PostgreSQL) 15.18 (...)": \bind came with 16.
+bool psqlHasBind()
+{
+    const std::string version = runProgram({PostgresServer::binaries() + "psql", "--version"}).out;
+    const std::size_t digits = version.find_first_of("0123456789");
+    return digits != std::string::npos && std::stoi(version.substr(digits)) >= 16;
+}
+
 // psql with AUTOCOMMIT off and ON_ERROR_ROLLBACK on works as the session does: nothing committed until the
 // script commits, and a failed command undoes only itself. The server must get the same statements from both.
 class PsqlConformanceTest : public ::testing::TestWithParam<PsqlScript> {};
@@ -72,6 +81,8 @@ TEST_P(PsqlConformanceTest, TheServerGetsWhatPsqlSends)
     const QString file = folder.filePath(QStringLiteral("script.sql"));
     writeFile(file, GetParam().text);
     PostgresServer& server = PostgresServer::shared();
+    if (std::string_view(GetParam().text).find("\\bind") != std::string_view::npos && !psqlHasBind())
+        GTEST_SKIP() << "this psql is older than \\bind (PostgreSQL 16)";
 
     postgresDatabase("conformance_psql");
     server.logStatementsOf("conformance_psql");
@@ -230,7 +241,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  "INSERT INTO k VALUES (1);\n"
                                  "COMMIT;\n"
                                  "\\connect - -;\n"
-                                 "SELECT count(*) FROM k;\n"}),
+                                 "SELECT count(*) FROM k;\n"},
+                      PsqlScript{"BindParameters",
+                                 "\\set v 'it''s'\n"
+                                 "CREATE TABLE p (n int, s text);\n"
+                                 "INSERT INTO p VALUES ($1, $2) \\bind 1 :v \\g\n"
+                                 "SELECT $1::int + n AS m FROM p \\bind 41 \\gx\n"
+                                 "\\bind 'a b'\n"
+                                 "SELECT $1 AS s;\n"
+                                 "SELECT $1, $2 \\bind 1 \\g\n"
+                                 "SELECT count(*) FROM p \\bind \\gset\n"
+                                 "COMMIT;\n"}),
     [](const ::testing::TestParamInfo<PsqlScript>& info) { return std::string(info.param.name); });
 
 }  // namespace

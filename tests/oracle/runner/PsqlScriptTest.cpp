@@ -166,6 +166,26 @@ TEST_F(PsqlScriptTest, ACommandIsSentOnceEvenWhenItFailsAtItsEnd)
     EXPECT_EQ(sent, 1) << ::testing::PrintToString(statements);
 }
 
+// \bind's values go apart from the text, read as psql reads arguments, with the statement that a \g, \gx,
+// \gset or ';' sends next and with it alone; a failure is the one statement's, as any other.
+TEST_F(PsqlScriptTest, BindSendsItsValuesWithTheNextStatementAlone)
+{
+    run("bind_values",
+        {"\\set who 'it''s'", "CREATE TABLE t (v text);",
+         "SELECT $1 AS a, $2::int + 1 AS b, $3 AS c \\bind 'x  y' 41 :who \\g",
+         "SELECT $1::int * 2 AS doubled \\bind 21 \\gx", "SELECT $1 AS got \\bind 'from gset' \\gset", "\\echo :got",
+         "\\bind 'semi' ':'", "SELECT $1 || $2 AS s;", "SELECT $1 AS again;",
+         "INSERT INTO t VALUES ($1), ($2) \\bind a '$1' \\g", "INSERT INTO t VALUES ($1), ($2) \\bind b \\g",
+         "INSERT INTO t VALUES ($1::int) \\bind c \\g", "SELECT string_agg(v, ',' ORDER BY v) AS kept FROM t;"});
+    EXPECT_EQ(script.failedCommands(), 3) << logText();
+    EXPECT_THAT(log.lines,
+                IsSupersetOf({"x  y 42 it's", "doubled | 42", "from gset", "semi:", "ERROR:  there is no parameter $1",
+                              "ERROR:  bind message supplies 1 parameters, but prepared statement \"\" "
+                              "requires 2",
+                              "ERROR:  invalid input syntax for type integer: \"c\"", "$1,a"}))
+        << logText();
+}
+
 struct ClientCase {
     const char* name;
     std::vector<std::string> lines;
@@ -220,11 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClientCase{"StatementsEndedByBackslashCommands",
                    {"SELECT 1 AS one \\g", "\\g", "SELECT 2 AS two \\gx \\echo after two",
                     "SELECT 3 AS three \\; SELECT 4 AS four;", "SELECT 5 AS", "\\echo inside", "five;",
-                    "SELECT 6 AS six \\r", "SELECT 7 AS seven \\g out.txt", "SELECT $1 \\bind 8 \\g"},
-                   2,
+                    "SELECT 6 AS six \\r", "SELECT 7 AS seven \\g out.txt"},
+                   1,
                    {"one", "two | 2", "after two", "three", "inside", "five",
-                    "\\g with a file or options is not supported: the statement was not run",
-                    "\\bind is not supported: the statement was not run"},
+                    "\\g with a file or options is not supported: the statement was not run"},
                    {"six", "seven"}},
         ClientCase{"ConditionalsRunOneBranch",
                    {"\\set flag yes",
