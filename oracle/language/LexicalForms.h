@@ -72,8 +72,8 @@ constexpr std::array oracle{
 };
 
 // psql reads U&'...' as a standard string whatever standard_conforming_strings says.
-constexpr LexicalForm escapeString{"E", "'", Closer::Text, "'", Escape::BackslashOrDoubling, false,
-                                   Kind::BackslashQuotes};
+constexpr LexicalForm escapeString{
+    "E", "'", Closer::Text, "'", Escape::BackslashOrDoubling, false, Kind::BackslashQuotes};
 constexpr LexicalForm unicodeString{"U", "&'", Closer::Text, "'", Escape::Doubling, false, Kind::UnicodeQuotes};
 constexpr LexicalForm unicodeName{"U", "&\"", Closer::Text, "\"", Escape::Doubling, false, Kind::UnicodeQuotes};
 constexpr LexicalForm dollarQuote{"", "$", Closer::Tag, "", Escape::None, false, Kind::Unsafe};
@@ -158,8 +158,7 @@ struct FormOpening {
     std::size_t length;
 };
 
-inline std::optional<FormOpening> formOpening(const Lexicon& lexicon, std::string_view prefix,
-                                                 std::string_view rest)
+inline std::optional<FormOpening> formOpening(const Lexicon& lexicon, std::string_view prefix, std::string_view rest)
 {
     for (const LexicalForm& form : lexicon.forms) {
         if (!rest.starts_with(form.opener) || !sqltext::equalsWord(prefix, form.prefix))
