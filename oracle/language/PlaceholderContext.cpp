@@ -225,11 +225,10 @@ void BlockScanner::note(PlaceholderContext context)
     // would read the line either: it opens no quote and no comment that goes past the line.
     if (client_) {
         context = PlaceholderContext{Kind::ClientCommand};
-        using Client = ScriptCommand::ClientKind;
-        const Client kind = client_->kind;
-        context.firstWordCounts = kind == Client::Start || kind == Client::StartRelative || kind == Client::Exit
-                                  || kind == Client::Set || kind == Client::Include || kind == Client::IncludeRelative
-                                  || kind == Client::Restrict || kind == Client::Unrestrict;
+        const ClientKind kind = client_->kind;
+        const NameRule rule = nameRuleOf(kind);
+        context.firstWordCounts = rule == NameRule::FirstWord || rule == NameRule::FileThenKept
+                                  || rule == NameRule::OptionWord;
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;
@@ -264,12 +263,14 @@ bool BlockScanner::continuesVariable() const
 // lines after it; a name in SET's first word could make it SET DEFINE.
 bool BlockScanner::keptByClientCommand() const
 {
-    using Client = ScriptCommand::ClientKind;
-    const Client kind = client_->kind;
-    if (keepsItsText(kind))
-        return true;
-    if (kind != Client::Set && kind != Client::Start && kind != Client::StartRelative)
-        return false;
+    const NameRule rule = nameRuleOf(client_->kind);
+    switch (rule) {
+    case NameRule::Free:
+    case NameRule::FirstWord: return false;
+    case NameRule::Kept: return true;
+    case NameRule::FileThenKept:
+    case NameRule::OptionWord: break;
+    }
     if (client_->continued)
         return true;
     // The argument's text up to the placeholder: after @, @@ or the command word.
@@ -282,7 +283,7 @@ bool BlockScanner::keptByClientCommand() const
     }
     before = sqltext::trimLeft(before);
     const bool inFirstWord = std::none_of(before.begin(), before.end(), [](char c) { return sqltext::isBlank(c); });
-    if (kind == Client::Set)
+    if (rule == NameRule::OptionWord)
         return inFirstWord || setsDefine(client_->argument);
     return !inFirstWord;
 }
