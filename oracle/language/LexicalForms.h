@@ -49,7 +49,15 @@ struct LexicalForm {
 // A reading's forms and which bytes go on a word there.
 struct Lexicon {
     std::span<const LexicalForm> forms;
-    bool hashInWords;  // Oracle's words take '#'
+    bool hashInWords;               // Oracle's words take '#'
+    std::array<bool, 256> opens{};  // the first bytes of the openers, so that most bytes are passed at a glance
+
+    constexpr Lexicon(std::span<const LexicalForm> readingForms, bool wordsTakeHash)
+        : forms(readingForms), hashInWords(wordsTakeHash)
+    {
+        for (const LexicalForm& form : forms)
+            opens[static_cast<unsigned char>(form.opener.front())] = true;
+    }
 };
 
 namespace lexicalforms {
@@ -62,7 +70,7 @@ constexpr LexicalForm nestedComment{"", "/*", Closer::Text, "*/", Escape::None, 
 constexpr LexicalForm singleQuotes{"", "'", Closer::Text, "'", Escape::Doubling, false, Kind::SingleQuotes};
 constexpr LexicalForm doubleQuotes{"", "\"", Closer::Text, "\"", Escape::Doubling, false, Kind::DoubleQuotes};
 
-constexpr std::array oracle{
+inline constexpr std::array oracle{
     lineComment,
     blockComment,
     singleQuotes,
@@ -78,11 +86,11 @@ constexpr LexicalForm unicodeString{"U", "&'", Closer::Text, "'", Escape::Doubli
 constexpr LexicalForm unicodeName{"U", "&\"", Closer::Text, "\"", Escape::Doubling, false, Kind::UnicodeQuotes};
 constexpr LexicalForm dollarQuote{"", "$", Closer::Tag, "", Escape::None, false, Kind::Unsafe};
 
-constexpr std::array postgres{
+inline constexpr std::array postgres{
     lineComment, nestedComment, singleQuotes, doubleQuotes, escapeString, unicodeString, unicodeName, dollarQuote,
 };
 
-constexpr std::array postgresBackslashStrings{
+inline constexpr std::array postgresBackslashStrings{
     lineComment,
     nestedComment,
     LexicalForm{"", "'", Closer::Text, "'", Escape::BackslashOrDoubling, false, Kind::BackslashQuotes},
@@ -93,7 +101,7 @@ constexpr std::array postgresBackslashStrings{
     dollarQuote,
 };
 
-constexpr std::array sqlite{
+inline constexpr std::array sqlite{
     lineComment,
     blockComment,
     singleQuotes,
@@ -102,17 +110,22 @@ constexpr std::array sqlite{
     LexicalForm{"", "`", Closer::Text, "`", Escape::Doubling, false, Kind::Backticks},
 };
 
+inline constexpr Lexicon oracleLexicon{oracle, true};
+inline constexpr Lexicon postgresLexicon{postgres, false};
+inline constexpr Lexicon postgresBackslashStringsLexicon{postgresBackslashStrings, false};
+inline constexpr Lexicon sqliteLexicon{sqlite, false};
+
 }  // namespace lexicalforms
 
-constexpr Lexicon lexiconOf(SqlReading reading)
+constexpr const Lexicon& lexiconOf(SqlReading reading)
 {
     switch (reading) {
-    case SqlReading::Oracle: return {lexicalforms::oracle, true};
-    case SqlReading::Postgres: return {lexicalforms::postgres, false};
-    case SqlReading::PostgresBackslashStrings: return {lexicalforms::postgresBackslashStrings, false};
+    case SqlReading::Oracle: return lexicalforms::oracleLexicon;
+    case SqlReading::Postgres: return lexicalforms::postgresLexicon;
+    case SqlReading::PostgresBackslashStrings: return lexicalforms::postgresBackslashStringsLexicon;
     case SqlReading::Sqlite: break;
     }
-    return {lexicalforms::sqlite, false};
+    return lexicalforms::sqliteLexicon;
 }
 
 constexpr bool continuesWord(char c, const Lexicon& lexicon)
@@ -139,6 +152,19 @@ inline bool canDelimitQQuote(char opening)
     return !sqltext::isBlank(opening);
 }
 
+// Whether text starts with the few bytes of an opener or a closing text; a byte loop, as a call of memcmp for
+// one or two bytes would cost the lexer more than the rest of its work on them.
+constexpr bool startsWith(std::string_view text, std::string_view start)
+{
+    if (text.size() < start.size())
+        return false;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (text[i] != start[i])
+            return false;
+    }
+    return true;
+}
+
 // The length of the "$tag$" that rest starts with, or 0: a tag does not start with a digit, so $1 is a
 // parameter.
 constexpr std::size_t dollarTagLength(std::string_view rest)
@@ -160,8 +186,11 @@ struct FormOpening {
 
 inline std::optional<FormOpening> formOpening(const Lexicon& lexicon, std::string_view prefix, std::string_view rest)
 {
+    if (rest.empty() || !lexicon.opens[static_cast<unsigned char>(rest.front())])
+        return std::nullopt;
     for (const LexicalForm& form : lexicon.forms) {
-        if (!rest.starts_with(form.opener) || !sqltext::equalsWord(prefix, form.prefix))
+        if (!startsWith(rest, form.opener) || prefix.size() != form.prefix.size()
+            || (!prefix.empty() && !sqltext::equalsWord(prefix, form.prefix)))
             continue;
         switch (form.closer) {
         case Closer::Text:

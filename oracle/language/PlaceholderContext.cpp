@@ -169,7 +169,7 @@ private:
 
     std::string_view text_;
     Dialect dialect_;
-    Lexicon lexicon_;
+    const Lexicon& lexicon_;
     bool dollarTags_ = false;  // the reading has $tag$ bodies
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
@@ -477,13 +477,13 @@ void BlockScanner::scanOpen()
         return;
     }
     const std::string_view rest = text_.substr(pos_, end_ - pos_);
-    if (rest.starts_with(form.closing)) {
+    if (startsWith(rest, form.closing)) {
         pos_ += form.closing.size();
-        if (form.escape != Escape::None && rest.substr(form.closing.size()).starts_with(form.closing))
+        if (form.escape != Escape::None && startsWith(rest.substr(form.closing.size()), form.closing))
             pos_ += form.closing.size();
         else if (--depth_ == 0)
             closeQuoted();
-    } else if (form.nests && rest.starts_with(form.opener)) {
+    } else if (form.nests && startsWith(rest, form.opener)) {
         pos_ += form.opener.size();
         ++depth_;
     } else {

@@ -64,14 +64,14 @@ SqlReading readingOf(Dialect dialect, bool backslashStrings)
 }  // namespace
 
 SqlLexer::SqlLexer(Dialect dialect, bool backslashStrings)
-    : dialect_(dialect), lexicon_(lexiconOf(readingOf(dialect, backslashStrings))),
-      characterClasses_(lexicon_.hashInWords ? oracleClasses.of : otherClasses.of)
+    : dialect_(dialect), lexicon_(&lexiconOf(readingOf(dialect, backslashStrings))),
+      characterClasses_(lexicon_->hashInWords ? oracleClasses.of : otherClasses.of)
 {
 }
 
 void SqlLexer::setBackslashStrings(bool backslashStrings)
 {
-    lexicon_ = lexiconOf(readingOf(dialect_, backslashStrings));
+    lexicon_ = &lexiconOf(readingOf(dialect_, backslashStrings));
 }
 
 void SqlLexer::startText(std::string_view text)
@@ -126,7 +126,7 @@ std::optional<SqlToken> SqlLexer::next()
 
 std::optional<SqlToken> SqlLexer::openForm(std::size_t begin, std::string_view prefix)
 {
-    const std::optional<FormOpening> opening = formOpening(lexicon_, prefix, text_.substr(pos_));
+    const std::optional<FormOpening> opening = formOpening(*lexicon_, prefix, text_.substr(pos_));
     if (!opening)
         return std::nullopt;
     const LexicalForm& form = *opening->form;
@@ -170,9 +170,9 @@ void SqlLexer::continueClosingText()
                 pos_ = std::min(pos_ + 2, text_.size());
                 continue;
             }
-            if (rest.starts_with(closing)) {
+            if (startsWith(rest, closing)) {
                 pos_ += closing.size();
-            } else if (open_->nests && rest.starts_with(open_->opener)) {
+            } else if (open_->nests && startsWith(rest, open_->opener)) {
                 pos_ += open_->opener.size();
                 ++depth_;
                 continue;
@@ -181,14 +181,15 @@ void SqlLexer::continueClosingText()
                 continue;
             }
         } else {
-            const std::size_t found = text_.find(closing, pos_);
+            const std::size_t found = closing.size() == 1 ? text_.find(closing.front(), pos_)
+                                                          : text_.find(closing, pos_);
             if (found == std::string_view::npos) {
                 pos_ = text_.size();
                 return;
             }
             pos_ = found + closing.size();
         }
-        if (open_->escape != Escape::None && text_.substr(pos_).starts_with(closing)) {
+        if (open_->escape != Escape::None && startsWith(text_.substr(pos_), closing)) {
             pos_ += closing.size();
         } else if (--depth_ == 0) {
             state_ = State::Code;

@@ -49,7 +49,7 @@ private:
     std::optional<SqlToken> openForm(std::size_t begin, std::string_view prefix);
 
     Dialect dialect_;
-    Lexicon lexicon_;
+    const Lexicon* lexicon_;
     const unsigned char* characterClasses_;  // the reading's classes of each byte
     State state_ = State::Code;
     const LexicalForm* open_ = nullptr;  // the form an Open state is in
