@@ -45,6 +45,7 @@ GenerationJob jobFrom(const BatchOptions& options)
     job.dirPath = options.dirPath;
     job.filesMask = options.filesMask;
     job.outputPath = options.outputPath;
+    job.order = options.order;
     if (namesStandardOutput(options.outputPath))
         job.destination = ScriptDestination::StandardOutput;
     TemplateBlocks templates;

@@ -41,7 +41,7 @@ std::int64_t buildScript(const GenerationJob& job, RunLog& log, const Warn& warn
         writer.writeLine(line);
 
     const SearchPattern pattern = splitPattern(job.dirPath + job.filesMask);
-    const ListedNames listed = listMatchingEntries(pattern, outputFiles(job, pattern), progress);
+    const ListedNames listed = listMatchingEntries(pattern, job.order, outputFiles(job, pattern), progress);
     const EntryCounts counts =
         writeEntryBlocks(listed, BlockTemplate(job.perFile, "\r\n", job.opening), writer, log, progress);
 

@@ -47,7 +47,7 @@ std::vector<OrderedName> sliceBoundaries(const ListedNames& listed, std::size_t 
             samples.push_back(run.names[i]);
         index += run.names.size();
     }
-    std::sort(samples.begin(), samples.end());
+    inEntryOrder(listed.order, [&](auto less) { std::sort(samples.begin(), samples.end(), less); });
     std::vector<OrderedName> boundaries;
     for (std::size_t slice = 1; slice < sliceCount && !samples.empty(); ++slice)
         boundaries.push_back(samples[slice * samples.size() / sliceCount]);
@@ -59,14 +59,18 @@ std::vector<OrderedName> namesOfSlice(const ListedNames& listed, const std::vect
                                       std::size_t slice)
 {
     std::vector<OrderedName> names;
-    for (const auto& run : listed.runs) {
-        const auto first = slice == 0 ? run.names.begin()
-                                      : std::lower_bound(run.names.begin(), run.names.end(), boundaries[slice - 1]);
-        const auto last = slice == boundaries.size() ? run.names.end()
-                                                     : std::lower_bound(first, run.names.end(), boundaries[slice]);
-        names.insert(names.end(), first, last);
-    }
-    std::sort(names.begin(), names.end());
+    inEntryOrder(listed.order, [&](auto less) {
+        for (const auto& run : listed.runs) {
+            const auto first = slice == 0
+                                   ? run.names.begin()
+                                   : std::lower_bound(run.names.begin(), run.names.end(), boundaries[slice - 1], less);
+            const auto last = slice == boundaries.size()
+                                  ? run.names.end()
+                                  : std::lower_bound(first, run.names.end(), boundaries[slice], less);
+            names.insert(names.end(), first, last);
+        }
+        std::sort(names.begin(), names.end(), less);
+    });
     return names;
 }
 

@@ -133,12 +133,8 @@ void TOracleSession::LogOn()
         }
         backend_ = type.open(db, mask_, shown);
         backend_->onServerMessage([this](const QString& message) { tellServerMessage(message); });
-        backend_->whileWaiting([this] {
-            const DriverMessagePause pause;
-            if (waitingHook_)
-                waitingHook_();
-        });
         connectedType_ = &type;
+        cancelTarget_.set(backend_.get());
     } catch (...) {
         releaseConnection();
         throw;
@@ -171,6 +167,11 @@ void TOracleSession::logOnAgain(const QString& username, const QString& password
     mask_ = earlier;
     addMaskedPasswords(QStringList{password} + connectionPasswords(database));
     LogOn();
+}
+
+void TOracleSession::logOnAgainWithSamePassword(const QString& username, const QString& database)
+{
+    logOnAgain(username, password_, database);
 }
 
 void TOracleSession::addMaskedPasswords(const QStringList& passwords)
@@ -251,7 +252,7 @@ QSqlQuery TOracleSession::executeBound(const std::string& sendText, const SqlKin
     return open.executeBound(withLineFeeds(sendText), kind, values);
 }
 
-long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
+long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const CopyInput& input,
                                const std::function<void(const QString&)>& rowOutput)
 {
     DatabaseBackend& open = backend();
@@ -297,15 +298,9 @@ void TOracleSession::dropUnsent()
         backend_->dropUnsent();
 }
 
-void TOracleSession::whileWaiting(std::function<void()> hook)
-{
-    waitingHook_ = std::move(hook);
-}
-
 void TOracleSession::cancel() noexcept
 {
-    if (DatabaseBackend* open = backend_.get())
-        open->cancel();
+    cancelTarget_.use([](DatabaseBackend* open) { open->cancel(); });
 }
 
 void TOracleSession::commit()
@@ -355,6 +350,7 @@ void TOracleSession::releaseConnection()
     // What closing and removing the connection may say is the driver's.
     const DriverMessageListener driverMessages([this](const QString& message) { tellServerMessage(message); });
     // The backend holds the connection too and must let it go before it is removed.
+    cancelTarget_.clear();
     backend_.reset();
     connectedType_ = nullptr;
     if (QSqlDatabase::contains(connectionName_)) {
