@@ -64,51 +64,33 @@ namespace lexicalforms {
 
 using Kind = PlaceholderContext::Kind;
 
+// Each form once; below, the forms of each reading.
 constexpr LexicalForm lineComment{"", "--", Closer::LineEnd, "", Escape::None, false, Kind::LineComment};
 constexpr LexicalForm blockComment{"", "/*", Closer::Text, "*/", Escape::None, false, Kind::BlockComment};
 constexpr LexicalForm nestedComment{"", "/*", Closer::Text, "*/", Escape::None, true, Kind::BlockComment};
 constexpr LexicalForm singleQuotes{"", "'", Closer::Text, "'", Escape::Doubling, false, Kind::SingleQuotes};
+constexpr LexicalForm backslashQuotes{
+    "", "'", Closer::Text, "'", Escape::BackslashOrDoubling, false, Kind::BackslashQuotes};
 constexpr LexicalForm doubleQuotes{"", "\"", Closer::Text, "\"", Escape::Doubling, false, Kind::DoubleQuotes};
-
-inline constexpr std::array oracle{
-    lineComment,
-    blockComment,
-    singleQuotes,
-    doubleQuotes,
-    LexicalForm{"Q", "'", Closer::QDelimiter, "", Escape::None, false, Kind::QQuote},
-    LexicalForm{"NQ", "'", Closer::QDelimiter, "", Escape::None, false, Kind::QQuote},
-};
-
-// psql reads U&'...' as a standard string whatever standard_conforming_strings says.
+constexpr LexicalForm qQuote{"Q", "'", Closer::QDelimiter, "", Escape::None, false, Kind::QQuote};
+constexpr LexicalForm nationalQQuote{"NQ", "'", Closer::QDelimiter, "", Escape::None, false, Kind::QQuote};
 constexpr LexicalForm escapeString{
     "E", "'", Closer::Text, "'", Escape::BackslashOrDoubling, false, Kind::BackslashQuotes};
+// psql reads U&'...' as a standard string whatever standard_conforming_strings says.
 constexpr LexicalForm unicodeString{"U", "&'", Closer::Text, "'", Escape::Doubling, false, Kind::UnicodeQuotes};
 constexpr LexicalForm unicodeName{"U", "&\"", Closer::Text, "\"", Escape::Doubling, false, Kind::UnicodeQuotes};
 constexpr LexicalForm dollarQuote{"", "$", Closer::Tag, "", Escape::None, false, Kind::Unsafe};
+constexpr LexicalForm brackets{"", "[", Closer::Text, "]", Escape::None, false, Kind::Brackets};
+constexpr LexicalForm backticks{"", "`", Closer::Text, "`", Escape::Doubling, false, Kind::Backticks};
 
-inline constexpr std::array postgres{
-    lineComment, nestedComment, singleQuotes, doubleQuotes, escapeString, unicodeString, unicodeName, dollarQuote,
-};
-
-inline constexpr std::array postgresBackslashStrings{
-    lineComment,
-    nestedComment,
-    LexicalForm{"", "'", Closer::Text, "'", Escape::BackslashOrDoubling, false, Kind::BackslashQuotes},
-    doubleQuotes,
-    escapeString,
-    unicodeString,
-    unicodeName,
-    dollarQuote,
-};
-
-inline constexpr std::array sqlite{
-    lineComment,
-    blockComment,
-    singleQuotes,
-    doubleQuotes,
-    LexicalForm{"", "[", Closer::Text, "]", Escape::None, false, Kind::Brackets},
-    LexicalForm{"", "`", Closer::Text, "`", Escape::Doubling, false, Kind::Backticks},
-};
+// clang-format off
+inline constexpr std::array oracle{lineComment, blockComment, singleQuotes, doubleQuotes, qQuote, nationalQQuote};
+inline constexpr std::array postgres{lineComment, nestedComment, singleQuotes, doubleQuotes, escapeString,
+                                     unicodeString, unicodeName, dollarQuote};
+inline constexpr std::array postgresBackslashStrings{lineComment, nestedComment, backslashQuotes, doubleQuotes,
+                                                     escapeString, unicodeString, unicodeName, dollarQuote};
+inline constexpr std::array sqlite{lineComment, blockComment, singleQuotes, doubleQuotes, brackets, backticks};
+// clang-format on
 
 inline constexpr Lexicon oracleLexicon{oracle, true};
 inline constexpr Lexicon postgresLexicon{postgres, false};
