@@ -319,8 +319,10 @@ void TOracleScript::runSql(const ScriptCommand& command, const std::string& path
         reportFailure(command, path, QString::fromStdString(*undecodable));
         return;
     }
-    if (reportIfLoggedOff(command, path))
+    if (reportIfLoggedOff(command, path)) {
+        reactTo(sqlError_);
         return;
+    }
     const SqlKind kind = sqlKindOf(command.sendText, dialect_);
     try {
         if (kind.verb == SqlVerb::Copy) {

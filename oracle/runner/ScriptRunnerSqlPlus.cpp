@@ -226,7 +226,8 @@ void TOracleScript::maskConnectPasswords(const ScriptCommand& command)
 }
 
 // CONNECT [user[/password]][@database]: the work so far is committed, as SQL*Plus does, and the session
-// logs on anew; without a database, to the one it is on. A script is never asked for a password.
+// logs on anew; without a database, to the one it is on. A script is never asked for a password; a
+// CONNECT refused for that, or for a role, logs off as a failed one does.
 void TOracleScript::connectAgain(const ScriptCommand& command, const std::string& path)
 {
     const QString text = QString::fromStdString(command.sendText).trimmed();
@@ -244,16 +245,20 @@ void TOracleScript::connectAgain(const ScriptCommand& command, const std::string
                       "CONNECT %1 names no password, and a script is never asked for one: write "
                       "user/password.")
                       .arg(logon.username);
-    if (!refusal.isEmpty()) {
-        reportFailure(command, path, refusal);
-        return;
-    }
     const QString database = logon.database.isEmpty() ? session_->database() : logon.database;
     try {
         if (!loggedOff_)
             session_->commit();
     } catch (const CommandError& error) {
         write(QString::fromUtf8(error.what()));
+    }
+    // SQL*Plus leaves the old session before it tries the new one: what follows a refused CONNECT must
+    // not run as the user before it.
+    if (!refusal.isEmpty()) {
+        session_->LogOff();
+        loggedOff_ = true;
+        reportFailure(command, path, refusal);
+        return;
     }
     try {
         session_->logOnAgain(logon.username, logon.password, database);

@@ -327,13 +327,38 @@ TEST_P(SqlPlusCommands, ConnectAndDisconnect)
                                 "Not connected: the script logged off; a CONNECT logs it on again."}));
     EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c")) << "DISCONNECT commits, as in SQL*Plus";
     EXPECT_FALSE(session_.Connected());
+}
 
-    logOn(session_);
-    run({"CONNECT", "CONNECT scott@" + database_.toStdString(), "CONNECT / AS SYSDBA", selectAll});
-    EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines, Contains("CONNECT scott names no password, and a script is never asked for one: write "
-                                     "user/password."));
-    EXPECT_THAT(log_.lines, Contains("3 rows selected.")) << "a refused CONNECT leaves the session as it was";
+// A CONNECT the runner refuses leaves the old session as a failed one does: nothing after it may run as the
+// user before it.
+TEST_P(SqlPlusCommands, ARefusedConnectLogsOff)
+{
+    const struct {
+        std::string connect;
+        std::string refusal;
+    } cases[] = {
+        {"CONNECT", "CONNECT needs a logon, user/password[@database]: a script is never asked for one."},
+        {"CONNECT scott@" + database_.toStdString(),
+         "CONNECT scott names no password, and a script is never asked for one: write user/password."},
+        {"CONNECT / AS SYSDBA",
+         "CONNECT ... AS a role is not supported: the session never logs on with an administrative role."},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.connect);
+        if (!session_.Connected())
+            logOn(session_);
+        run({"INSERT INTO t VALUES ('y');", refused.connect, selectAll, "WHENEVER SQLERROR EXIT 7", "DELETE FROM t;",
+             "PROMPT not reached"});
+        EXPECT_THAT(log_.lines, Contains(refused.refusal));
+        EXPECT_EQ(lineCount("Not connected: the script logged off; a CONNECT logs it on again."), 2)
+            << ::testing::PrintToString(log_.lines);
+        EXPECT_EQ(script_.failedCommands(), 3);
+        EXPECT_EQ(script_.exitStatus(), 7) << "WHENEVER SQLERROR reacts to a command refused for want of a session";
+        EXPECT_THAT(log_.lines, Not(Contains("not reached")));
+        EXPECT_FALSE(session_.Connected());
+    }
+    EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c", "y", "y", "y"))
+        << "the work before a CONNECT is committed, as SQL*Plus does";
 }
 
 TEST_P(SqlPlusCommands, AFailedConnectLeavesTheSessionLoggedOffAndItsPasswordUnshown)
