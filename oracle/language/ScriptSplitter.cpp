@@ -50,6 +50,17 @@ void ScriptSplitter::setBackslashStrings(bool backslashStrings)
 {
     lexer_->setBackslashStrings(backslashStrings);
 }
+void ScriptSplitter::setBlankLinesKept(bool kept)
+{
+    blankLinesKept_ = kept;
+}
+
+// SQL*Plus ends a SQL statement at a blank line (SQLBLANKLINES OFF, its default); a PL/SQL block keeps them.
+bool ScriptSplitter::blankLineEnds() const
+{
+    return dialect_ == Dialect::SqlPlus && !blankLinesKept_ && hasContent_ && !rules_->isPlSqlBlock();
+}
+
 ScriptSplitter::ScriptSplitter(ScriptSplitter&&) noexcept = default;
 ScriptSplitter& ScriptSplitter::operator=(ScriptSplitter&&) noexcept = default;
 
@@ -80,7 +91,7 @@ void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& 
             // psql and the sqlite3 shell have no buffer: after a command that ';' has ended nothing is left.
             return;
         }
-        if (trimmed == "." && dialect_ == Dialect::SqlPlus) {
+        if ((trimmed == "." && dialect_ == Dialect::SqlPlus) || (trimmed.empty() && blankLineEnds())) {
             if (hasContent_) {
                 completed.push_back(takeWholeCommand());
                 completed.back().kept = true;

@@ -81,7 +81,8 @@ ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind k
 // PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and SQL*Plus's others) are recognised on every
 // dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on
 // on the next; so is a "/" line, which ends the command being written, and in SQL*Plus's dialect runs the
-// buffer again after a command already ended, where a "." line ends a command without running it. There a line that
+// buffer again after a command already ended, where a "." line, or a blank line in a SQL statement, ends a
+// command without running it. There a line that
 // starts with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ... FROM
 // STDIN that ends its line takes the lines after it up to a "\." line as its data.
 class ScriptSplitter {
@@ -98,6 +99,9 @@ public:
     // From the next line on, '...' takes backslash escapes, as PostgreSQL reads it with
     // standard_conforming_strings off.
     void setBackslashStrings(bool backslashStrings);
+    // From the next line on, a blank line is part of the SQL statement it stands in (SQL*Plus's SET
+    // SQLBLANKLINES ON) rather than its end.
+    void setBlankLinesKept(bool kept);
 
 private:
     void scanLine(std::string_view line, std::vector<ScriptCommand>& completed);
@@ -108,6 +112,7 @@ private:
     void continueClientCommand(std::string_view line, std::vector<ScriptCommand>& completed);
     void endContinuedCommand(std::vector<ScriptCommand>& completed);
     ScriptCommand runBufferCommand(std::string_view line) const;
+    bool blankLineEnds() const;
 
     Dialect dialect_;
     std::unique_ptr<SqlLexer> lexer_;
@@ -118,6 +123,7 @@ private:
     bool hasContent_ = false;
     std::size_t contentStart_ = 0;  // offset in pendingLines_ (plus the current line) of the first token
     int contentLine_ = 0;
+    bool blankLinesKept_ = false;
     // A COPY ... FROM STDIN whose data lines are being read.
     std::optional<ScriptCommand> copyInput_;
     // A client command line that ended in " -": its lines so far, joined as SQL*Plus joins them, and as written.

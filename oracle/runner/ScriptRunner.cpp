@@ -220,6 +220,7 @@ void TOracleScript::runLines(const LineSource& nextLine, const std::string& path
     while (const std::string* line = nextLine()) {
         // As psql does, the script is read as the server reads strings now, a SET before included.
         splitter.setBackslashStrings(session_->backslashStrings());
+        splitter.setBlankLinesKept(settings_.sqlBlankLines);
         // SQL*Plus replaces its variables in each line before it reads the line.
         splitter.addLine(variables_.substitutedLine(*line), completed);
         runCompleted();

@@ -151,6 +151,11 @@ const std::vector<Option>& options()
              return "serveroutput ON SIZE "
                     + (s.serverOutput.size ? std::to_string(*s.serverOutput.size) : std::string("UNLIMITED"));
          }},
+        {"SQLBLANKLINES", 5,
+         [](SqlPlusSettings& s, const Words& w, std::size_t& at) {
+             return takeSwitch("SQLBLANKLINES", s.sqlBlankLines, w, at);
+         },
+         [](const SqlPlusSettings& s) { return "sqlblanklines " + onOffText(s.sqlBlankLines); }},
     };
     return table;
 }

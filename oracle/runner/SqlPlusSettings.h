@@ -29,6 +29,8 @@ struct SqlPlusSettings {
         std::optional<int> size;  // bytes the database keeps; none: unlimited
         bool operator==(const ServerOutput&) const = default;
     } serverOutput;
+    // On: a blank line goes on a SQL statement instead of ending it.
+    bool sqlBlankLines = false;
 };
 
 // Carries out SET's argument: one option or several ("ECHO OFF FEEDBACK OFF"). Options the settings do not

@@ -304,9 +304,11 @@ std::vector<std::string> substitutedLines(const std::vector<std::string>& lines,
     return read;
 }
 
-std::vector<oracle::ScriptCommand> commandsOf(const std::vector<std::string>& lines, oracle::Dialect dialect)
+std::vector<oracle::ScriptCommand> commandsOf(const std::vector<std::string>& lines, oracle::Dialect dialect,
+                                              bool blankLinesKept)
 {
     oracle::ScriptSplitter splitter(dialect);
+    splitter.setBlankLinesKept(blankLinesKept);
     std::vector<oracle::ScriptCommand> commands;
     for (const std::string& line : lines)
         splitter.addLine(line, commands);
@@ -316,10 +318,10 @@ std::vector<oracle::ScriptCommand> commandsOf(const std::vector<std::string>& li
 
 // The runner reads a client command's line itself: its argument must be the one the template meant.
 std::string compareCommands(const std::vector<std::string>& written, const std::vector<std::string>& harmless,
-                            oracle::Dialect dialect, const NameParts& parts)
+                            oracle::Dialect dialect, bool blankLinesKept, const NameParts& parts)
 {
-    const auto got = commandsOf(written, dialect);
-    const auto want = commandsOf(harmless, dialect);
+    const auto got = commandsOf(written, dialect, blankLinesKept);
+    const auto want = commandsOf(harmless, dialect, blankLinesKept);
     if (got.size() != want.size())
         return "the runner cuts " + std::to_string(got.size()) + " commands instead of " + std::to_string(want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -377,14 +379,20 @@ std::string nameSafetyViolation(const TemplateBlock& block, std::string_view ent
         // The block's own variables must not make harmless words of its text.
         if (harmlessWordsIn(harmless) != harmlessWordsIn(harmlessLines))
             continue;
-        std::string violation = compareCommands(written, harmless, dialect, parts);
-        if (violation.empty()) {
-            const auto commands = commandsOf(harmless, dialect);
-            violation = compareTokens(joinedWithLineFeeds(withoutClientCommands(written, commands)),
-                                      joinedWithLineFeeds(withoutClientCommands(harmless, commands)), reading, parts);
+        // SQL*Plus's script may SET SQLBLANKLINES either way.
+        for (const bool blankLinesKept : {false, true}) {
+            if (blankLinesKept && dialect != oracle::Dialect::SqlPlus)
+                continue;
+            std::string violation = compareCommands(written, harmless, dialect, blankLinesKept, parts);
+            if (violation.empty()) {
+                const auto commands = commandsOf(harmless, dialect, blankLinesKept);
+                violation = compareTokens(joinedWithLineFeeds(withoutClientCommands(written, commands)),
+                                          joinedWithLineFeeds(withoutClientCommands(harmless, commands)), reading,
+                                          parts);
+            }
+            if (!violation.empty())
+                return violation + (blankLinesKept ? " (SQLBLANKLINES ON)" : "");
         }
-        if (!violation.empty())
-            return violation;
     }
     return {};
 }

@@ -56,6 +56,8 @@ const std::vector<BlockCase> blocks{
     {"SetsSomething", {"SET <name> ON", "SET DEFINE <ext>"}, false},
     {"ContinuedPrompt", {"PROMPT loading -", "<nameExt>"}, false},
     {"PromptEndsInADash", {"PROMPT loading -<nameExt>", "PROMPT <name>", "SELECT 1;"}, false},
+    // A blank line ends the statement unless the script has SET SQLBLANKLINES ON: the PROMPT may be SQL.
+    {"PromptAfterABlankLine", {"INSERT INTO t VALUES ('<nameExt>')", "", "PROMPT <name>", ";"}, false},
 };
 
 // Names that try to end what they stand in, on some reading or other.
