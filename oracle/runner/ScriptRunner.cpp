@@ -131,6 +131,7 @@ void TOracleScript::Execute()
     dialect_ = session_->dialect();
     settings_ = {};
     output_.setLogShown(true);
+    output_.setEchoSpooled(settings_.echoSpooled);
     sqlError_ = {};
     osError_ = {};
     exitStatus_.reset();

@@ -19,6 +19,7 @@ void TOracleScript::runSet(const ScriptCommand& command, const std::string& path
     const SqlPlusSettings::ServerOutput serverOutput = settings_.serverOutput;
     const std::optional<std::string> wrong = applySet(settings_, command.sendText);
     output_.setLogShown(settings_.termOut);
+    output_.setEchoSpooled(settings_.echoSpooled);
     if (wrong)
         reportFailure(command, path, QString::fromStdString(*wrong));
     if (settings_.serverOutput == serverOutput || loggedOff_)

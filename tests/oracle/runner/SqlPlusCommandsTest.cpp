@@ -260,43 +260,40 @@ TEST_P(SqlPlusCommands, SpoolCopiesTheLogFromThenOnMasked)
     script.insert(script.end(), {"SPOOL OFF", "PROMPT after"});
     run(script);
     EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
-    const std::vector<std::string> spooled = {"SPOOL",
-                                              "Spooling to " + path("install.lst") + ".",
-                                              "PROMPT logging ********",
-                                              "logging ********",
-                                              selectAll,
-                                              "S",
-                                              "-",
-                                              "a",
-                                              "b",
-                                              "c",
-                                              "3 rows selected."};
-    std::vector<std::string> expectedLog = {"PROMPT before", "before", "SPOOL " + path("install")};
-    expectedLog.insert(expectedLog.end(), spooled.begin(), spooled.end());
+    const std::vector<std::string> echoed = {"SPOOL", "PROMPT logging ********", selectAll};
+    const std::vector<std::string> shown = {
+        "Spooling to " + path("install.lst") + ".", "logging ********", "S", "-", "a", "b", "c", "3 rows selected."};
+    std::vector<std::string> expectedLog = {
+        "PROMPT before", "before", "SPOOL " + path("install"), echoed[0], shown[0], echoed[1], shown[1], echoed[2]};
+    expectedLog.insert(expectedLog.end(), shown.begin() + 2, shown.end());
     if (!psql())
         expectedLog.emplace_back("SET TERMOUT OFF");
     expectedLog.insert(expectedLog.end(), {"SPOOL OFF", "PROMPT after", "after"});
     EXPECT_THAT(log_.lines, ElementsAreArray(expectedLog));
-    std::vector<std::string> file = spooled;
+    // As in SQL*Plus, the commands are echoed into the file only after SET ECHO ON.
+    std::vector<std::string> file = shown;
     if (!psql())
-        file.insert(file.end(), {"SET TERMOUT OFF", "PROMPT only in the file", "only in the file", "SET TERMOUT ON"});
-    file.emplace_back("SPOOL OFF");
+        file.emplace_back("only in the file");
     EXPECT_EQ(fileText("install.lst"), joined(file));
+    if (!psql()) {
+        run({"SET ECHO ON", "SPOOL " + path("echo.lst"), "PROMPT shown", "SET ECHO OFF", "PROMPT bare", "SPOOL OFF"});
+        EXPECT_EQ(fileText("echo.lst"), "PROMPT shown\nshown\nSET ECHO OFF\nbare\n");
+    }
 
     // APPEND goes on after what is there, CREATE never writes over a file, REPLACE does.
     run({"SPOOL " + path("install.lst") + " APPEND", "PROMPT more", "SPOOL OFF"});
-    EXPECT_EQ(fileText("install.lst"), joined(file) + "PROMPT more\nmore\nSPOOL OFF\n");
+    EXPECT_EQ(fileText("install.lst"), joined(file) + "more\n");
     run({"SPOOL " + path("install.lst") + " CRE", "SPOOL \"" + path("new file.log") + "\" create", "PROMPT new",
          "SPO " + path("install.lst") + " REPLACE", "PROMPT replaced", "SPOOL OUT", "SPOOL a b c"});
     EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
     EXPECT_THAT(log_.lines,
                 Contains("Cannot spool to " + path("install.lst")
                          + ": the file exists already; SPOOL ... REPLACE or APPEND writes over or after it."));
-    EXPECT_EQ(fileText("new file.log"), "PROMPT new\nnew\nSPO " + path("install.lst") + " REPLACE\n");
+    EXPECT_EQ(fileText("new file.log"), "new\n");
     // The run's end closes the spool file.
     EXPECT_EQ(fileText("install.lst"),
-              "PROMPT replaced\nreplaced\nSPOOL OUT\nERROR at line 6:\nSPOOL OUT is not supported: nothing is printed "
-              "here.\nSPOOL a b c\nERROR at line 7:\nSPOOL takes a file name, then CREATE, REPLACE or APPEND.\n");
+              "replaced\nERROR at line 6:\nSPOOL OUT is not supported: nothing is printed "
+              "here.\nERROR at line 7:\nSPOOL takes a file name, then CREATE, REPLACE or APPEND.\n");
 }
 
 TEST_P(SqlPlusCommands, ConnectAndDisconnect)
@@ -514,7 +511,7 @@ TEST_P(SqlPlusCommands, AnInstallScriptRunsEndToEnd)
           std::string("No errors."), "ERROR at line 2 of " + path("data.sql") + ":"})
         EXPECT_THAT(spooled, HasSubstr(line)) << spooled;
     EXPECT_THAT(spooled, Not(HasSubstr("Blake")));
-    EXPECT_EQ(spooled.find("CREATE TABLE") == std::string::npos, !psql()) << "ECHO is off but on PostgreSQL";
+    EXPECT_THAT(spooled, Not(HasSubstr("CREATE TABLE"))) << "without SET ECHO ON no command is echoed into it";
     if (!GetParam().password().isEmpty()) {
         EXPECT_THAT(spooled, Not(HasSubstr(GetParam().password().toStdString())));
     }
