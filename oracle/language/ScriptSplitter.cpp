@@ -217,7 +217,9 @@ ScriptCommand ScriptSplitter::takeStatement(std::string_view linePart, std::size
     text.append(linePart);
     ScriptCommand command;
     command.kind = rules_->isPlSqlBlock() ? ScriptCommand::Kind::PlSql : ScriptCommand::Kind::Sql;
-    command.sendText = std::string(trimRight(std::string_view(text).substr(contentStart_, sendEnd - contentStart_)));
+    const std::string_view send = std::string_view(text).substr(contentStart_, sendEnd - contentStart_);
+    // SQLite keeps a schema's text as it was sent, up to the ';': its shell sends what the script has there.
+    command.sendText = std::string(dialect_ == Dialect::Sqlite ? send : trimRight(send));
     text.resize(trimRight(text).size());
     command.echoText = std::move(text);
     command.firstLine = contentLine_;
@@ -262,8 +264,12 @@ void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
         completed.push_back(std::move(*copyInput_));
         copyInput_.reset();
     }
-    if (hasContent_)
+    if (hasContent_) {
+        // The last line has no line end in what the sqlite3 shell sends.
+        if (dialect_ == Dialect::Sqlite && pendingLines_.ends_with('\n'))
+            pendingLines_.pop_back();
         completed.push_back(takeWholeCommand());
+    }
     startNextCommand();
     lexer_ = std::make_unique<SqlLexer>(dialect_);
 }

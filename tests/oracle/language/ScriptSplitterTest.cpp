@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"SlashAndClientCommands",
                               "PROMPT loading\ncreate table t(a)\n/\nselect 1;\n/\n@data.sql\nexit\n",
                               {client(Client::Prompt, "loading", "PROMPT loading", 1),
-                               sql("create table t(a)", "create table t(a)", 2), sql("select 1", 4),
+                               sql("create table t(a)\n", "create table t(a)", 2), sql("select 1", 4),
                                client(Client::Start, "data.sql", "@data.sql", 6), client(Client::Exit, "", "exit", 7)}},
                     SplitCase{"DotCommandsAtTheStartOfACommand",
                               ".read 'my data.sql'\n.mode csv\ncreate table t(a);\n# a shell comment\n.headers on\n"
@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                                client(Client::Unsupported, ".mode", ".mode csv", 2), sql("create table t(a)", 3),
                                client(Client::Remark, "", "# a shell comment", 4),
                                client(Client::Unsupported, ".headers", ".headers on", 5),
-                               sql("select 1\n.mode", "select 1\n.mode\n;", 6), sql(".read x", " .read x\n;", 9)}},
+                               sql("select 1\n.mode\n", "select 1\n.mode\n;", 6), sql(".read x\n", " .read x\n;", 9)}},
                     SplitCase{"UnfinishedTriggerRunsAtTheEnd",
                               "create trigger tr after insert on t begin\n  select 1;\r\n",
                               {sql("create trigger tr after insert on t begin\n  select 1;",
