@@ -32,11 +32,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::vector<std::string> readScriptLines(const std::string& path)
-{
-    return splitScriptLines(readFileBytes(path, "Cannot open the script file", "Cannot read the script file"));
-}
-
 // The first word of a client command's argument, or the text in double quotes that starts it: the file of
 // @, @@ and START, the action of EXIT.
 std::string firstArgument(std::string_view argument)
@@ -110,8 +105,34 @@ TOracleScript::TOracleScript(TOracleSession* session, QObject* parent)
 void TOracleScript::loadLinesFromFile(const std::string& path)
 {
     Lines.clear();
+    loadedReader_.reset();
+    loadedFile_.clear();
     FileName = path;
-    Lines = readScriptLines(path);
+    Lines = splitScriptLines(readFileBytes(path, "Cannot open the script file", "Cannot read the script file"));
+}
+
+void TOracleScript::streamFromFile(const std::string& path)
+{
+    Lines.clear();
+    loadedReader_.emplace(path, "Cannot open the script file", "Cannot read the script file");
+    loadedFile_ = path;
+    FileName = path;
+}
+
+void TOracleScript::runLoadedFile()
+{
+    if (!loadedReader_)
+        loadedReader_.emplace(loadedFile_, "Cannot open the script file", "Cannot read the script file");
+    LineReader& reader = *loadedReader_;
+    try {
+        runLines([&reader] { return reader.nextLine(); }, FileName, 0);
+    } catch (...) {
+        loadedReader_.reset();
+        pipeline_.drain();
+        closeSpool(nullptr, FileName);
+        throw;
+    }
+    loadedReader_.reset();
 }
 
 void TOracleScript::setOutput(zeltorav::RunLog* output)
@@ -144,8 +165,12 @@ void TOracleScript::Execute()
     output_.forgetSecrets();
     buffer_.reset();
     newValues_.clear();
-    std::size_t next = 0;
-    runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
+    if (!loadedFile_.empty()) {
+        runLoadedFile();
+    } else {
+        std::size_t next = 0;
+        runLines([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, 0);
+    }
     pipeline_.drain();
     if (stopRequested_)
         endStoppedRun();
