@@ -82,7 +82,8 @@ std::string_view firstWord(std::string_view text)
 const CommandWord* commandWordOf(const std::string& word)
 {
     for (const CommandWord& command : commandWords) {
-        if (abbreviatesKeyword(word, command.word, command.shortest))
+        // Most lines start with a word of SQL: the first letter turns nearly all of them away.
+        if (command.word.front() == word.front() && abbreviatesKeyword(word, command.word, command.shortest))
             return &command;
     }
     return nullptr;
