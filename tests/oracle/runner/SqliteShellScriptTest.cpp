@@ -103,6 +103,9 @@ TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
           "CREATE TABLE tag (item INTEGER REFERENCES item (id), label TEXT);"
           "INSERT INTO item VALUES (1, 'it''s; here', x'00ff', 1.5), (2, 'line\nbreak', NULL, NULL);"
           "INSERT INTO tag VALUES (1, 'a'), (2, NULL);"
+          // The dump writes line breaks as replace() calls, with another marker where the text holds "\n".
+          "INSERT INTO tag VALUES (1, 'back\\n slash' || char(10) || 'z'), (2, 'cr' || char(13) || char(10) ||"
+          " 'lf''q'), (1, char(13)), (2, char(10) || char(10));"
           "CREATE INDEX tag_label ON tag (label);"
           "CREATE VIEW priced AS SELECT * FROM item WHERE price IS NOT NULL;"
           "CREATE TRIGGER item_gone AFTER DELETE ON item BEGIN DELETE FROM tag WHERE item = old.id; END;");
