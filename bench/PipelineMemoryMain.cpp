@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             const std::string insert = "INSERT INTO pipeline_memory VALUES (" + std::to_string(id) + ", 'Entry name "
                                        + std::to_string(id) + ".txt')";
             const zeltorav::oracle::SqlKind insertKind = kind(insert);
-            if (!session.sendsAhead(insertKind))
+            if (!session.sendsAhead(insertKind, insert))
                 throw std::runtime_error("the session does not send commands ahead on this database");
             session.send(insert, insertKind);
             ++outstanding;

@@ -13,11 +13,18 @@ namespace {
 // A literal piece is cut at this length, so that expanding one never outgrows a spill limit by much.
 constexpr std::size_t longestLiteralPiece = 1 << 16;
 
+using Field = BlockTemplate::Field;
+
+// The placeholders a template may hold, in any letter case; each name part's value is valueOf's.
 struct Placeholder {
     std::string_view text;  // upper case
-    int field;              // 1 full name, 2 base name, 3 extension
+    Field field;
 };
-constexpr std::array<Placeholder, 3> placeholders{{{"<NAMEEXT>", 1}, {"<NAME>", 2}, {"<EXT>", 3}}};
+constexpr std::array placeholders{
+    Placeholder{"<NAMEEXT>", Field::FullName},
+    Placeholder{"<NAME>", Field::BaseName},
+    Placeholder{"<EXT>", Field::Extension},
+};
 
 bool startsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view upperWord)
 {
@@ -52,7 +59,7 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
     for (const std::string& line : lines) {
         for (std::size_t i = 0; i < line.size();) {
             if (const Placeholder* placeholder = placeholderAt(line, i)) {
-                fields.push_back(static_cast<Field>(placeholder->field));
+                fields.push_back(placeholder->field);
                 marked.push_back(oracle::placeholderMark);
                 i += placeholder->text.size();
             } else {

@@ -18,6 +18,9 @@ namespace zeltorav {
 // expanded without scanning the lines again.
 class BlockTemplate {
 public:
+    // The part of an entry's name that a placeholder stands for; None after a block's last literal.
+    enum class Field : unsigned char { None, FullName, BaseName, Extension };
+
     BlockTemplate() = default;
     // Every line is followed by the terminator. Placeholder contexts run over the whole block, starting in
     // code. linesBefore: what the script holds before the block (the opening block), for the characters its
@@ -33,7 +36,6 @@ public:
                     const std::function<void()>& spill = {}) const;
 
 private:
-    enum class Field : unsigned char { None, FullName, BaseName, Extension };
     // Small, since a block of a million lines has millions of them.
     struct Piece {
         std::uint32_t literalLength;  // the next bytes of literals_, written before the field

@@ -7,10 +7,16 @@
 
 namespace zeltorav::oracle {
 
-// The client command that a whole line is, if it is one: REM[ARK], PRO[MPT], SET, @file, @@file,
-// STA[RT], EXIT, QUIT, the first word in any letter case, and SQL*Plus's other commands (sqlPlusCommandOf). Forms that
-// are SQL of the dialect (Oracle's SET TRANSACTION / ROLE / CONSTRAINTS, every SET on PostgreSQL, PostgreSQL's START
-// TRANSACTION) are not.
+// The SQL*Plus command that a whole line is, if it is one, by the rows of sqlPlusCommands
+// (oracle/language/ClientCommands.h): its first word in any letter case, or '@', '@@', '!' or '$'. Forms that are
+// SQL of the dialect (Oracle's SET TRANSACTION / ROLE / CONSTRAINTS, every SET on PostgreSQL, PostgreSQL's START
+// TRANSACTION, SHOW and EXECUTE, a COPY but SQL*Plus's own COPY FROM / COPY TO) are not.
 std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dialect);
+
+// The command of the database's own client that a line at the start of a command is, if it is one: a psql
+// backslash command, on a line that starts with a backslash after blanks; an sqlite3 shell dot command, on a
+// line that starts with a dot, and a line that starts with '#', which the shell skips. One that no row names is
+// ClientKind::ShellNotSupported with its word.
+std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect dialect, bool statementOpen);
 
 }  // namespace zeltorav::oracle

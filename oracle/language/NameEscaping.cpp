@@ -3,6 +3,7 @@
 #include "common/AsciiCase.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
+#include "oracle/language/WordCharacters.h"
 
 #include <algorithm>
 
@@ -13,8 +14,7 @@ using Kind = PlaceholderContext::Kind;
 
 bool isPlainWordByte(unsigned char byte)
 {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_'
-           || byte >= 0x80;
+    return continuesTag(static_cast<char>(byte));
 }
 
 // Words that turn the quote after them into a literal: q'[...]', nq'...', n'...', E'...', U&'...', X'...',

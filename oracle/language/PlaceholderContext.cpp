@@ -2,8 +2,8 @@
 
 #include "common/QQuoteDelimiter.h"
 #include "oracle/language/ClientCommand.h"
+#include "oracle/language/ClientCommands.h"
 #include "oracle/language/ScriptSplitter.h"
-#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
 
@@ -40,30 +40,6 @@ struct ClientLine {
     bool continued;        // a line after the first of a command continued by " -"
     std::string argument;  // the command's, with the placeholders' marks in it
 };
-
-// Client commands whose text the runner keeps and gives on as SQL or a command later, or that change how the
-// lines after them are read: what a name would make there cannot be told from the block.
-bool keepsItsText(ScriptCommand::ClientKind kind)
-{
-    using Client = ScriptCommand::ClientKind;
-    switch (kind) {
-    case Client::Define:
-    case Client::Undefine:
-    case Client::Accept:
-    case Client::Column:
-    case Client::RunBuffer:
-    case Client::Whenever:
-    case Client::Spool:
-    case Client::SqlPlusConnect:
-    case Client::Disconnect:
-    case Client::Execute:
-    case Client::Show:
-    case Client::Describe:
-    case Client::Variable:
-    case Client::Print: return true;
-    default: return false;
-    }
-}
 
 // The lines that the runner takes for client commands, from 0, with the commands' kinds; every line of a
 // command continued by " -".

@@ -3,7 +3,6 @@
 #include "common/TextFile.h"
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/CopyCommand.h"
-#include "oracle/language/ShellCommand.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementRules.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oracle/language/ClientCommands.h"
 #include "oracle/language/ScriptDialect.h"
 
 #include <memory>
@@ -15,44 +16,8 @@ class StatementRules;
 
 struct ScriptCommand {
     enum class Kind { Sql, PlSql, Client };
-    enum class ClientKind {
-        None,
-        Remark,
-        Prompt,
-        Set,
-        Start,
-        StartRelative,
-        Exit,
-        // psql's and the sqlite3 shell's own: \i and .read, \ir, \echo and \qecho, \set, \restrict,
-        // \unrestrict, \connect; any other is Unsupported.
-        Include,
-        IncludeRelative,
-        Echo,
-        SetVariable,
-        Restrict,
-        Unrestrict,
-        Connect,
-        // SQL*Plus's: DEF[INE], UNDEF[INE], ACC[EPT], COL[UMN], "/" and R[UN] (the buffer runs again), HO[ST]
-        // and its '!' and '$', the report layout commands that change nothing here; WHENEVER, SPO[OL],
-        // CONN[ECT], DISC[ONNECT], EXEC[UTE], SHO[W], DESC[RIBE], VAR[IABLE], PRI[NT].
-        Define,
-        Undefine,
-        Accept,
-        Column,
-        RunBuffer,
-        Host,
-        NoEffect,
-        Whenever,
-        Spool,
-        SqlPlusConnect,
-        Disconnect,
-        Execute,
-        Show,
-        Describe,
-        Variable,
-        Print,
-        Unsupported
-    };
+    // Which client command: a row of oracle/language/ClientCommands.h.
+    using ClientKind = oracle::ClientKind;
 
     Kind kind = Kind::Sql;
     ClientKind client = ClientKind::None;
@@ -61,8 +26,8 @@ struct ScriptCommand {
     // What goes to the database: a statement without the ';' that ended it, a PL/SQL block with its final
     // "END;". For a client command its argument: the prompt text, the file name, the SET arguments, the
     // EXIT arguments; the text to echo; "NAME VALUE" of \set; the key of \restrict and \unrestrict; the
-    // arguments of \connect; the command word of an unsupported one (a SQL*Plus command's in full, HOST for
-    // '!' and '$').
+    // arguments of \connect; for one that is not carried out, its name (a SQL*Plus command's in full, HOST
+    // for '!' and '$') or a shell command's word.
     std::string sendText;
     // The script line (from 1) on which the command's text starts.
     int firstLine = 0;

@@ -2,6 +2,7 @@
 
 #include "common/QQuoteDelimiter.h"
 #include "oracle/language/SqlText.h"
+#include "oracle/language/WordCharacters.h"
 
 #include <algorithm>
 
@@ -27,18 +28,14 @@ struct CharacterClasses {
         for (const char c : {' ', '\t', '\n', '\r', '\f', '\v'})
             of[static_cast<unsigned char>(c)] = blank;
         for (int c = 0; c <= 0xFF; ++c) {
-            if (continuesOracleWord(static_cast<char>(c)) && (hashInWords || c != '#'))
+            const char byte = static_cast<char>(c);
+            if (continuesWord(byte, hashInWords))
                 of[c] = wordPart;
+            if (startsWord(byte))
+                of[c] |= wordStart;
+            if (isAsciiDigit(byte))
+                of[c] |= digit;
         }
-        for (int c = 'A'; c <= 'Z'; ++c) {
-            of[c] |= wordStart;
-            of[c - 'A' + 'a'] |= wordStart;
-        }
-        of[static_cast<unsigned char>('_')] |= wordStart;
-        for (int c = 0x80; c <= 0xFF; ++c)
-            of[c] |= wordStart;
-        for (int c = '0'; c <= '9'; ++c)
-            of[c] |= digit;
     }
 };
 

@@ -1,44 +1,12 @@
 #include "oracle/language/SqlPlusArguments.h"
 
 #include "common/AsciiCase.h"
+#include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlText.h"
 
 namespace zeltorav::oracle {
 
 using sqltext::isBlank;
-
-std::vector<std::string> sqlPlusWords(std::string_view arguments)
-{
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < arguments.size()) {
-        if (isBlank(arguments[i])) {
-            ++i;
-            continue;
-        }
-        std::string word;
-        const char quote = arguments[i];
-        if (quote == '\'' || quote == '"') {
-            for (++i; i < arguments.size(); ++i) {
-                if (arguments[i] == quote) {
-                    if (i + 1 < arguments.size() && arguments[i + 1] == quote) {
-                        word.push_back(quote);
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                word.push_back(arguments[i]);
-            }
-        } else {
-            while (i < arguments.size() && !isBlank(arguments[i]))
-                word.push_back(arguments[i++]);
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
-}
 
 // Asked of every line's first word against every command word: it copies nothing.
 bool abbreviatesKeyword(std::string_view word, std::string_view keyword, std::size_t shortest)
@@ -67,14 +35,14 @@ std::optional<DefineArguments> defineArgumentsOf(std::string_view arguments)
         return std::nullopt;
     const std::string_view text = sqltext::trim(rest.substr(1));
     // Unquoted, the text is its first word; quoted, all that the quotes hold.
-    const std::vector<std::string> words = sqlPlusWords(text);
+    const std::vector<std::string> words = argumentWords(text, Quoting::SqlPlusValues);
     define.value = words.empty() ? std::string() : words.front();
     return define;
 }
 
 std::optional<AcceptArguments> acceptArgumentsOf(std::string_view arguments, std::string& error)
 {
-    const std::vector<std::string> words = sqlPlusWords(arguments);
+    const std::vector<std::string> words = argumentWords(arguments, Quoting::SqlPlusValues);
     if (words.empty()) {
         error = "ACCEPT needs the name of a variable";
         return std::nullopt;
@@ -109,7 +77,7 @@ std::optional<AcceptArguments> acceptArgumentsOf(std::string_view arguments, std
 
 std::optional<NewValue> newValueOf(std::string_view arguments)
 {
-    const std::vector<std::string> words = sqlPlusWords(arguments);
+    const std::vector<std::string> words = argumentWords(arguments, Quoting::SqlPlusValues);
     for (std::size_t i = 1; i + 1 < words.size(); ++i) {
         if (abbreviatesKeyword(words[i], "NEW_VALUE", 5))
             return NewValue{words.front(), words[i + 1]};

@@ -7,10 +7,6 @@
 
 namespace zeltorav::oracle {
 
-// The words of a SQL*Plus command's arguments: split at blanks, a '...' or "..." (with the quote doubled
-// inside) one word without its quotes. SQL*Plus reads DEFINE, ACCEPT and COLUMN so.
-std::vector<std::string> sqlPlusWords(std::string_view arguments);
-
 // DEF[INE] [name [= text]].
 struct DefineArguments {
     std::string name;                  // as written; empty: list every variable

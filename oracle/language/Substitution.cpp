@@ -2,6 +2,7 @@
 
 #include "common/AsciiCase.h"
 #include "oracle/language/SqlText.h"
+#include "oracle/language/WordCharacters.h"
 
 namespace zeltorav::oracle {
 
@@ -47,7 +48,7 @@ std::optional<DefineSetting> defineSettingOf(std::string_view setArguments)
 
 bool continuesVariableName(char c)
 {
-    return isAsciiAlphanumeric(c) || c == '_' || c == '$' || c == '#' || static_cast<unsigned char>(c) >= 0x80;
+    return continuesOracleWord(c);
 }
 
 std::string substituted(std::string_view line, char prefix, const VariableValue& valueOf)

@@ -2,6 +2,7 @@
 
 #include "oracle/logon/DatabaseList.h"
 #include "oracle/logon/LogonHistory.h"
+#include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/secrets/LogonString.h"
 #include "oracle/session/Session.h"
 
@@ -152,7 +153,8 @@ bool TOracleLogon::Execute()
     const LogonHistory history = logonHistory();
     for (int attempt = 0; attempt <= retries; ++attempt) {
         QString username = session_->username();
-        QString database = session_->database();
+        // The password field starts empty, and so does any password the database text holds.
+        QString database = databaseWithoutPassword(session_->database());
         if (username.isEmpty() && database.isEmpty() && !history.entries().isEmpty()) {
             username = history.entries().first().username;
             database = history.entries().first().database;

@@ -32,7 +32,7 @@ bool CommandPipeline::accepts(const ScriptCommand& command, const SqlKind& kind)
     }
     // RETURNING gives rows to print; the word anywhere, in a string too, only costs the wait. The session
     // is asked first: where nothing is sent ahead, the text need not be read.
-    return command.kind == ScriptCommand::Kind::Sql && session_.sendsAhead(kind)
+    return command.kind == ScriptCommand::Kind::Sql && session_.sendsAhead(kind, command.sendText)
            && sqltext::upperCase(command.sendText).find("RETURNING") == std::string::npos
            && !undecodableCommandMessage(command);
 }
@@ -41,7 +41,8 @@ void CommandPipeline::submit(const ScriptCommand& command, const std::string& pa
 {
     session_.send(command.sendText, kind);
     sent_.push_back(Sent{command, path, kind});
-    handle(false);
+    // Without Pipelining a command goes this way only to save round trips: still one at a time.
+    handle(!session_.Pipelining);
 }
 
 void CommandPipeline::drain()

@@ -1,8 +1,8 @@
 #include "oracle/runner/ExitAction.h"
 
+#include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
-#include "oracle/runner/CommandWords.h"
 
 #include <vector>
 
@@ -62,12 +62,12 @@ std::optional<TransactionEnd> transactionEndOf(std::string_view word)
 
 std::variant<ExitAction, std::string> parseExit(std::string_view argument)
 {
-    return exitOf(commandWords(argument), 0, "EXIT");
+    return exitOf(argumentWords(argument, Quoting::SqlPlus), 0, "EXIT");
 }
 
 std::variant<WheneverCommand, std::string> parseWhenever(std::string_view argument)
 {
-    const std::vector<std::string> words = commandWords(argument);
+    const std::vector<std::string> words = argumentWords(argument, Quoting::SqlPlus);
     const std::string usage =
         "WHENEVER takes SQLERROR or OSERROR, then EXIT [SUCCESS|FAILURE|WARNING|n] "
         "[COMMIT|ROLLBACK] or CONTINUE [COMMIT|ROLLBACK|NONE].";

@@ -2,32 +2,18 @@
 
 #include "common/LineReader.h"
 #include "common/RunLog.h"
-#include "oracle/language/ScriptSplitter.h"
-#include "oracle/runner/BindVariables.h"
-#include "oracle/runner/CommandPipeline.h"
-#include "oracle/runner/ExitAction.h"
-#include "oracle/runner/OutputSink.h"
+#include "oracle/runner/ScriptRun.h"
 #include "oracle/runner/ScriptSettings.h"
-#include "oracle/runner/SpoolFile.h"
-#include "oracle/runner/SqlPlusSettings.h"
-#include "oracle/runner/SubstitutionVariables.h"
 
 #include <QObject>
-#include <QSqlQuery>
-#include <QString>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 namespace zeltorav::oracle {
 
-class QueryPrinter;
 class ScriptInput;
 class TOracleSession;
 
@@ -75,96 +61,7 @@ public:
     void requestStop() noexcept;
 
 private:
-    // The next line of a script, valid until the next call; nullptr after the last.
-    using LineSource = std::function<const std::string*()>;
-
-    void runLines(const LineSource& nextLine, const std::string& path, int depth);
-    void runLoadedFile();
-    void runCommand(const ScriptCommand& command, const std::string& path, int depth);
-    bool sendAhead(const ScriptCommand& command, const std::string& path);
-    bool writeOutcome(const CommandPipeline::Sent& sent, const CommandOutcome& outcome);
-    void countCommand();
-    void runSql(const ScriptCommand& command, const std::string& path);
-    void runClient(const ScriptCommand& command, const std::string& path, int depth);
-    void runInclude(const ScriptCommand& command, const std::string& path, int depth);
-    void setVariable(const ScriptCommand& command, const std::string& path);
-    void restrict(const ScriptCommand& command, const std::string& path);
-    void unrestrict(const ScriptCommand& command, const std::string& path);
-    void connectTo(const ScriptCommand& command, const std::string& path);
-    void exitRun(const ScriptCommand& command, const std::string& path);
-    // SQL*Plus's own commands (ScriptRunnerSqlPlus.cpp).
-    void runSet(const ScriptCommand& command, const std::string& path);
-    void runWhenever(const ScriptCommand& command, const std::string& path);
-    void reactTo(const ErrorReaction& reaction);
-    void endTransaction(TransactionEnd end);
-    void spool(const ScriptCommand& command, const std::string& path);
-    void closeSpool(const ScriptCommand* command, const std::string& path);
-    void checkSpool(const ScriptCommand& command, const std::string& path);
-    void maskConnectPasswords(const ScriptCommand& command);
-    void connectAgain(const ScriptCommand& command, const std::string& path);
-    void disconnect(const ScriptCommand& command, const std::string& path);
-    void executeCall(const ScriptCommand& command, const std::string& path);
-    void show(const ScriptCommand& command, const std::string& path);
-    void showErrors(const ScriptCommand& command, const std::string& path, const std::vector<std::string>& words);
-    void describe(const ScriptCommand& command, const std::string& path);
-    void rememberStoredObject(const ScriptCommand& command, const SqlKind& kind);
-    void writeServerOutput();
-    void declareVariable(const ScriptCommand& command, const std::string& path);
-    void printVariables(const ScriptCommand& command, const std::string& path);
-    // The command run on the session, bound to the variables it names, if any.
-    QSqlQuery executeStatement(const std::string& sendText, const SqlKind& kind);
-    std::optional<int> exitStatusOf(const ExitAction& action) const;
-    bool reportIfLoggedOff(const ScriptCommand& command, const std::string& path);
-    void defineLogonVariables();
-    void setDefine(const ScriptCommand& command, const std::string& path);
-    void define(const ScriptCommand& command, const std::string& path);
-    void undefine(const ScriptCommand& command, const std::string& path);
-    void accept(const ScriptCommand& command, const std::string& path);
-    void column(const ScriptCommand& command);
-    void takeNewValues(const QueryPrinter& printer);
-    void runBuffer(const std::string& path);
-    void reportUnsupported(const ScriptCommand& command, const std::string& path, const char* reason = nullptr);
-    void reportFailure(const ScriptCommand& command, const std::string& path, const QString& message);
-    bool ended() const { return stopped_ || stopRequested_; }
-    void endStoppedRun();
-    template <class Text>
-    void write(const Text& text)
-    {
-        output_.write(text);
-    }
-    template <class Text>
-    void writeOwn(const Text& text)
-    {
-        output_.writeOwn(text);
-    }
-
-    TOracleSession* session_;
-    Dialect dialect_ = Dialect::SqlPlus;  // the session's, for the run under way
-    OutputSink output_;
-    int failedCommands_ = 0;
-    int commandsRun_ = 0;
-    bool stopped_ = false;
-    bool stopOnError_ = false;  // ExitOnError, or psql's ON_ERROR_STOP once the script has set it
-    SqlPlusSettings settings_;
-    ErrorReaction sqlError_;  // WHENEVER SQLERROR
-    ErrorReaction osError_;   // WHENEVER OSERROR
-    std::optional<int> exitStatus_;
-    std::unique_ptr<SpoolFile> spool_;
-    BindVariables bindVariables_;
-    bool loggedOff_ = false;  // by the script's DISCONNECT or a CONNECT that failed
-    // The type and name of the stored object the script created last, for SHOW ERRORS.
-    std::optional<std::pair<std::string, std::string>> storedObject_;
-    std::optional<std::string> restrictKey_;  // set by psql's \restrict until its \unrestrict
-    SubstitutionVariables variables_;
-    // SQL*Plus's buffer: the last SQL statement or PL/SQL block, for "/" and RUN.
-    std::optional<ScriptCommand> buffer_;
-    // COLUMN ... NEW_VALUE: the variables that each query sets from its last row, by column name in upper case.
-    std::vector<std::pair<std::string, std::string>> newValues_;
-    ScriptInput* input_ = nullptr;
-    std::atomic<bool> stopRequested_ = false;
-    static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
-    CommandProgress progress_;
-    CommandPipeline pipeline_;
+    ScriptRun run_;
     // The file streamFromFile named, and its reader, opened there and again for each later run.
     std::string loadedFile_;
     std::optional<LineReader> loadedReader_;

@@ -1,8 +1,8 @@
 #include "oracle/runner/SqlPlusSettings.h"
 
+#include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
-#include "oracle/runner/CommandWords.h"
 
 #include <algorithm>
 #include <functional>
@@ -177,7 +177,7 @@ const Option* optionNamed(std::string_view word)
 
 std::optional<std::string> applySet(SqlPlusSettings& settings, std::string_view argument)
 {
-    const Words words = commandWords(argument);
+    const Words words = argumentWords(argument, Quoting::SqlPlus);
     if (words.empty())
         return "SET needs an option and its value.";
     std::size_t at = 0;

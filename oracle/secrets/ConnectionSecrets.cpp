@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zeltorav::oracle {
 
@@ -100,7 +102,8 @@ QString postgresqlWithout(QString address, const Replacement& replace)
         QStringList kept;
         for (const QString& item : address.mid(queryStart + 1).split(u'&')) {
             const QString key = item.section(u'=', 0, 0);
-            if (key.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) != 0 || item.size() == key.size())
+            const QString keyword = QUrl::fromPercentEncoding(key.trimmed().toUtf8());
+            if (keyword.compare(QLatin1String("password"), Qt::CaseInsensitive) != 0 || item.size() == key.size())
                 kept.append(item);
             else if (const std::optional<QString> shown = replace(item.mid(key.size() + 1)))
                 kept.append(key + u'=' + *shown);
@@ -121,10 +124,65 @@ QString postgresqlWithout(QString address, const Replacement& replace)
     return address;
 }
 
+qsizetype skipBlanks(const QString& text, qsizetype at)
+{
+    while (at < text.size() && text[at].isSpace())
+        ++at;
+    return at;
+}
+
+// libpq's keyword/value string: keyword = value, the value in single quotes or up to a blank, a backslash
+// taking the next character as it is. Read as libpq reads it up to where it would refuse the text.
+QString keywordValuesWithout(QString text, const Replacement& replace)
+{
+    struct Found {
+        qsizetype keyword, value, end;
+    };
+    std::vector<Found> passwords;
+    qsizetype at = skipBlanks(text, 0);
+    while (at < text.size()) {
+        const qsizetype keyword = at;
+        while (at < text.size() && !text[at].isSpace() && text[at] != u'=')
+            ++at;
+        const QString name = text.mid(keyword, at - keyword);
+        at = skipBlanks(text, at);
+        if (at >= text.size() || text[at] != u'=')
+            break;
+        const qsizetype value = at = skipBlanks(text, at + 1);
+        const bool quoted = at < text.size() && text[at] == u'\'';
+        at += quoted ? 1 : 0;
+        while (at < text.size() && (quoted ? text[at] != u'\'' : !text[at].isSpace()))
+            at += text[at] == u'\\' ? 2 : 1;
+        at = std::min(at + (quoted ? 1 : 0), text.size());
+        if (name.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            passwords.push_back({keyword, value, at});
+        at = skipBlanks(text, at);
+    }
+    // From the end, so that what is replaced leaves the positions before it as they are.
+    bool removed = false;
+    for (auto found = passwords.rbegin(); found != passwords.rend(); ++found) {
+        if (const std::optional<QString> shown = replace(text.mid(found->value, found->end - found->value))) {
+            text.replace(found->value, found->end - found->value, *shown);
+        } else {
+            text.remove(found->keyword, skipBlanks(text, found->end) - found->keyword);
+            removed = true;
+        }
+    }
+    while (removed && !text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
 QString without(const QString& database, const Replacement& replace)
 {
-    switch (databaseFormOf(database).kind) {
-    case DatabaseKind::PostgreSql: return postgresqlWithout(database, replace);
+    const DatabaseForm& form = databaseFormOf(database);
+    switch (form.kind) {
+    case DatabaseKind::PostgreSql: {
+        if (form.prefixKept)
+            return postgresqlWithout(database, replace);
+        const qsizetype prefixEnd = database.indexOf(u':') + 1;
+        return database.left(prefixEnd) + keywordValuesWithout(database.mid(prefixEnd), replace);
+    }
     case DatabaseKind::Odbc: {
         const qsizetype prefixEnd = database.indexOf(u':') + 1;
         return database.left(prefixEnd) + odbcWithout(database.mid(prefixEnd), replace);
@@ -144,6 +202,16 @@ QStringList spellingsOf(const QString& password)
     const QString decoded = QUrl::fromPercentEncoding(password.toUtf8());
     if (decoded != password)
         spellings.append(decoded);
+    // libpq's keyword/value quoting.
+    const bool quoted = password.size() >= 2 && password.startsWith(u'\'') && password.endsWith(u'\'');
+    QString unescaped;
+    for (qsizetype i = quoted ? 1 : 0; i < password.size() - (quoted ? 1 : 0); ++i) {
+        if (password[i] == u'\\' && i + 1 < password.size())
+            ++i;
+        unescaped.append(password[i]);
+    }
+    if (unescaped != password)
+        spellings.append(unescaped);
     return spellings;
 }
 

@@ -6,7 +6,8 @@
 namespace zeltorav::oracle {
 
 // Database texts may carry a password: PWD= or PASSWORD= in an ODBC connection string, the user info or
-// a password= query item of a postgresql:// address. All functions find them the same way.
+// a password= query item of a postgresql:// address, a password keyword of libpq's keyword/value string. All functions
+// find them the same way.
 
 // For messages: each password shown as "***", the rest of the text as it was.
 QString withoutConnectionSecrets(const QString& database);

@@ -9,15 +9,18 @@ namespace zeltorav::oracle {
 namespace {
 
 // The one place that knows the prefixes; the last row, without one, takes every other text.
-const std::array<DatabaseForm, 5>& databaseForms()
+const std::array<DatabaseForm, 6>& databaseForms()
 {
-    static const std::array<DatabaseForm, 5> forms{{
+    static const std::array<DatabaseForm, 6> forms{{
         {DatabaseKind::Odbc, QStringLiteral("odbc:"), QStringLiteral("QODBC"), false,
          QStringLiteral("odbc:<data source name or connection string>")},
         {DatabaseKind::PostgreSql, QStringLiteral("postgresql://"), QStringLiteral("QPSQL"), true,
-         QStringLiteral("postgresql://host[:port]/dbname")},
+         QStringLiteral("postgresql://[user[:password]@][host][:port][,...][/dbname][?param=value&...]")},
         {DatabaseKind::PostgreSql, QStringLiteral("postgres://"), QStringLiteral("QPSQL"), true,
-         QStringLiteral("postgres://host[:port]/dbname")},
+         QStringLiteral("postgres://[user[:password]@][host][:port][,...][/dbname][?param=value&...]")},
+        // libpq's keyword/value string; after the URIs, whose prefix starts with this one.
+        {DatabaseKind::PostgreSql, QStringLiteral("postgresql:"), QStringLiteral("QPSQL"), false,
+         QStringLiteral("postgresql:keyword=value ...")},
         {DatabaseKind::Sqlite, QStringLiteral("sqlite:"), QStringLiteral("QSQLITE"), false,
          QStringLiteral("sqlite:<file path>")},
         {DatabaseKind::Oracle, QString(), QStringLiteral("QOCI"), true, QStringLiteral("<Oracle connect identifier>")},

@@ -58,6 +58,8 @@ public:
     virtual void finishCommand(QSqlQuery& query);
     // Whether a command of that kind can be sent without waiting for the outcomes of those before it.
     virtual bool sendsAhead(const SqlKind&) const { return false; }
+    // Whether such a command, sent and its outcome then waited for, costs fewer round trips than execute.
+    virtual bool sentAloneSavesRoundTrips(const std::string&) const { return false; }
     // Sends such a command; its outcome is taken later, in the order sent, and is what running it alone
     // would have been. Throws CommandError, nothing sent, when the work before it cannot be kept apart.
     virtual void send(const std::string& text, const SqlKind& kind);

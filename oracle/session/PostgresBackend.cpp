@@ -1,10 +1,11 @@
 #include "oracle/session/PostgresBackend.h"
 
+#include "oracle/language/SqlLexer.h"
+#include "oracle/session/PostgresConnectionString.h"
 #include "oracle/session/PostgresSavepoint.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QUrl>
 
 #include <libpq-fe.h>
 
@@ -40,19 +41,7 @@ QString resultMessage(const PGresult* result)
 
 void PostgresBackend::configure(QSqlDatabase& connection, const ConnectionRequest& request)
 {
-    const QUrl url(request.address, QUrl::StrictMode);
-    const QString name = url.path(QUrl::FullyDecoded).mid(1);
-    if (!url.isValid() || url.host().isEmpty() || name.isEmpty() || name.contains(u'/') || url.hasQuery()
-        || url.hasFragment() || !url.userInfo().isEmpty())
-        throw badAddress(request.address, request.form);
-    connection.setHostName(url.host());
-    if (url.port() != -1)
-        connection.setPort(url.port());
-    connection.setDatabaseName(name);
-    connection.setUserName(request.username);
-    connection.setPassword(request.password);
-    if (request.logonTimeout > 0)
-        connection.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(request.logonTimeout));
+    configurePostgresConnection(connection, request);
 }
 
 PostgresBackend::PostgresBackend(QSqlDatabase connection, const PasswordMask& mask, const QString& shownDatabase)
@@ -110,9 +99,6 @@ bool PostgresBackend::alive()
 QSqlQuery PostgresBackend::execute(const std::string& text, const SqlKind& kind)
 {
     startCommand(kind);
-    // DEALLOCATE and DISCARD are of no verb the pipeline knows; nor is whatever a DO block may run.
-    if (pipeline_ && (kind.verb == SqlVerb::Other || kind.verb == SqlVerb::PlSqlBlock))
-        pipeline_->forgetPreparedStatements();
     QSqlQuery query = forwardOnlyQuery();
     if (!query.exec(QString::fromUtf8(text))) {
         const QString failure = messageOf(query.lastError());
@@ -206,6 +192,24 @@ bool PostgresBackend::sendsAhead(const SqlKind& kind) const
     return pipeline_->active() || status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && commandSavepointHeld_);
 }
 
+bool PostgresBackend::sentAloneSavesRoundTrips(const std::string& text) const
+{
+    // Line by line, so that a line comment ends with its line.
+    SqlLexer lexer(Dialect::Psql, backslashStrings());
+    bool ended = false;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lexer.startText(std::string_view(text).substr(start, end - start));
+        while (const std::optional<SqlToken> token = lexer.next()) {
+            if (ended)
+                return false;
+            ended = token->kind == SqlTokenKind::Semicolon;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 void PostgresBackend::send(const std::string& text, const SqlKind& kind)
 {
     if (!pipeline_->active()) {
@@ -268,9 +272,7 @@ bool PostgresBackend::backslashStrings() const
 
 QString PostgresBackend::databaseNamed(const QString& databaseText, const QString& name) const
 {
-    QUrl url(databaseText.trimmed(), QUrl::StrictMode);
-    url.setPath(u'/' + name, QUrl::DecodedMode);
-    return url.toString();
+    return postgresDatabaseNamed(databaseText, name);
 }
 
 bool PostgresBackend::inTransaction() const

@@ -34,6 +34,9 @@ public:
     void finishCommand(QSqlQuery& query) override;
     // Work that neither ends the transaction nor moves within it, once libpq and the server have pipelines.
     bool sendsAhead(const SqlKind& kind) const override;
+    // One statement goes with the command savepoint's move behind it in one round trip; execute needs two.
+    // A text of several statements runs as psql runs it, which the extended protocol cannot.
+    bool sentAloneSavesRoundTrips(const std::string& text) const override;
     void send(const std::string& text, const SqlKind& kind) override;
     std::optional<CommandOutcome> takeOutcome(bool wait) override;
     void dropUnsent() override;

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <utility>
 
 #include <poll.h>
@@ -23,14 +21,6 @@ constexpr std::size_t windowCommands = 1000;
 constexpr std::size_t windowBytes = 4 << 20;
 // A sync now and then makes the server send its answers while the script goes on being sent.
 constexpr std::size_t commandsPerSync = 100;
-
-// The savepoint's move goes as statements prepared once: the server parses them once per connection.
-struct PreparedStatement {
-    const char* name;
-    const char* text;
-};
-const PreparedStatement releaseSavepoint{"zeltorav_release_command_savepoint", commandSavepoint::release};
-const PreparedStatement setSavepoint{"zeltorav_set_command_savepoint", commandSavepoint::set};
 
 // The failure of a command as Qt's driver words it for a query: the server's message, then its SQLSTATE.
 QString resultMessage(const PGresult* result)
@@ -59,31 +49,7 @@ PostgresPipeline::~PostgresPipeline() = default;
 void PostgresPipeline::enter()
 {
     active_ = true;
-    broken_ = !prepareStatements() || PQenterPipelineMode(handle_) != 1 || PQsetnonblocking(handle_, 1) != 0;
-}
-
-// Protocol-level statements outlive a rollback, but not the script's DEALLOCATE or DISCARD: after such a
-// command the server is asked which of them it still holds.
-bool PostgresPipeline::prepareStatements()
-{
-    if (statementsPrepared_)
-        return true;
-    using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
-    const Result held(PQexec(handle_, "SELECT name FROM pg_prepared_statements"), &PQclear);
-    if (PQresultStatus(held.get()) != PGRES_TUPLES_OK)
-        return false;
-    for (const PreparedStatement& statement : {releaseSavepoint, setSavepoint}) {
-        bool found = false;
-        for (int row = 0; row < PQntuples(held.get()); ++row)
-            found = found || std::strcmp(PQgetvalue(held.get(), row, 0), statement.name) == 0;
-        if (found)
-            continue;
-        const Result prepared(PQprepare(handle_, statement.name, statement.text, 0, nullptr), &PQclear);
-        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-            return false;
-    }
-    statementsPrepared_ = true;
-    return true;
+    broken_ = PQenterPipelineMode(handle_) != 1 || PQsetnonblocking(handle_, 1) != 0;
 }
 
 void PostgresPipeline::send(const std::string& text)
@@ -175,8 +141,10 @@ void PostgresPipeline::sendCommand(Command command)
     bytesInFlight_ += command.text.size();
     inFlight_.push_back(std::move(command));
     sendStep(Step::Command, inFlight_.back().text.c_str());
-    sendPrepared(Step::Release, releaseSavepoint.name);
-    sendPrepared(Step::Savepoint, setSavepoint.name);
+    // Unnamed statements, parsed anew each time: a statement kept by name would be the server connection's,
+    // which a pooler hands to other clients between transactions and may reset (DISCARD ALL).
+    sendStep(Step::Release, commandSavepoint::release);
+    sendStep(Step::Savepoint, commandSavepoint::set);
     if (++commandsSinceSync_ >= commandsPerSync)
         sendSync();
 }
@@ -186,16 +154,6 @@ void PostgresPipeline::sendStep(Step step, const char* text)
     if (broken_)
         return;
     if (PQsendQueryParams(handle_, text, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
-        return breakDown();
-    steps_.push_back(step);
-    syncedLast_ = false;
-}
-
-void PostgresPipeline::sendPrepared(Step step, const char* name)
-{
-    if (broken_)
-        return;
-    if (PQsendQueryPrepared(handle_, name, 0, nullptr, nullptr, nullptr, 0) != 1)
         return breakDown();
     steps_.push_back(step);
     syncedLast_ = false;

@@ -49,8 +49,6 @@ public:
     bool takeServerMessage(const QString& message);
     // Waits until a failure found has been undone on the server, which tells whether the link still holds.
     void settle();
-    // A command run outside the pipeline may have dropped the statements it prepared.
-    void forgetPreparedStatements() { statementsPrepared_ = false; }
 
 private:
     enum class Step { Command, Release, Savepoint, Sync, ReturnToSavepoint };
@@ -62,8 +60,6 @@ private:
     void pump();
     void sendCommand(Command command);
     void sendStep(Step step, const char* text);
-    bool prepareStatements();
-    void sendPrepared(Step step, const char* name);
     void sendSync();
     void serve(bool block);
     void readResults();
@@ -75,7 +71,6 @@ private:
 
     pg_conn* handle_;
     bool active_ = false;
-    bool statementsPrepared_ = false;
     // The link failed: nothing more goes out, what is outstanding fails with the reason.
     bool broken_ = false;
     std::function<void()> waiting_;

@@ -266,9 +266,10 @@ void TOracleSession::finishCommand(QSqlQuery& query)
     open.finishCommand(query);
 }
 
-bool TOracleSession::sendsAhead(const SqlKind& kind) const
+bool TOracleSession::sendsAhead(const SqlKind& kind, const std::string& sendText) const
 {
-    return Pipelining && backend_ && backend_->isOpen() && backend_->sendsAhead(kind);
+    return backend_ && backend_->isOpen() && backend_->sendsAhead(kind)
+           && (Pipelining || backend_->sentAloneSavesRoundTrips(sendText));
 }
 
 void TOracleSession::send(const std::string& sendText, const SqlKind& kind)

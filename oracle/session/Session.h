@@ -27,7 +27,7 @@ struct BackendType;
 
 // One database session over a Qt SQL connection. The database text picks the backend:
 //   "odbc:<data source name or connection string>"   QODBC
-//   "postgresql://host[:port]/dbname"                 QPSQL ("postgres://" too)
+//   a libpq URI "postgresql://..." or "postgres://...", or "postgresql:" + keyword/value string   QPSQL
 //   "sqlite:<file path>"                              QSQLITE (no user name needed)
 //   anything else: an Oracle connect identifier        QOCI
 // Work runs as on Oracle with AutoCommit off: nothing is committed until a command commits it, and a failed
@@ -84,9 +84,10 @@ public:
     // failed while its rows were read or the work before it could not be kept apart from it. A command
     // left without this is ended by the next call on the session.
     void finishCommand(QSqlQuery& query);
-    // Whether a command of that kind can be sent ahead of the outcomes of those before it (PostgreSQL's
-    // pipeline, with Pipelining on): work that neither ends the transaction nor moves within it.
-    bool sendsAhead(const SqlKind& kind) const;
+    // Whether the command goes by send and takeOutcome (PostgreSQL's pipeline): work that neither ends the
+    // transaction nor moves within it. With Pipelining on it goes ahead of the outcomes of those before it;
+    // with it off only where that saves round trips, its outcome then taken before the next is sent.
+    bool sendsAhead(const SqlKind& kind, const std::string& sendText) const;
     // Sends such a command without waiting; its outcome, taken by takeOutcome in the order sent, is what
     // execute would have made of it, the server's messages while it ran included. Throws CommandError,
     // nothing sent, as execute does when the work before it cannot be kept apart from it.

@@ -1,9 +1,9 @@
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/PostgresServer.h"
-#include "support/SilentServer.h"
-#include "support/SleepInterrupter.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/SilentServer.h"
+#include "tests/support/SleepInterrupter.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The real program in batch mode with --execute, its run log read from a pipe as it comes: the log reaches
 // the reader while the run goes on, and runs of a load far beyond any test script end complete.
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/PostgresServer.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/HostileNames.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HostileNames.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

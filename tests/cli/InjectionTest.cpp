@@ -1,9 +1,9 @@
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/HostileNames.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HostileNames.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

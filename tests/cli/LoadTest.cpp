@@ -1,6 +1,6 @@
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ProgramCommand.h"
-#include "support/ChildProcess.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/ProgramCommand.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,12 @@ TEST_F(PasswordOnTheCommandLine, BatchBlanksItInTheProcessListAsSoonAsTheArgumen
         {{"uSERiD=scott/Pw-4711@sqlite:run.db"}, {"uSERiD=scott/*******@sqlite:run.db"}, 0},
         {{"--logon", "app/Pw-4711@postgresql://app:Pw-4711@127.0.0.1:1/app"},
          {"--logon", "app/*******@postgresql://app:*******@127.0.0.1:1/app"},
+         1},
+        {{"--logon", "@postgresql:host=127.0.0.1 port=1 password='Pw-4711'"},
+         {"--logon", "@postgresql:host=127.0.0.1 port=1 password=*********"},
+         1},
+        {{"--logon", "@postgresql://127.0.0.1:1/app?pass%77ord=Pw%2D4711"},
+         {"--logon", "@postgresql://127.0.0.1:1/app?pass%77ord=*********"},
          1},
     };
     for (const auto& c : cases) {
@@ -144,6 +150,10 @@ TEST_F(FailedLogon, NoPasswordReachesStandardOutputStandardErrorOrAnyFile)
         {"postgres/" + wrong + "@postgresql://" + server + "/secrets", 1},
         {"@postgresql://postgres:" + wrong + "@" + server + "/secrets", 1},
         {"@postgresql://postgres@" + server + "/secrets?password=" + wrong, 1},
+        {"@postgresql://postgres:Wrong%2DPw%2D4711@" + server + "/secrets", 1},
+        {"@postgresql:host=127.0.0.1 port=" + std::to_string(PostgresServer::shared().port())
+             + " dbname=secrets user=postgres password='" + wrong + "'",
+         1},
         {"postgres/" + wrong + "@odbc:SecretsPg", 1},
         {"@odbc:Driver={" + OdbcDataSource::postgresDriver() + "};Servername=127.0.0.1;Port="
              + std::to_string(PostgresServer::shared().port()) + ";Database=secrets;UID=postgres;PWD=" + wrong,

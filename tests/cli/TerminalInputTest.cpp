@@ -1,6 +1,6 @@
 #include "cli/TerminalInput.h"
-#include "support/Descriptor.h"
-#include "support/PseudoTerminal.h"
+#include "tests/support/Descriptor.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/LineReader.h"
 #include "common/TextFile.h"
-#include "support/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

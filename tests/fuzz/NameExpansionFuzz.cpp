@@ -1,5 +1,5 @@
-#include "FuzzCheck.h"
 #include "generator/NameParts.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/generator/LineExpansion.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "FuzzCheck.h"
 #include "common/TextFile.h"
-#include "tests/generator/NameSafety.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/NameSafety.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "FuzzCheck.h"
 #include "common/TextFile.h"
 #include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -136,8 +136,7 @@ private:
             // one that fails carries its full name.
             const std::string_view word = sqltext::trimLeft(echo);
             const bool shellCommand = word.starts_with('\\') || word.starts_with('.');
-            const bool named = command.client == ScriptCommand::ClientKind::Unsupported
-                               || command.client == ScriptCommand::ClientKind::Host;
+            const bool named = clientCommandRow(command.client)->arguments == Arguments::Name;
             const std::size_t endLine = script_.lineOf(at + echo.size() - 1);
             const std::size_t linesEnd = script_.lineStart(endLine) + script_.line(endLine).size();
             const bool continued = endLine > startLine;

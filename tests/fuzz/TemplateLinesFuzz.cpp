@@ -1,5 +1,5 @@
-#include "FuzzCheck.h"
 #include "common/TextFile.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>

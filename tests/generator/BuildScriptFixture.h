@@ -1,8 +1,8 @@
 #pragma once
 
 #include "generator/BuildScript.h"
-#include "support/RecordingRunLog.h"
-#include "support/TempDirectory.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

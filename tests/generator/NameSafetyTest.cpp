@@ -1,7 +1,7 @@
 #include "generator/BlockTemplate.h"
 #include "generator/NameParts.h"
-#include "support/HostileNames.h"
-#include "tests/generator/NameSafety.h"
+#include "tests/support/HostileNames.h"
+#include "tests/support/NameSafety.h"
 
 #include <gtest/gtest.h>
 

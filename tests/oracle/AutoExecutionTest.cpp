@@ -3,9 +3,9 @@
 #include "oracle/logon/Logon.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/LogonDialogDriver.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
 
 #include <QFile>
 #include <QSettings>

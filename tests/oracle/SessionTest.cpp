@@ -1,10 +1,10 @@
 #include "oracle/secrets/DatabaseText.h"
 #include "oracle/session/BackendType.h"
 #include "oracle/session/Session.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
-#include "support/QtPrinting.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/ScratchDatabases.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>
@@ -70,6 +70,7 @@ TEST(SessionBackendTest, PrefixPicksDriverAddressAndDialect)
         {"ODBC:DRIVER={x};SERVER=y", "QODBC", Dialect::SqlPlus, "DRIVER={x};SERVER=y"},
         {"postgresql://localhost:5433/app", "QPSQL", Dialect::Psql, "postgresql://localhost:5433/app"},
         {"postgres://localhost:5433/app", "QPSQL", Dialect::Psql, "postgres://localhost:5433/app"},
+        {"PostgreSQL: host=h dbname=app", "QPSQL", Dialect::Psql, "host=h dbname=app"},
         {"tcps://db.example.com:2484/XEPDB1", "QOCI", Dialect::SqlPlus, "tcps://db.example.com:2484/XEPDB1"},
         {"sqlite:/tmp/demo.db", "QSQLITE", Dialect::Sqlite, "/tmp/demo.db"},
         {"SQLite:relative.db", "QSQLITE", Dialect::Sqlite, "relative.db"},
@@ -106,14 +107,15 @@ TEST(SessionLogOnTest, MalformedDatabaseTextsAreRefusedWithTheExpectedForm)
         const char* expected;
     };
     const Case cases[] = {
-        {"postgresql://localhost:5432/", "postgresql://host[:port]/dbname"},
-        {"postgresql:///app", "postgresql://host[:port]/dbname"},
-        {"postgresql://h/app?sslmode=disable", "postgresql://host[:port]/dbname"},
-        {"postgresql://u:s3cret@h/app", "postgresql://host[:port]/dbname"},
-        {"postgresql://h/app?password=s3cret", "postgresql://host[:port]/dbname"},
+        {"postgresql://h/app?nosuch=1",
+         "postgresql://[user[:password]@][host][:port][,...][/dbname][?param=value&...]"},
+        {"postgresql://u:s3cret@h/app?sslmod=disable", "postgresql://[user[:password]@]"},
+        {"postgresql://h/app?password=s3cret&x", "postgresql://[user[:password]@]"},
+        {"postgresql:host=h password=s3cret sslmod=disable", "postgresql:keyword=value ..."},
         {"sqlite:", "sqlite:<file path>"},
         {"odbc:", "odbc:<data source name or connection string>"},
-        {"postgres://u:s3cret@h/app", "postgres://host[:port]/dbname"},
+        {"postgres://u:s3cret@h/app?x=1",
+         "postgres://[user[:password]@][host][:port][,...][/dbname][?param=value&...]"},
         {"   ", "no database"},
     };
     for (const Case& c : cases) {
@@ -133,9 +135,10 @@ TEST(SessionLogOnTest, AnUnknownSchemeIsRefusedWithTheAcceptedForms)
         session.setLogon(QStringLiteral("u"), QStringLiteral("pw"), QString::fromUtf8(database));
         EXPECT_THAT(logOnError(session),
                     AllOf(HasSubstr("Zeltorav does not know this kind of database"),
-                          HasSubstr("odbc:<data source name"), HasSubstr("postgresql://host[:port]/dbname"),
-                          HasSubstr("postgres://host[:port]/dbname"), HasSubstr("sqlite:<file path>"),
-                          HasSubstr("<Oracle connect identifier>"), Not(HasSubstr("QOCI")), Not(HasSubstr("s3cret"))));
+                          HasSubstr("odbc:<data source name"), HasSubstr("postgresql://[user[:password]@]"),
+                          HasSubstr("postgres://[user[:password]@]"), HasSubstr("postgresql:keyword=value ..."),
+                          HasSubstr("sqlite:<file path>"), HasSubstr("<Oracle connect identifier>"),
+                          Not(HasSubstr("QOCI")), Not(HasSubstr("s3cret"))));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "support/HostileNames.h"
+#include "tests/support/HostileNames.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "support/LogonDialogDriver.h"
+#include "tests/support/LogonDialogDriver.h"
 
 #include <QAction>
 #include <QApplication>

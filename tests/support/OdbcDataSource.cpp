@@ -1,4 +1,4 @@
-#include "support/OdbcDataSource.h"
+#include "tests/support/OdbcDataSource.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <optional>
 #include <string>

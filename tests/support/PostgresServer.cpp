@@ -1,7 +1,7 @@
-#include "support/PostgresServer.h"
+#include "tests/support/PostgresServer.h"
 
-#include "support/ChildProcess.h"
-#include "support/LoopbackSocket.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackSocket.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,17 +25,6 @@ std::vector<std::string> asServerUser(std::vector<std::string> command)
     return command;
 }
 
-void giveToServerUser(const std::string& path)
-{
-    if (geteuid() != 0)
-        return;
-    const passwd* user = getpwnam("postgres");
-    if (!user)
-        throw std::runtime_error("The tests run as root but there is no postgres user to run PostgreSQL as.");
-    if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0)
-        throw std::runtime_error("Cannot give " + path + " to the postgres user: " + std::strerror(errno));
-}
-
 std::string quotedIdentifier(const std::string& name)
 {
     std::string quoted = "\"";
@@ -48,11 +37,42 @@ std::string quotedIdentifier(const std::string& name)
 // a test that logs the statements of one database can find them.
 const std::string serverSettings = " -c max_prepared_transactions=4 -c log_line_prefix=%d:";
 
+// A key and a certificate that signs itself, for 127.0.0.1 and localhost, valid for a day.
+void makeCertificate(const std::string& key, const std::string& certificate)
+{
+    runProgramOrThrow({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                       "-days", "1", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+}
+
 }  // namespace
 
-PostgresServer::PostgresServer()
+std::optional<ProgramUser> serverUser()
+{
+    if (geteuid() != 0)
+        return std::nullopt;
+    const passwd* user = getpwnam("postgres");
+    if (!user)
+        throw std::runtime_error("The tests run as root but there is no postgres user to run PostgreSQL as.");
+    return ProgramUser{user->pw_uid, user->pw_gid};
+}
+
+void giveToServerUser(const std::string& path)
+{
+    const std::optional<ProgramUser> user = serverUser();
+    if (user && chown(path.c_str(), user->uid, user->gid) != 0)
+        throw std::runtime_error("Cannot give " + path + " to the postgres user: " + std::strerror(errno));
+}
+
+PostgresServer::PostgresServer(bool tls) : settings_(serverSettings)
 {
     giveToServerUser(folder_);
+    if (tls) {
+        const std::string key = folder_ + "/server.key";
+        makeCertificate(key, certificatePath());
+        makeCertificate(folder_ + "/unrelated.key", unrelatedCertificatePath());
+        giveToServerUser(key);  // the server takes a key only its own user may read, which openssl makes it
+        settings_ += " -c ssl=on -c ssl_cert_file=" + certificatePath() + " -c ssl_key_file=" + key;
+    }
     const std::string passwordFile = folder_ + "/password";
     std::ofstream(passwordFile) << superuserPassword() << '\n';
     giveToServerUser(passwordFile);
@@ -78,9 +98,9 @@ void PostgresServer::stop(const std::string& mode)
 
 void PostgresServer::start()
 {
-    runProgramOrThrow(asServerUser(
-        {binaries() + "pg_ctl", "-D", dataFolder_, "-l", folder_ + "/server.log", "-w", "-o",
-         "-p " + std::to_string(port_) + " -h 127.0.0.1 -k " + folder_ + " -F" + serverSettings, "start"}));
+    runProgramOrThrow(
+        asServerUser({binaries() + "pg_ctl", "-D", dataFolder_, "-l", folder_ + "/server.log", "-w", "-o",
+                      "-p " + std::to_string(port_) + " -h 127.0.0.1 -k " + folder_ + " -F" + settings_, "start"}));
     started_ = true;
 }
 

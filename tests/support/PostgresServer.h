@@ -1,11 +1,19 @@
 #pragma once
 
-#include "support/TempDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDirectory.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zeltorav::testsupport {
+
+// The postgres user when the tests run as root, which PostgreSQL's programs and pgbouncer refuse to run as;
+// none otherwise.
+std::optional<ProgramUser> serverUser();
+// Makes the file or folder the server user's, so that the server's programs may read and write it.
+void giveToServerUser(const std::string& path);
 
 // A real PostgreSQL 15 server of the tests' own: a fresh cluster in a temporary folder, listening on a free
 // port of 127.0.0.1 (password logon for the superuser) and on a socket in that folder (no password). Run as
@@ -13,7 +21,9 @@ namespace zeltorav::testsupport {
 // destructor.
 class PostgresServer {
 public:
-    PostgresServer();
+    // With tls, the server also takes TLS connections, with a certificate for 127.0.0.1 and localhost made
+    // for it that signs itself.
+    explicit PostgresServer(bool tls = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -26,6 +36,10 @@ public:
     static std::string superuserPassword() { return "Pg-test-4711"; }
     // "postgresql://127.0.0.1:<port>/<database>"
     std::string databaseUrl(const std::string& database) const;
+
+    // The certificate of a server with TLS, which is its own root; and another one that has nothing to do with it.
+    std::string certificatePath() const { return folder_ + "/server.crt"; }
+    std::string unrelatedCertificatePath() const { return folder_ + "/unrelated.crt"; }
 
     // The server's log; each line of it starts with the name of the database it is about and a colon.
     std::string logPath() const;
@@ -51,6 +65,7 @@ private:
     TempDirectory scratch_;
     std::string folder_ = scratch_.path().string();
     std::string dataFolder_ = folder_ + "/data";
+    std::string settings_;
     int port_ = 0;
     bool started_ = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/Descriptor.h"
+#include "tests/support/Descriptor.h"
 
 #include <cstddef>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "support/QtFiles.h"
+#include "tests/support/QtFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "support/ScratchDatabases.h"
+#include "tests/support/ScratchDatabases.h"
 
 #include "oracle/session/Session.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "support/SilentServer.h"
+#include "tests/support/SilentServer.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/LoopbackSocket.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace zeltorav::testsupport {
 

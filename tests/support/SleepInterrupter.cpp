@@ -1,4 +1,4 @@
-#include "support/SleepInterrupter.h"
+#include "tests/support/SleepInterrupter.h"
 
 #include <chrono>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/PostgresServer.h"
+#include "tests/support/PostgresServer.h"
 
 #include <exception>
 #include <thread>

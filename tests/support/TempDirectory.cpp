@@ -1,4 +1,4 @@
-#include "support/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include "common/PathText.h"
 

@@ -1,5 +1,5 @@
-#include "support/TempDirectory.h"
 #include "templates/TemplateFiles.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

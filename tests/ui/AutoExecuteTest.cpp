@@ -1,5 +1,5 @@
-#include "WindowFixture.h"
-#include "support/LogonDialogDriver.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

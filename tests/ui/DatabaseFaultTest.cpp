@@ -1,8 +1,8 @@
-#include "WindowFixture.h"
-#include "support/LogonDialogDriver.h"
-#include "support/PostgresServer.h"
-#include "support/SilentServer.h"
-#include "support/SleepInterrupter.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/SilentServer.h"
+#include "tests/support/SleepInterrupter.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <QPlainTextEdit>
 

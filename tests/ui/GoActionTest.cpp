@@ -1,5 +1,5 @@
-#include "MessageBoxAnswerer.h"
-#include "WindowFixture.h"
+#include "tests/ui/MessageBoxAnswerer.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/LogView.h"
 
 #include <QApplication>

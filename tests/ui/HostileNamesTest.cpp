@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
-#include "support/HostileNames.h"
-#include "support/LogonDialogDriver.h"
+#include "tests/support/HostileNames.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

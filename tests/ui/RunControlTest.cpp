@@ -1,10 +1,10 @@
-#include "MessageBoxAnswerer.h"
-#include "WindowFixture.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/session/Session.h"
-#include "support/LogonDialogDriver.h"
-#include "support/PostgresServer.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/ui/MessageBoxAnswerer.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/RunProgressBox.h"
 
 #include <QApplication>

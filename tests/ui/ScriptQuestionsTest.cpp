@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
-#include "support/LogonDialogDriver.h"
-#include "support/OdbcDataSource.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
-#include "support/LogonDialogDriver.h"
-#include "support/PostgresServer.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/ui/WindowFixture.h"
 
 #include <cstdio>
 #include <filesystem>

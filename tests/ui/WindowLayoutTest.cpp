@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/LogView.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "oracle/language/CommandEncoding.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/HostileNames.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
-#include "tests/oracle/language/SplitScript.h"
+#include "tests/support/HostileNames.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/SplitScript.h"
 
 #include <QSqlQuery>
 

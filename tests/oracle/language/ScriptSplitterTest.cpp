@@ -1,6 +1,6 @@
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/StatementKind.h"
-#include "tests/oracle/language/SplitScript.h"
+#include "tests/support/SplitScript.h"
 
 #include <gtest/gtest.h>
 
@@ -21,42 +21,10 @@ const char* nameOf(ScriptCommand::Kind kind)
     return "?";
 }
 
-const char* nameOf(ScriptCommand::ClientKind client)
+std::string nameOf(ScriptCommand::ClientKind client)
 {
-    switch (client) {
-    case ScriptCommand::ClientKind::None: return "None";
-    case ScriptCommand::ClientKind::Remark: return "Remark";
-    case ScriptCommand::ClientKind::Prompt: return "Prompt";
-    case ScriptCommand::ClientKind::Set: return "Set";
-    case ScriptCommand::ClientKind::Start: return "Start";
-    case ScriptCommand::ClientKind::StartRelative: return "StartRelative";
-    case ScriptCommand::ClientKind::Exit: return "Exit";
-    case ScriptCommand::ClientKind::Include: return "Include";
-    case ScriptCommand::ClientKind::IncludeRelative: return "IncludeRelative";
-    case ScriptCommand::ClientKind::Echo: return "Echo";
-    case ScriptCommand::ClientKind::SetVariable: return "SetVariable";
-    case ScriptCommand::ClientKind::Restrict: return "Restrict";
-    case ScriptCommand::ClientKind::Unrestrict: return "Unrestrict";
-    case ScriptCommand::ClientKind::Connect: return "Connect";
-    case ScriptCommand::ClientKind::Define: return "Define";
-    case ScriptCommand::ClientKind::Undefine: return "Undefine";
-    case ScriptCommand::ClientKind::Accept: return "Accept";
-    case ScriptCommand::ClientKind::Column: return "Column";
-    case ScriptCommand::ClientKind::RunBuffer: return "RunBuffer";
-    case ScriptCommand::ClientKind::Host: return "Host";
-    case ScriptCommand::ClientKind::NoEffect: return "NoEffect";
-    case ScriptCommand::ClientKind::Whenever: return "Whenever";
-    case ScriptCommand::ClientKind::Spool: return "Spool";
-    case ScriptCommand::ClientKind::SqlPlusConnect: return "SqlPlusConnect";
-    case ScriptCommand::ClientKind::Disconnect: return "Disconnect";
-    case ScriptCommand::ClientKind::Execute: return "Execute";
-    case ScriptCommand::ClientKind::Show: return "Show";
-    case ScriptCommand::ClientKind::Describe: return "Describe";
-    case ScriptCommand::ClientKind::Variable: return "Variable";
-    case ScriptCommand::ClientKind::Print: return "Print";
-    case ScriptCommand::ClientKind::Unsupported: return "Unsupported";
-    }
-    return "?";
+    const ClientCommandRow* row = clientCommandRow(client);
+    return row ? std::string(row->word) : std::string("None");
 }
 
 // Readable failures: a command prints as its kind, line and both texts.
@@ -348,20 +316,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {sql("SET search_path TO public", 1), sql("set client_min_messages = warning", 2),
                    sql("SET TIME ZONE 'UTC'", 3), sql("SET x=y", 4), sql("SET ECHO ON", 5), sql("start transaction", 6),
                    client(Client::Prompt, "ok", "PROMPT ok", 7)}},
-        SplitCase{
-            "BackslashCommandsOfEveryKind",
-            "\\set ON_ERROR_STOP on\n  \\echo 'it''s\\tdone' twice\n\\qecho q\n\\restrict Ab1\n"
-            "\\unrestrict Ab1\n\\i 'my file.sql'\n\\include_relative sub/x.sql\n\\ir y.sql\n\\c other\n"
-            "\\connect a b\n\\dt+ t*\n\\.\n",
-            {client(Client::SetVariable, "ON_ERROR_STOP on", "\\set ON_ERROR_STOP on", 1),
-             client(Client::Echo, "it's\tdone twice", "  \\echo 'it''s\\tdone' twice", 2),
-             client(Client::Echo, "q", "\\qecho q", 3), client(Client::Restrict, "Ab1", "\\restrict Ab1", 4),
-             client(Client::Unrestrict, "Ab1", "\\unrestrict Ab1", 5),
-             client(Client::Include, "my file.sql", "\\i 'my file.sql'", 6),
-             client(Client::IncludeRelative, "sub/x.sql", "\\include_relative sub/x.sql", 7),
-             client(Client::IncludeRelative, "y.sql", "\\ir y.sql", 8),
-             client(Client::Connect, "other", "\\c other", 9), client(Client::Connect, "a b", "\\connect a b", 10),
-             client(Client::Unsupported, "\\dt+", "\\dt+ t*", 11), client(Client::Unsupported, "\\.", "\\.", 12)}},
+        SplitCase{"BackslashCommandsOfEveryKind",
+                  "\\set ON_ERROR_STOP on\n  \\echo 'it''s\\tdone' twice\n\\qecho q\n\\restrict Ab1\n"
+                  "\\unrestrict Ab1\n\\i 'my file.sql'\n\\include_relative sub/x.sql\n\\ir y.sql\n\\c other\n"
+                  "\\connect a b\n\\dt+ t*\n\\.\n",
+                  {client(Client::SetVariable, "ON_ERROR_STOP on", "\\set ON_ERROR_STOP on", 1),
+                   client(Client::Echo, "it's\tdone twice", "  \\echo 'it''s\\tdone' twice", 2),
+                   client(Client::Echo, "q", "\\qecho q", 3), client(Client::Restrict, "Ab1", "\\restrict Ab1", 4),
+                   client(Client::Unrestrict, "Ab1", "\\unrestrict Ab1", 5),
+                   client(Client::Include, "my file.sql", "\\i 'my file.sql'", 6),
+                   client(Client::IncludeRelative, "sub/x.sql", "\\include_relative sub/x.sql", 7),
+                   client(Client::IncludeRelative, "y.sql", "\\ir y.sql", 8),
+                   client(Client::Connect, "other", "\\c other", 9),
+                   client(Client::Connect, "a b", "\\connect a b", 10),
+                   client(Client::ShellNotSupported, "\\dt+", "\\dt+ t*", 11),
+                   client(Client::ShellNotSupported, "\\.", "\\.", 12)}},
         SplitCase{"BackslashLinesAreNeverGluedToTheLinesAfterThem",
                   "\\restrict K\nCREATE TABLE t (a int);\n\\set x 1\nselect 1;\nselect\n\\echo inside\n  2;\n"
                   "select '\n\\echo literal\n';\n",
@@ -415,9 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                               ".read 'my data.sql'\n.mode csv\ncreate table t(a);\n# a shell comment\n.headers on\n"
                               "select 1\n.mode\n;\n .read x\n;\n",
                               {client(Client::Include, "my data.sql", ".read 'my data.sql'", 1),
-                               client(Client::Unsupported, ".mode", ".mode csv", 2), sql("create table t(a)", 3),
+                               client(Client::ShellNotSupported, ".mode", ".mode csv", 2), sql("create table t(a)", 3),
                                client(Client::Remark, "", "# a shell comment", 4),
-                               client(Client::Unsupported, ".headers", ".headers on", 5),
+                               client(Client::ShellNotSupported, ".headers", ".headers on", 5),
                                sql("select 1\n.mode\n", "select 1\n.mode\n;", 6), sql(".read x\n", " .read x\n;", 9)}},
                     SplitCase{"UnfinishedTriggerRunsAtTheEnd",
                               "create trigger tr after insert on t begin\n  select 1;\r\n",

@@ -1,5 +1,5 @@
 #include "oracle/language/ScriptSplitter.h"
-#include "tests/oracle/language/SplitScript.h"
+#include "tests/support/SplitScript.h"
 
 #include <gtest/gtest.h>
 

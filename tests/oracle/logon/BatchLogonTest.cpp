@@ -1,7 +1,7 @@
 #include "oracle/logon/BatchLogon.h"
 #include "oracle/session/Session.h"
-#include "support/Descriptor.h"
-#include "support/PseudoTerminal.h"
+#include "tests/support/Descriptor.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "oracle/logon/DatabaseList.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

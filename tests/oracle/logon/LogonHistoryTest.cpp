@@ -1,7 +1,7 @@
 #include "oracle/logon/LogonHistory.h"
 #include "oracle/secrets/ConnectionSecrets.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -98,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DatabaseTextCase{"postgresql://localhost/app", "postgresql://localhost/app"},
                       DatabaseTextCase{"postgresql://u:p@localhost:5433/app", "postgresql://u@localhost:5433/app"},
                       DatabaseTextCase{"postgresql://localhost/app?password=p&sslmode=disable",
-                                       "postgresql://localhost/app?sslmode=disable"}));
+                                       "postgresql://localhost/app?sslmode=disable"},
+                      DatabaseTextCase{"postgresql://u:p%40q@h1:5432,h2/app?pass%77ord=p&application_name=x",
+                                       "postgresql://u@h1:5432,h2/app?application_name=x"},
+                      DatabaseTextCase{"postgresql:host=h password='p q' dbname=app", "postgresql:host=h dbname=app"},
+                      DatabaseTextCase{"postgresql:host=h dbname=app password=p", "postgresql:host=h dbname=app"}));
 
 }  // namespace
 }  // namespace zeltorav::oracle

@@ -2,9 +2,10 @@
 #include "oracle/logon/Logon.h"
 #include "oracle/logon/LogonHistory.h"
 #include "oracle/session/Session.h"
-#include "support/LogonDialogDriver.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
+#include "tests/support/LogonDialogDriver.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -166,6 +167,44 @@ TEST_F(LogonTest, HistoryKeepsTheLastSixLogonsNewestFirstWithoutPasswords)
     expected.move(3, 0);
     EXPECT_EQ(historyTexts(), expected);
     EXPECT_THAT(again.dialogs().front().databaseChoices, Contains(goodDatabase()));
+}
+
+// libpq's connection strings keep their passwords out of the history, the drop-down and the database
+// field, whichever form they take.
+TEST_F(LogonTest, PostgresConnectionStringsAreKeptWithoutTheirPasswords)
+{
+    testsupport::PostgresServer& server = testsupport::PostgresServer::shared();
+    server.recreateDatabase("logon_forms");
+    const QString port = QString::number(server.port());
+    const QString password = QString::fromStdString(testsupport::PostgresServer::superuserPassword());
+    const struct {
+        QString typed, kept;
+    } cases[] = {
+        {QStringLiteral("postgresql:host=127.0.0.1 port=%1 dbname=logon_forms user=postgres password='%2'")
+             .arg(port, password),
+         QStringLiteral("postgresql:host=127.0.0.1 port=%1 dbname=logon_forms user=postgres").arg(port)},
+        {QStringLiteral("postgresql://postgres:%2@127.0.0.1:%1/logon_forms?application_name=a").arg(port, password),
+         QStringLiteral("postgresql://postgres@127.0.0.1:%1/logon_forms?application_name=a").arg(port)},
+        {QStringLiteral("postgres://127.0.0.1:%1/logon_forms?user=postgres&password=%2").arg(port, password),
+         QStringLiteral("postgres://127.0.0.1:%1/logon_forms?user=postgres").arg(port)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), c.typed)});
+        ASSERT_TRUE(logon_.Execute());
+        EXPECT_TRUE(session_.Connected());
+        session_.LogOff();
+        EXPECT_EQ(historyTexts().front(), u'@' + c.kept);
+    }
+    const LogonDialogDriver next({LogonAnswer::cancel()});
+    EXPECT_FALSE(logon_.Execute());
+    ASSERT_EQ(next.dialogs().size(), 1u);
+    EXPECT_EQ(next.dialogs().front().database, std::end(cases)[-1].kept) << "the last logon's database is offered";
+    for (const auto& c : cases)
+        EXPECT_THAT(next.dialogs().front().databaseChoices, Contains(c.kept));
+    for (const QString& shown : next.dialogs().front().databaseChoices + next.dialogs().front().historyEntries)
+        EXPECT_THAT(shown.toStdString(), Not(HasSubstr(password.toStdString())));
+    EXPECT_THAT(settingsText().toStdString(), Not(HasSubstr(password.toStdString())));
 }
 
 TEST_F(LogonTest, UserIdArgumentLogsOnWithoutTheDialogOnlyTheFirstTime)

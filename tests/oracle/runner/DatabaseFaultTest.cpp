@@ -1,11 +1,12 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/OdbcDataSource.h"
-#include "support/PostgresServer.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
-#include "support/SilentServer.h"
-#include "support/SleepInterrupter.h"
+#include "tests/support/OdbcDataSource.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
+#include "tests/support/SilentServer.h"
+#include "tests/support/SleepInterrupter.h"
 
 #include <QSqlQuery>
 
@@ -43,11 +44,11 @@ TEST(ConnectionLossTest, ALostConnectionStopsTheScriptAtTheCommandItFailed)
     for (const std::string& database : {server.databaseUrl("loss_test"), std::string("odbc:LossPg")}) {
         SCOPED_TRACE(database);
         server.query("loss_test", "DROP TABLE IF EXISTS kept; CREATE TABLE kept (id INTEGER)");
-        TOracleSession session;
+        testsupport::ScriptRunFixture run;
+        TOracleSession& session = run.session;
+        TOracleScript& script = run.script;
+        RecordingRunLog& log = run.log;
         logOnAsPostgresSuperuser(session, fromStd(database));
-        TOracleScript script(&session);
-        RecordingRunLog log;
-        script.setOutput(&log);
         script.Lines = {"INSERT INTO kept VALUES (1);",
                         "COMMIT;",
                         "INSERT INTO kept VALUES (2);",
@@ -78,11 +79,11 @@ TEST(ConnectionLossTest, ALostConnectionStopsTheScriptAtTheCommandItFailed)
 
 TEST(ConnectionLossTest, AFailedCommandOnALiveConnectionIsReportedAndTheRunGoesOn)
 {
-    TOracleSession session;
+    testsupport::ScriptRunFixture run;
+    TOracleSession& session = run.session;
+    TOracleScript& script = run.script;
+    RecordingRunLog& log = run.log;
     logOnAsPostgresSuperuser(session, postgresDatabase("live_test"));
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
     // A failed COMMIT ends the transaction; the probe after it must not take that for a lost connection.
     script.Lines = {"CREATE TABLE t (id INTEGER PRIMARY KEY DEFERRABLE INITIALLY DEFERRED);",
                     "COMMIT;",

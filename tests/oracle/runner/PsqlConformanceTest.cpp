@@ -1,10 +1,11 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/ChildProcess.h"
-#include "support/PostgresServer.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QTemporaryDir>
 
@@ -35,18 +36,14 @@ void PrintTo(const PsqlScript& script, std::ostream* out)
 }
 
 // What both clients send for their own ends: psql's savepoint around each command with ON_ERROR_ROLLBACK,
-// the session's savepoint bookkeeping and its question which statements it has prepared for it, and what
+// the session's savepoint bookkeeping, and what
 // Qt's driver asks when it connects and the session's probe of a live connection. A statement goes without the ';' psql
 // sends with it.
 std::vector<std::string> scriptStatements(const std::vector<std::string>& logged)
 {
-    static const std::vector<std::string> driverOwn = {"SELECT version()",
-                                                       "SELECT '\\\\' x",
-                                                       "SET CLIENT_ENCODING TO 'UNICODE'",
-                                                       "SET DATESTYLE TO 'ISO'",
-                                                       "SET bytea_output TO escape",
-                                                       "SELECT 1",
-                                                       "SELECT name FROM pg_prepared_statements"};
+    static const std::vector<std::string> driverOwn = {
+        "SELECT version()",           "SELECT '\\\\' x", "SET CLIENT_ENCODING TO 'UNICODE'", "SET DATESTYLE TO 'ISO'",
+        "SET bytea_output TO escape", "SELECT 1"};
     std::vector<std::string> statements;
     for (std::string statement : logged) {
         while (!statement.empty() && (statement.back() == ';' || statement.back() == ' ' || statement.back() == '\n'))
@@ -80,21 +77,25 @@ TEST_P(PsqlConformanceTest, TheServerGetsWhatPsqlSends)
                 std::to_string(server.port()), "-U", PostgresServer::superuser(), "-d", "conformance_psql", "-v",
                 "AUTOCOMMIT=off", "-v", "ON_ERROR_ROLLBACK=on", "-f", file.toStdString()});
 
-    const QString database = postgresDatabase("conformance_zeltorav");
-    server.logStatementsOf("conformance_zeltorav");
-    TOracleSession session;
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
-    logOnAsPostgresSuperuser(session, database);
-    script.loadLinesFromFile(file.toStdString());
-    script.Execute();
-    session.LogOff();
-
     const std::vector<std::string> sent = scriptStatements(server.loggedStatements("conformance_psql"));
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(scriptStatements(server.loggedStatements("conformance_zeltorav")), sent)
-        << ::testing::PrintToString(log.lines);
+    for (const bool pipelining : {true, false}) {
+        SCOPED_TRACE(pipelining ? "pipelined" : "one at a time");
+        // The server's log keeps what was logged before, so each run has a database of its own.
+        const std::string name = pipelining ? "conformance_zeltorav" : "conformance_alone";
+        const QString database = postgresDatabase(name);
+        server.logStatementsOf(name);
+        testsupport::ScriptRunFixture run;
+        TOracleSession& session = run.session;
+        TOracleScript& script = run.script;
+        RecordingRunLog& log = run.log;
+        session.Pipelining = pipelining;
+        logOnAsPostgresSuperuser(session, database);
+        script.loadLinesFromFile(file.toStdString());
+        script.Execute();
+        session.LogOff();
+        EXPECT_EQ(scriptStatements(server.loggedStatements(name)), sent) << ::testing::PrintToString(log.lines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,13 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/ChildProcess.h"
-#include "support/PostgresServer.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
-#include "support/SleepInterrupter.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
+#include "tests/support/SleepInterrupter.h"
+#include "tests/support/TurnCountingProxy.h"
 
 #include <QTemporaryDir>
 
@@ -27,31 +29,32 @@ using testsupport::PostgresServer;
 using testsupport::postgresDatabase;
 using testsupport::runProgramOrThrow;
 using testsupport::SleepInterrupter;
+using testsupport::TurnCountingProxy;
 using testsupport::writeFile;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ScriptRun {
+struct RunResult {
     std::vector<std::string> log;
     int failed = 0;
     int run = 0;
 };
 
 // Runs the lines on a fresh database of that name, commands sent ahead or one at a time.
-ScriptRun runOn(const std::string& database, const std::vector<std::string>& lines, bool pipelining,
+RunResult runOn(const std::string& database, const std::vector<std::string>& lines, bool pipelining,
                 const std::function<void(TOracleScript&)>& prepare = {}, bool logStatements = false)
 {
-    TOracleSession session;
+    testsupport::ScriptRunFixture run;
+    TOracleSession& session = run.session;
+    TOracleScript& script = run.script;
+    RecordingRunLog& log = run.log;
     session.Pipelining = pipelining;
     const QString url = postgresDatabase(database);
     if (logStatements)
         PostgresServer::shared().logStatementsOf(database);
     logOnAsPostgresSuperuser(session, url);
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
     script.Lines = lines;
     if (prepare)
         prepare(script);
@@ -104,8 +107,8 @@ class PipelineLogTest : public ::testing::TestWithParam<MixedScript> {};
 TEST_P(PipelineLogTest, TheLogAndTheRowsAreThoseOfOneCommandAtATime)
 {
     const MixedScript& script = GetParam();
-    const ScriptRun alone = runOn("pipeline_alone", script.lines, false);
-    const ScriptRun piped = runOn("pipeline_piped", script.lines, true);
+    const RunResult alone = runOn("pipeline_alone", script.lines, false);
+    const RunResult piped = runOn("pipeline_piped", script.lines, true);
     EXPECT_EQ(piped.log, alone.log);
     EXPECT_EQ(piped.failed, alone.failed);
     EXPECT_EQ(piped.run, alone.run);
@@ -184,7 +187,7 @@ TEST(PipelineRollbackTest, EveryTwentyFifthFailingLeavesTheRowsPsqlLeaves)
                        server.socketFolder(), "-p", std::to_string(server.port()), "-U", PostgresServer::superuser(),
                        "-d", "rollback_psql", "-f", file.toStdString()});
 
-    const ScriptRun piped = runOn("rollback_piped", lines, true);
+    const RunResult piped = runOn("rollback_piped", lines, true);
     EXPECT_EQ(piped.failed, 100);
     EXPECT_EQ(std::count_if(piped.log.begin(), piped.log.end(),
                             [](const std::string& line) { return line.starts_with("ERROR at line "); }),
@@ -197,7 +200,7 @@ TEST(PipelineRollbackTest, EveryTwentyFifthFailingLeavesTheRowsPsqlLeaves)
 // The extended protocol takes one statement: a text of more fails whole, where psql would run each part.
 TEST(PipelineRollbackTest, ACommandOfTwoStatementsFailsAndNothingOfItRuns)
 {
-    const ScriptRun piped = runOn("two_statements",
+    const RunResult piped = runOn("two_statements",
                                   {"CREATE TABLE t (n int);", "COMMIT;",
                                    "CREATE FUNCTION begin() RETURNS int LANGUAGE sql AS 'SELECT 1'; "
                                    "INSERT INTO t VALUES (1); END;",
@@ -215,7 +218,7 @@ TEST(PipelineRollbackTest, AFailureThatStopsTheRunLeavesTheSkippedCommandsUnrun)
 {
     std::vector<std::string> lines = insertsFailingAt(60, [](int id) { return id == 40; });
     lines.insert(lines.begin(), "\\set ON_ERROR_STOP on");
-    const ScriptRun piped = runOn("pipeline_error_stop", lines, true, {}, true);
+    const RunResult piped = runOn("pipeline_error_stop", lines, true, {}, true);
     EXPECT_EQ(piped.failed, 1);
     EXPECT_EQ(piped.run, 42) << "\\set, CREATE TABLE and the INSERTs up to the failed one";
     const std::vector<std::string> statements = PostgresServer::shared().loggedStatements("pipeline_error_stop");
@@ -228,7 +231,7 @@ TEST(PipelineRollbackTest, AFailureThatStopsTheRunLeavesTheSkippedCommandsUnrun)
 TEST(PipelineRollbackTest, AStopEndsTheRunAfterTheCommandWrittenLast)
 {
     const std::vector<std::string> lines = insertsFailingAt(300, [](int) { return false; });
-    const ScriptRun piped = runOn("pipeline_stop", lines, true, [](TOracleScript& script) {
+    const RunResult piped = runOn("pipeline_stop", lines, true, [](TOracleScript& script) {
         script.setProgress([&script](int run, int) {
             if (run == 10)
                 script.requestStop();
@@ -244,11 +247,11 @@ TEST(PipelineRollbackTest, AStopEndsTheRunAfterTheCommandWrittenLast)
 TEST(PipelineRollbackTest, ALostConnectionEndsTheRunAtTheFirstCommandItFails)
 {
     PostgresServer& server = PostgresServer::shared();
-    TOracleSession session;
+    testsupport::ScriptRunFixture run;
+    TOracleSession& session = run.session;
+    TOracleScript& script = run.script;
+    RecordingRunLog& log = run.log;
     logOnAsPostgresSuperuser(session, postgresDatabase("pipeline_loss"));
-    TOracleScript script(&session);
-    RecordingRunLog log;
-    script.setOutput(&log);
     script.Lines = {"CREATE TABLE kept (id int);",
                     "INSERT INTO kept VALUES (1);",
                     "COMMIT;",
@@ -271,6 +274,39 @@ TEST(PipelineRollbackTest, ALostConnectionEndsTheRunAtTheFirstCommandItFails)
     EXPECT_THAT(log.lines, Not(Contains(HasSubstr("ERROR"))));
     EXPECT_FALSE(session.Connected());
     EXPECT_EQ(rowsOf("pipeline_loss", "kept"), "1\n");
+}
+
+// The client's round trips for a script of that many INSERTs after its table, counted between the logon and
+// the logoff: each INSERT one round trip without Pipelining, command and savepoint in one message; none of
+// its own with it.
+TEST(RoundTripTest, EachCommandCostsOneRoundTripWithoutPipeliningAndNoneOfItsOwnWithIt)
+{
+    PostgresServer& server = PostgresServer::shared();
+    const auto turnsFor = [&](int inserts, bool pipelining) {
+        server.recreateDatabase("round_trips");
+        const TurnCountingProxy proxy(server.port());
+        testsupport::ScriptRunFixture run;
+        TOracleSession& session = run.session;
+        TOracleScript& script = run.script;
+        RecordingRunLog& log = run.log;
+        session.Pipelining = pipelining;
+        logOnAsPostgresSuperuser(session, QStringLiteral("postgresql://127.0.0.1:%1/round_trips").arg(proxy.port()));
+        std::vector<std::string> lines{"CREATE TABLE t (id int);"};
+        for (int id = 1; id <= inserts; ++id)
+            lines.push_back("INSERT INTO t VALUES (" + std::to_string(id) + ");");
+        lines.push_back("COMMIT;");
+        script.setOutput(&log);
+        script.Lines = lines;
+        const long before = proxy.turns();
+        script.Execute();
+        const long turns = proxy.turns() - before;
+        session.LogOff();
+        EXPECT_EQ(script.failedCommands(), 0);
+        EXPECT_EQ(rowsOf("round_trips", "(SELECT count(*) FROM t) c"), std::to_string(inserts) + "\n");
+        return turns;
+    };
+    EXPECT_EQ(turnsFor(40, false) - turnsFor(20, false), 20);
+    EXPECT_LE(turnsFor(40, true) - turnsFor(20, true), 1);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/ChildProcess.h"
-#include "support/PostgresServer.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QTemporaryDir>
 
@@ -30,23 +31,18 @@ using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
 
-class PsqlScriptTest : public ::testing::Test {
+class PsqlScriptTest : public ::testing::Test, protected testsupport::ScriptRunFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
     // Runs the lines on an empty database of that name on the shared server.
     void run(const std::string& database, std::vector<std::string> lines)
     {
-        logOnAsPostgresSuperuser(session_, postgresDatabase(database));
+        logOnToPostgres(database);
         runLines(std::move(lines));
     }
 
-    void runLines(std::vector<std::string> lines)
-    {
-        script_.setOutput(&log_);
-        script_.Lines = std::move(lines);
-        script_.Execute();
-    }
+    void runLines(std::vector<std::string> lines) { ScriptRunFixture::run(std::move(lines)); }
 
     std::string query(const std::string& database, const std::string& sql) const
     {
@@ -54,12 +50,8 @@ protected:
     }
 
     std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
-    std::string logText() const { return ::testing::PrintToString(log_.lines); }
 
     QTemporaryDir folder_;
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
 };
 
 // pg_dump's form: the data lines follow the COPY up to "\.", and nothing in them is SQL or a client command.
@@ -68,9 +60,9 @@ TEST_F(PsqlScriptTest, CopyTakesTheLinesUpToTheEndLineAndWritesItsRowsToTheLog)
     run("copy_rows", {"CREATE TABLE t (n int, v text);", "CREATE TABLE keep (k int);", "COPY t (n, v) FROM stdin;",
                       "1\ta\\tb", "2\t\\N", "3\tDROP TABLE keep;", "\\N\t\\\\echo not run", "\\.",
                       "COPY (SELECT n, v FROM t WHERE n <> 2 ORDER BY n) TO STDOUT;", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 0) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({"4 rows copied.", "1\ta\\tb", "3\tDROP TABLE keep;", "2 rows copied."}));
-    EXPECT_THAT(log_.lines, Not(Contains("not run")));
+    EXPECT_EQ(script.failedCommands(), 0) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"4 rows copied.", "1\ta\\tb", "3\tDROP TABLE keep;", "2 rows copied."}));
+    EXPECT_THAT(log.lines, Not(Contains("not run")));
     EXPECT_EQ(query("copy_rows", "SELECT v FROM t WHERE n IS NULL"), "\\echo not run\n");
     EXPECT_EQ(query("copy_rows",
                     "SELECT string_agg(n || '=' || coalesce(v, 'null'), ',' ORDER BY n) FROM t WHERE n IS NOT NULL"),
@@ -85,9 +77,9 @@ TEST_F(PsqlScriptTest, AFailedCopyIsOneFailedCommand)
     run("copy_failures", {"CREATE TABLE t (n int);", "INSERT INTO t VALUES (1);", "COPY nowhere FROM stdin;",
                           "INSERT INTO t VALUES (100);", "\\.", "COPY t FROM stdin;", "2", "x", "\\.",
                           "COPY t TO STDOUT WITH (FORMAT nosuch);", "INSERT INTO t VALUES (3);", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 3) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  relation \"nowhere\" does not exist",
-                                          "ERROR:  invalid input syntax for type integer: \"x\""}));
+    EXPECT_EQ(script.failedCommands(), 3) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"ERROR:  relation \"nowhere\" does not exist",
+                                         "ERROR:  invalid input syntax for type integer: \"x\""}));
     EXPECT_EQ(query("copy_failures", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,3\n");
 }
 
@@ -95,8 +87,8 @@ TEST_F(PsqlScriptTest, AFailedCopyIsOneFailedCommand)
 TEST_F(PsqlScriptTest, ACopyWithoutDataLinesEndsAtOnce)
 {
     run("copy_no_data", {"CREATE TABLE t (n int);", "COPY t FROM stdin; SELECT 2 AS two;", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 0) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({"0 rows copied.", "1 row selected.", "Commit complete."}));
+    EXPECT_EQ(script.failedCommands(), 0) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"0 rows copied.", "1 row selected.", "Commit complete."}));
 }
 
 // No transaction is open after a COMMIT until a command needs one; with work open such a command fails with
@@ -110,9 +102,9 @@ TEST_F(PsqlScriptTest, CommandsThatCannotRunInATransactionRunAfterTheWorkIsEnded
          "COMMIT PREPARED 'two';", "INSERT INTO t VALUES (3);", "PREPARE TRANSACTION 'three';",
          "ROLLBACK PREPARED 'three';", "INSERT INTO t VALUES (4);", "VACUUM t;", "COMMIT PREPARED 'nothing';",
          "INSERT INTO t VALUES (5);", "COMMIT;", "DROP DATABASE made_by_script;"});
-    EXPECT_EQ(script_.failedCommands(), 2) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  VACUUM cannot run inside a transaction block",
-                                          "ERROR:  COMMIT PREPARED cannot run inside a transaction block"}));
+    EXPECT_EQ(script.failedCommands(), 2) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"ERROR:  VACUUM cannot run inside a transaction block",
+                                         "ERROR:  COMMIT PREPARED cannot run inside a transaction block"}));
     EXPECT_EQ(query("outside_transactions", "SELECT string_agg(n::text, ',' ORDER BY n) FROM t"), "1,2,4,5\n");
     EXPECT_EQ(query("postgres", "SELECT count(*) FROM pg_prepared_xacts"), "0\n");
     EXPECT_EQ(query("postgres", "SELECT count(*) FROM pg_database WHERE datname = 'made_by_script'"), "0\n");
@@ -124,11 +116,11 @@ TEST_F(PsqlScriptTest, ACommandIsSentOnceEvenWhenItFailsAtItsEnd)
     PostgresServer& server = PostgresServer::shared();
     const QString database = postgresDatabase("sent_once");
     server.logStatementsOf("sent_once");
-    logOnAsPostgresSuperuser(session_, database);
+    logOnAsPostgresSuperuser(session, database);
     runLines({"SELECT 1 +", "/", "SELECT 2 AS two;"});
-    session_.LogOff();
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, Contains("ERROR:  syntax error at end of input"));
+    session.LogOff();
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, Contains("ERROR:  syntax error at end of input"));
     const std::vector<std::string> statements = server.loggedStatements("sent_once");
     const auto sent = std::count_if(statements.begin(), statements.end(), [](const std::string& statement) {
         return statement.find("SELECT 1 +") != std::string::npos;
@@ -155,10 +147,10 @@ class PsqlClientCommandTest : public PsqlScriptTest, public ::testing::WithParam
 TEST_P(PsqlClientCommandTest, RunsOrFailsAlone)
 {
     run("client_commands", GetParam().lines);
-    EXPECT_EQ(script_.failedCommands(), GetParam().failures) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf(GetParam().shown)) << logText();
+    EXPECT_EQ(script.failedCommands(), GetParam().failures) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf(GetParam().shown)) << logText();
     for (const std::string& line : GetParam().hidden)
-        EXPECT_THAT(log_.lines, Not(Contains(line))) << logText();
+        EXPECT_THAT(log.lines, Not(Contains(line))) << logText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    {"1 row selected.", "backslash commands are restricted; only \\unrestrict is allowed", "allowed"},
                    {"refused"}},
+        // SQL*Plus's command words are no backslash commands: they fail as what they are.
+        ClientCase{"RestrictHoldsBackOnlyBackslashCommands",
+                   {"\\restrict Key1", "LIST", "\\dt", "\\unrestrict Key1"},
+                   2,
+                   {"LIST is not supported", "backslash commands are restricted; only \\unrestrict is allowed"},
+                   {}},
         ClientCase{"UnrestrictOutsideRestrictedMode",
                    {"\\unrestrict Key1", "\\echo after"},
                    1,
@@ -221,12 +219,12 @@ TEST_F(PsqlScriptTest, IncludesAreFoundAsPsqlFindsThem)
               "\\ir part.sql\n\\i " + QByteArray::fromStdString(path("top")) + "\n");
     writeFile(folder_.filePath(QStringLiteral("sub/part.sql")), "\\echo relative\n");
     writeFile(folder_.filePath(QStringLiteral("top")), "\\echo by name\n");
-    logOnAsPostgresSuperuser(session_, postgresDatabase("client_includes"));
-    script_.setOutput(&log_);
-    script_.loadLinesFromFile(path("sub/main.sql"));
-    script_.Execute();
-    EXPECT_EQ(script_.failedCommands(), 0) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({"relative", "by name"}));
+    logOnAsPostgresSuperuser(session, postgresDatabase("client_includes"));
+    script.setOutput(&log);
+    script.loadLinesFromFile(path("sub/main.sql"));
+    script.Execute();
+    EXPECT_EQ(script.failedCommands(), 0) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"relative", "by name"}));
 }
 
 // \connect logs on again to the other database; the work not committed before is the old connection's.
@@ -235,10 +233,10 @@ TEST_F(PsqlScriptTest, ConnectReachesAnotherDatabaseOfTheServer)
     postgresDatabase("connect_target");
     run("connect_source", {"CREATE TABLE left_behind (n int);", "\\c connect_target",
                            "SELECT current_database() AS db;", "\\connect nosuch_database", "\\echo not reached"});
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, Contains("connect_target"));
-    EXPECT_THAT(log_.lines, Contains(HasSubstr("nosuch_database")));
-    EXPECT_THAT(log_.lines, Not(Contains("not reached")));
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, Contains("connect_target"));
+    EXPECT_THAT(log.lines, Contains(HasSubstr("nosuch_database")));
+    EXPECT_THAT(log.lines, Not(Contains("not reached")));
     EXPECT_EQ(query("connect_source", "SELECT count(*) FROM pg_tables WHERE tablename = 'left_behind'"), "0\n");
 }
 
@@ -284,12 +282,12 @@ TEST_F(PsqlScriptTest, APgDumpRestoresIntoAnEqualDatabase)
               runProgramOrThrow({PostgresServer::binaries() + "pg_dump", "-h", server.socketFolder(), "-p",
                                  std::to_string(server.port()), "-U", PostgresServer::superuser(), "dump_source"})
                   .c_str());
-    logOnAsPostgresSuperuser(session_, postgresDatabase("dump_copy"));
-    script_.setOutput(&log_);
-    script_.loadLinesFromFile(path("dump.sql"));
-    script_.Lines.push_back("COMMIT;");
-    script_.Execute();
-    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    logOnAsPostgresSuperuser(session, postgresDatabase("dump_copy"));
+    script.setOutput(&log);
+    script.loadLinesFromFile(path("dump.sql"));
+    script.Lines.push_back("COMMIT;");
+    script.Execute();
+    EXPECT_EQ(script.failedCommands(), 0) << logText();
     EXPECT_EQ(dump("dump_copy"), source);
 }
 

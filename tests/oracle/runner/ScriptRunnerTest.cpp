@@ -1,11 +1,13 @@
 #include "common/RunLog.h"
+#include "oracle/runner/ClientHandlers.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/PostgresServer.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/PostgresServer.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -14,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,14 +52,12 @@ std::ptrdiff_t lineWith(const std::vector<std::string>& lines, const std::string
     return -1;
 }
 
-class SqliteScriptTest : public ::testing::Test {
+class SqliteScriptTest : public ::testing::Test, protected testsupport::ScriptRunFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        session_.setLogon(QString(), QString(), QStringLiteral("sqlite:") + folder_.filePath("run.db"));
-        session_.LogOn();
-        script_.setOutput(&log_);
+        logOnToSqlite(folder_.filePath("run.db"));
     }
 
     std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
@@ -65,21 +66,17 @@ protected:
     void run(const char* name, const QByteArray& text)
     {
         writeFile(folder_.filePath(name), text);
-        script_.loadLinesFromFile(path(name));
-        script_.Execute();
+        runFile(path(name));
     }
 
     int count(const std::string& table)
     {
         const std::string sql = "SELECT count(*) FROM " + table;
-        QSqlQuery query = session_.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+        QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
         return query.next() ? query.value(0).toInt() : -1;
     }
 
     QTemporaryDir folder_;
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
 };
 
 TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
@@ -99,7 +96,7 @@ TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
         "SELECT * FROM item WHERE id < 0;\r\n"
         "SET ECHO ON\r\n"
         "COMMIT;\r\n");
-    EXPECT_THAT(log_.lines,
+    EXPECT_THAT(log.lines,
                 ElementsAre("REM the five kinds of output", "PROMPT Making the table", "Making the table",
                             "CREATE TABLE item (id INTEGER, name TEXT, price REAL);", "Table created.",
                             "INSERT INTO item VALUES (1, 'bolt   ', 0.25);", "1 row created.",
@@ -110,12 +107,12 @@ TEST_F(SqliteScriptTest, WritesTheFiveKindsOfOutput)
                             "ERROR at line 10 of " + path("five.sql") + ":", "no such table: nowhere",
                             "DELETE FROM item WHERE id > 100;", "0 rows deleted.", "SELECT * FROM item WHERE id < 0;",
                             "no rows selected", "SET ECHO ON", "COMMIT;", "Commit complete."));
-    EXPECT_EQ(script_.failedCommands(), 1);
+    EXPECT_EQ(script.failedCommands(), 1);
     // What the script shows, and the failed command's report, are told apart from the runner's account.
     std::vector<std::pair<std::string, LineKind>> notTheRunnersAccount;
-    for (std::size_t i = 0; i < log_.lines.size(); ++i) {
-        if (log_.kinds[i] != LineKind::Report)
-            notTheRunnersAccount.emplace_back(log_.lines[i], log_.kinds[i]);
+    for (std::size_t i = 0; i < log.lines.size(); ++i) {
+        if (log.kinds[i] != LineKind::Report)
+            notTheRunnersAccount.emplace_back(log.lines[i], log.kinds[i]);
     }
     EXPECT_THAT(notTheRunnersAccount,
                 ElementsAre(Pair("Making the table", LineKind::Output),
@@ -132,7 +129,7 @@ TEST_F(SqliteScriptTest, FeedbackCountsComeFromDmlOnly)
         "CREATE TABLE b (y INTEGER);\n"
         "CREATE INDEX a_x ON a (x);\n"
         "DROP TABLE b;\n");
-    EXPECT_THAT(log_.lines,
+    EXPECT_THAT(log.lines,
                 ElementsAre("CREATE TABLE a (x INTEGER);", "Table created.", "INSERT INTO a VALUES (1), (2), (3);",
                             "3 rows created.", "CREATE TABLE b (y INTEGER);", "Table created.",
                             "CREATE INDEX a_x ON a (x);", "Index created.", "DROP TABLE b;", "Table dropped."));
@@ -144,12 +141,12 @@ TEST_F(SqliteScriptTest, AQueryThatFailsAfterSomeRowsIsAFailedCommand)
         "SELECT CASE WHEN column1 = 3 THEN abs(-9223372036854775807 - 1) ELSE column1 END AS v\n"
         "  FROM (VALUES (1), (2), (3), (4));\n"
         "SELECT 5 AS w;\n");
-    EXPECT_THAT(log_.lines,
+    EXPECT_THAT(log.lines,
                 ElementsAre("SELECT CASE WHEN column1 = 3 THEN abs(-9223372036854775807 - 1) ELSE column1 END AS v",
                             "  FROM (VALUES (1), (2), (3), (4));", "v", "-", "1", "2",
                             "ERROR at line 1 of " + path("midway.sql") + ":", "integer overflow", "SELECT 5 AS w;", "w",
                             "-", "5", "1 row selected."));
-    EXPECT_EQ(script_.failedCommands(), 1);
+    EXPECT_EQ(script.failedCommands(), 1);
 }
 
 TEST_F(SqliteScriptTest, TriggerBodyIsOneCommand)
@@ -162,8 +159,8 @@ TEST_F(SqliteScriptTest, TriggerBodyIsOneCommand)
         "  INSERT INTO audit VALUES (new.x);\n"
         "END;\n"
         "INSERT INTO t VALUES (7);\n");
-    EXPECT_EQ(script_.failedCommands(), 0);
-    EXPECT_THAT(log_.lines, Contains("Trigger created."));
+    EXPECT_EQ(script.failedCommands(), 0);
+    EXPECT_THAT(log.lines, Contains("Trigger created."));
     EXPECT_EQ(count("audit"), 1);
 }
 
@@ -175,21 +172,21 @@ TEST_F(SqliteScriptTest, TrimStringFieldsDecidesAboutTrailingBlanks)
     } cases[] = {{true, "x|"}, {false, "x|  "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trim);
-        log_.lines.clear();
-        session_.TrimStringFields = c.trim;
-        script_.Lines = {"SELECT 'x|  ' AS v, 1 AS n;"};
-        script_.Execute();
-        ASSERT_GE(log_.lines.size(), 4u);
-        EXPECT_THAT(log_.lines[3], StartsWith(c.row));
+        log.lines.clear();
+        session.TrimStringFields = c.trim;
+        script.Lines = {"SELECT 'x|  ' AS v, 1 AS n;"};
+        script.Execute();
+        ASSERT_GE(log.lines.size(), 4u);
+        EXPECT_THAT(log.lines[3], StartsWith(c.row));
     }
 }
 
 TEST_F(SqliteScriptTest, CrLfInsideACommandIsSentAsLf)
 {
-    script_.Lines = {"CREATE TABLE t (v TEXT);", "INSERT INTO t VALUES ('a\r", "b');"};
-    script_.Execute();
+    script.Lines = {"CREATE TABLE t (v TEXT);", "INSERT INTO t VALUES ('a\r", "b');"};
+    script.Execute();
     const std::string sql = "SELECT v FROM t";
-    QSqlQuery query = session_.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
+    QSqlQuery query = session.execute(sql, sqlKindOf(sql, Dialect::Sqlite));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("a\nb"));
 }
@@ -209,14 +206,14 @@ TEST_F(SqliteScriptTest, IncludedFilesRunInPlace)
         "start started\n"
         "@ sub/deeper\n");
     QDir::setCurrent(oldDirectory);
-    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+    EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
     EXPECT_EQ(count("t"), 5);
     const std::vector<std::string> order = {
         "INSERT INTO t VALUES (1);", "@@inner.sql",   "INSERT INTO t VALUES (2);", "@@deeper",
         "INSERT INTO t VALUES (3);", "start started", "INSERT INTO t VALUES (4);", "@ sub/deeper"};
     std::ptrdiff_t previous = -1;
     for (const std::string& line : order) {
-        const std::ptrdiff_t at = lineWith(log_.lines, line);
+        const std::ptrdiff_t at = lineWith(log.lines, line);
         EXPECT_GT(at, previous) << line;
         previous = at;
     }
@@ -231,16 +228,16 @@ TEST_F(SqliteScriptTest, MissingOrTooDeepIncludesAreErrorLinesAndTheRunGoesOn)
         "@@nothing-here.sql\n"
         "@@self\n"
         "INSERT INTO t VALUES (99);\n");
-    EXPECT_EQ(script_.failedCommands(), 2);
+    EXPECT_EQ(script.failedCommands(), 2);
     EXPECT_EQ(count("t"), 21);  // main's own insert and twenty levels of self.sql
-    const std::ptrdiff_t missing = lineWith(log_.lines, "ERROR at line 2 of " + path("main.sql") + ":");
+    const std::ptrdiff_t missing = lineWith(log.lines, "ERROR at line 2 of " + path("main.sql") + ":");
     ASSERT_GE(missing, 0);
-    EXPECT_THAT(log_.lines[std::size_t(missing) + 1],
+    EXPECT_THAT(log.lines[std::size_t(missing) + 1],
                 AllOf(HasSubstr(path("nothing-here.sql")), HasSubstr("No such file or directory")));
-    const std::ptrdiff_t deep = lineWith(log_.lines, "ERROR at line 2 of " + path("self.sql") + ":");
+    const std::ptrdiff_t deep = lineWith(log.lines, "ERROR at line 2 of " + path("self.sql") + ":");
     ASSERT_GE(deep, 0);
-    EXPECT_THAT(log_.lines[std::size_t(deep) + 1], HasSubstr("at most 20 deep"));
-    EXPECT_THAT(log_.lines.back(), "1 row created.");
+    EXPECT_THAT(log.lines[std::size_t(deep) + 1], HasSubstr("at most 20 deep"));
+    EXPECT_THAT(log.lines.back(), "1 row created.");
 }
 
 // An include is read as it runs: a device that never ends, a FIFO no one writes to or a folder would
@@ -256,15 +253,15 @@ TEST_F(SqliteScriptTest, AnIncludeThatIsNoRegularFileIsAnErrorLineAndTheRunGoesO
         "@@zero\n"
         "@@fifo\n"
         "INSERT INTO t VALUES (1);\n");
-    EXPECT_EQ(script_.failedCommands(), 3);
+    EXPECT_EQ(script.failedCommands(), 3);
     EXPECT_EQ(count("t"), 1);
     for (const auto& [line, include] : {std::pair{2, "folder.sql"}, {3, "zero.sql"}, {4, "fifo.sql"}}) {
         const std::ptrdiff_t at =
-            lineWith(log_.lines, "ERROR at line " + std::to_string(line) + " of " + path("main.sql") + ":");
+            lineWith(log.lines, "ERROR at line " + std::to_string(line) + " of " + path("main.sql") + ":");
         ASSERT_GE(at, 0) << include;
-        EXPECT_THAT(log_.lines[std::size_t(at) + 1], AllOf(HasSubstr(path(include)), HasSubstr("not a regular file")));
+        EXPECT_THAT(log.lines[std::size_t(at) + 1], AllOf(HasSubstr(path(include)), HasSubstr("not a regular file")));
     }
-    EXPECT_THAT(log_.lines.back(), "1 row created.");
+    EXPECT_THAT(log.lines.back(), "1 row created.");
 }
 
 TEST_F(SqliteScriptTest, ExitEndsTheWholeRun)
@@ -276,8 +273,8 @@ TEST_F(SqliteScriptTest, ExitEndsTheWholeRun)
         "@@leave\n"
         "INSERT INTO t VALUES (4);\n");
     EXPECT_EQ(count("t"), 2);
-    EXPECT_EQ(log_.lines.back(), "EXIT");
-    EXPECT_EQ(script_.failedCommands(), 0);
+    EXPECT_EQ(log.lines.back(), "EXIT");
+    EXPECT_EQ(script.failedCommands(), 0);
 }
 
 // As in SQL*Plus, EXIT commits unless it says to roll back.
@@ -296,26 +293,26 @@ TEST_F(SqliteScriptTest, ExitCommitsOrRollsBackWhenItSaysSo)
         run("leave.sql", QByteArray("DROP TABLE IF EXISTS t;\nCREATE TABLE t (x INTEGER);\nCOMMIT;\n"
                                     "INSERT INTO t VALUES (1);\n")
                              + c.exit + "\n");
-        EXPECT_EQ(script_.failedCommands(), 0);
-        session_.LogOff();
-        session_.LogOn();
+        EXPECT_EQ(script.failedCommands(), 0);
+        session.LogOff();
+        session.LogOn();
         EXPECT_EQ(count("t"), c.keptRows);
     }
 }
 
 TEST_F(SqliteScriptTest, ExitOnErrorAndAutoCommit)
 {
-    script_.ExitOnError = true;
-    script_.AutoCommit = true;
+    script.ExitOnError = true;
+    script.AutoCommit = true;
     run("main.sql",
         "CREATE TABLE t (x INTEGER);\n"
         "INSERT INTO t VALUES (1);\n"
         "INSERT INTO nowhere VALUES (2);\n"
         "INSERT INTO t VALUES (3);\n");
-    EXPECT_EQ(script_.failedCommands(), 1);
-    EXPECT_THAT(log_.lines, Not(Contains("INSERT INTO t VALUES (3);")));
-    session_.LogOff();
-    session_.LogOn();
+    EXPECT_EQ(script.failedCommands(), 1);
+    EXPECT_THAT(log.lines, Not(Contains("INSERT INTO t VALUES (3);")));
+    session.LogOff();
+    session.LogOn();
     EXPECT_EQ(count("t"), 1);  // committed without a COMMIT in the script
 }
 
@@ -333,29 +330,29 @@ TEST_F(SqliteScriptTest, ScriptsOwnBeginRunsWhetherOrNotWorkIsOpen)
         "COMMIT;\n"
         "BEGIN;\n"
         "INSERT INTO t VALUES (3);\n");
-    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
-    session_.LogOff();
-    session_.LogOn();
+    EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
+    session.LogOff();
+    session.LogOn();
     EXPECT_EQ(count("t"), 2);
 }
 
 TEST_F(SqliteScriptTest, ThePasswordNeverReachesTheOutput)
 {
-    session_.setLogon(QStringLiteral("scott"), QStringLiteral("Tiger-Secret"), session_.database());
-    session_.LogOn();
+    session.setLogon(QStringLiteral("scott"), QStringLiteral("Tiger-Secret"), session.database());
+    session.LogOn();
     run("secret.sql",
         "PROMPT logging Tiger-Secret\n"
         "SELECT 'Tiger-Secret' AS word;\n"
         "SELECT * FROM \"Tiger-Secret\";\n");
-    for (const std::string& line : log_.lines)
+    for (const std::string& line : log.lines)
         EXPECT_THAT(line, Not(HasSubstr("Tiger-Secret")));
-    EXPECT_THAT(log_.lines, Contains("PROMPT logging ********"));
+    EXPECT_THAT(log.lines, Contains("PROMPT logging ********"));
 }
 
 TEST_F(SqliteScriptTest, MaskingLeavesTheRunnersOwnLinesAndLongerWordsAndNumbersAsTheyAre)
 {
-    session_.setLogon(QStringLiteral("scott"), QStringLiteral("1"), session_.database());
-    session_.LogOn();
+    session.setLogon(QStringLiteral("scott"), QStringLiteral("1"), session.database());
+    session.LogOn();
     run("tokens.sql",
         "CREATE TABLE t (n INTEGER, s TEXT);\n"
         "INSERT INTO t VALUES (1, 'a 1 b');\n"
@@ -364,26 +361,26 @@ TEST_F(SqliteScriptTest, MaskingLeavesTheRunnersOwnLinesAndLongerWordsAndNumbers
         "SET feedback 1\n"
         "PROMPT password 1\n"
         "SELECT * FROM t1;\n");
-    EXPECT_THAT(log_.lines, ElementsAreArray(std::vector<std::string>{
-                                "CREATE TABLE t (n INTEGER, s TEXT);",
-                                "Table created.",
-                                "INSERT INTO t VALUES (********, 'a ******** b');",
-                                "1 row created.",
-                                "INSERT INTO t VALUES (10, '1.5');",
-                                "1 row created.",
-                                "SELECT n AS \"********\", s FROM t ORDER BY n;",
-                                "       1 s",
-                                "-------- ------------",
-                                "******** a ******** b",
-                                "      10 1.5",
-                                "2 rows selected.",
-                                "SET feedback ********",
-                                "PROMPT password ********",
-                                "password ********",
-                                "SELECT * FROM t1;",
-                                "ERROR at line 7 of " + path("tokens.sql") + ":",
-                                "no such table: t1",
-                            }));
+    EXPECT_THAT(log.lines, ElementsAreArray(std::vector<std::string>{
+                               "CREATE TABLE t (n INTEGER, s TEXT);",
+                               "Table created.",
+                               "INSERT INTO t VALUES (********, 'a ******** b');",
+                               "1 row created.",
+                               "INSERT INTO t VALUES (10, '1.5');",
+                               "1 row created.",
+                               "SELECT n AS \"********\", s FROM t ORDER BY n;",
+                               "       1 s",
+                               "-------- ------------",
+                               "******** a ******** b",
+                               "      10 1.5",
+                               "2 rows selected.",
+                               "SET feedback ********",
+                               "PROMPT password ********",
+                               "password ********",
+                               "SELECT * FROM t1;",
+                               "ERROR at line 7 of " + path("tokens.sql") + ":",
+                               "no such table: t1",
+                           }));
 }
 
 TEST(OdbcScriptTest, APasswordInTheConnectionStringIsMaskedAsTheLogonsIs)
@@ -400,12 +397,12 @@ TEST(OdbcScriptTest, APasswordInTheConnectionStringIsMaskedAsTheLogonsIs)
     const QString dataSource = ScratchDatabase{ScratchDatabase::Kind::OdbcSqlite, "runner_odbc_password"}.prepare();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
-        TOracleSession session;
+        testsupport::ScriptRunFixture run;
+        TOracleSession& session = run.session;
+        TOracleScript& script = run.script;
+        RecordingRunLog& log = run.log;
         session.setLogon(QString(), QString(), dataSource + u';' + QString::fromUtf8(c.attribute));
         session.LogOn();
-        TOracleScript script(&session);
-        RecordingRunLog log;
-        script.setOutput(&log);
         const std::string spelled = c.spelled;
         script.Lines = {"PROMPT " + spelled, "SELECT '" + spelled + "' AS word;"};
         script.Execute();
@@ -420,7 +417,7 @@ TEST_F(SqliteScriptTest, LoadingAMissingScriptNamesThePathAndReason)
 {
     for (const auto load : {&TOracleScript::loadLinesFromFile, &TOracleScript::streamFromFile}) {
         try {
-            (script_.*load)(path("absent.sql"));
+            (script.*load)(path("absent.sql"));
             FAIL() << "no error";
         } catch (const std::runtime_error& error) {
             EXPECT_THAT(error.what(), AllOf(HasSubstr(path("absent.sql")), HasSubstr("No such file or directory")));
@@ -436,25 +433,39 @@ TEST_F(SqliteScriptTest, AStreamedScriptRunsAsALoadedOne)
               "\xEF\xBB\xBF"
               "CREATE TABLE t (a);\r\nINSERT INTO t\rVALUES (1);\nINSERT INTO nowhere VALUES (2);\n"
               "PROMPT last line without a line end");
-    script_.loadLinesFromFile(path("streamed.sql"));
-    script_.Execute();
-    const std::vector<std::string> loaded = log_.lines;
-    ASSERT_EQ(script_.failedCommands(), 1) << ::testing::PrintToString(loaded);
+    script.loadLinesFromFile(path("streamed.sql"));
+    script.Execute();
+    const std::vector<std::string> loaded = log.lines;
+    ASSERT_EQ(script.failedCommands(), 1) << ::testing::PrintToString(loaded);
     EXPECT_THAT(loaded, Contains("ERROR at line 4 of " + path("streamed.sql") + ":"));
-    session_.rollback();
+    session.rollback();
 
-    script_.streamFromFile(path("streamed.sql"));
-    EXPECT_TRUE(script_.Lines.empty());
+    script.streamFromFile(path("streamed.sql"));
+    EXPECT_TRUE(script.Lines.empty());
     for (int round = 0; round < 2; ++round) {
-        log_.lines.clear();
-        script_.Execute();
-        EXPECT_EQ(log_.lines, loaded) << "round " << round;
-        session_.rollback();
+        log.lines.clear();
+        script.Execute();
+        EXPECT_EQ(log.lines, loaded) << "round " << round;
+        session.rollback();
     }
 
     run("other.sql", "PROMPT other\n");
-    EXPECT_EQ(script_.Lines, std::vector<std::string>{"PROMPT other"});
-    EXPECT_EQ(log_.lines.back(), "other");
+    EXPECT_EQ(script.Lines, std::vector<std::string>{"PROMPT other"});
+    EXPECT_EQ(log.lines.back(), "other");
+}
+
+// A row that no handler takes would make every run fail: each family's rows are carried out by someone.
+TEST(ClientHandlersTest, EveryRowHasTheHandlerOfItsKind)
+{
+    for (const auto& rows :
+         {std::span<const ClientCommandRow>(sqlPlusCommands), std::span<const ClientCommandRow>(psqlCommands),
+          std::span<const ClientCommandRow>(sqliteShellCommands)}) {
+        for (const ClientCommandRow& row : rows) {
+            SCOPED_TRACE(std::string(row.word));
+            EXPECT_EQ(clientHandlerOf(row.kind).kind, row.kind);
+        }
+    }
+    EXPECT_THROW(clientHandlerOf(ClientKind::None), std::logic_error);
 }
 
 TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)
@@ -466,20 +477,14 @@ TEST(ScriptRunnerTest, RunningWithoutALogonIsAnError)
     EXPECT_THROW(script.Execute(), std::runtime_error);
 }
 
-class PostgresScriptTest : public ::testing::Test {
+class PostgresScriptTest : public ::testing::Test, protected testsupport::ScriptRunFixture {
 protected:
     // Runs the lines on an empty database of that name on the shared server.
     void run(const char* database, std::vector<std::string> lines)
     {
-        logOnAsPostgresSuperuser(session_, postgresDatabase(database));
-        script_.setOutput(&log_);
-        script_.Lines = std::move(lines);
-        script_.Execute();
+        logOnToPostgres(database);
+        ScriptRunFixture::run(std::move(lines));
     }
-
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
 };
 
 TEST_F(PostgresScriptTest, PsqlScriptsRunUnchanged)
@@ -488,10 +493,10 @@ TEST_F(PostgresScriptTest, PsqlScriptsRunUnchanged)
                         "$body$ LANGUAGE sql;", "DO $$ BEGIN PERFORM twice(1); END $$;", "SAVEPOINT before_bad;",
                         "SELECT twice(21) AS answer, 'x' AS Label;", "SELECT no_such_function();",
                         "ROLLBACK TO SAVEPOINT before_bad;", "RELEASE SAVEPOINT before_bad;", "SELECT twice(2);"});
-    EXPECT_EQ(script_.failedCommands(), 1) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label", "    42 x",
-                                          "Rollback complete."}));
-    EXPECT_EQ(log_.lines.back(), "1 row selected.");
+    EXPECT_EQ(script.failedCommands(), 1) << ::testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, IsSupersetOf({"Function created.", "Savepoint created.", "answer label", "    42 x",
+                                         "Rollback complete."}));
+    EXPECT_EQ(log.lines.back(), "1 row selected.");
 }
 
 // The session keeps savepoints of its own around each command; what the log shows of a failed command
@@ -501,16 +506,16 @@ TEST_F(PostgresScriptTest, FailedCommandsReportThemselves)
     run("runner_errors",
         {"SELECT 1 +;", "SELECT 1,", "  FROM nowhere;", "SELECT 6 / (x - 3) AS v FROM generate_series(1, 5) x;",
          "SELECT 2 AS two; -- after the failures", "SELECT 'unterminated"});
-    EXPECT_EQ(script_.failedCommands(), 4) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
-                                          "LINE 2:   FROM nowhere", "ERROR:  division by zero",
-                                          "ERROR:  unterminated quoted string at or near \"'unterminated\""}));
-    const std::ptrdiff_t rows = lineWith(log_.lines, "SELECT 6 / (x - 3)");
+    EXPECT_EQ(script.failedCommands(), 4) << ::testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, IsSupersetOf({"ERROR:  syntax error at end of input", "LINE 1: SELECT 1 +",
+                                         "LINE 2:   FROM nowhere", "ERROR:  division by zero",
+                                         "ERROR:  unterminated quoted string at or near \"'unterminated\""}));
+    const std::ptrdiff_t rows = lineWith(log.lines, "SELECT 6 / (x - 3)");
     ASSERT_GE(rows, 0);
-    EXPECT_THAT(std::vector<std::string>(log_.lines.begin() + rows + 1, log_.lines.begin() + rows + 6),
+    EXPECT_THAT(std::vector<std::string>(log.lines.begin() + rows + 1, log.lines.begin() + rows + 6),
                 ElementsAre(" v", "--", "-3", "-6", "ERROR at line 4:"));
-    EXPECT_THAT(log_.lines, Contains("1 row selected."));
-    for (const std::string& line : log_.lines)
+    EXPECT_THAT(log.lines, Contains("1 row selected."));
+    for (const std::string& line : log.lines)
         EXPECT_THAT(line, Not(HasSubstr("zeltorav")));
 }
 
@@ -523,7 +528,7 @@ TEST_F(PostgresScriptTest, TransactionsAndSavepointsOfTheScriptKeepTheirMeaning)
          "INSERT INTO p VALUES (3);", "RELEASE SAVEPOINT a;", "INSERT INTO p VALUES (2);",
          "ROLLBACK TO SAVEPOINT nosuch;", "INSERT INTO p VALUES (4);", "SAVEPOINT b;", "INSERT INTO p VALUES (5);",
          "ROLLBACK TO SAVEPOINT b;", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
+    EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
     PostgresServer& server = PostgresServer::shared();
     EXPECT_EQ(server.query("runner_roles", "SELECT string_agg(x::text, ',' ORDER BY x) FROM p"), "2,3,4\n");
     EXPECT_EQ(server.query("runner_roles", "SELECT count(*) FROM c"), "0\n");
@@ -536,67 +541,46 @@ TEST_F(PostgresScriptTest, StringsAreReadAsTheServerReadsThemNow)
     run("runner_strings", {"CREATE TABLE t (n int, v text);", "INSERT INTO t VALUES (1, 'a\\');",
                            "SET standard_conforming_strings = off;", "INSERT INTO t VALUES (2, 'b\\';c');",
                            "SET standard_conforming_strings = on;", "INSERT INTO t VALUES (3, 'd\\');", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+    EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
     EXPECT_EQ(
         PostgresServer::shared().query("runner_strings", "SELECT string_agg(n || '=' || v, ',' ORDER BY n) FROM t"),
         "1=a\\,2=b';c,3=d\\\n");
 }
 
 // The same scripts on every database the tests can reach: results and transactions behave as on Oracle.
-class BackendScriptTest : public ::testing::TestWithParam<ScratchDatabase> {
+class BackendScriptTest : public ::testing::TestWithParam<ScratchDatabase>, protected testsupport::ScriptRunFixture {
 protected:
-    void SetUp() override
-    {
-        database_ = GetParam().prepare();
-        logOn(session_);
-        script_.setOutput(&log_);
-    }
-
-    void logOn(TOracleSession& session) const
-    {
-        session.setLogon(GetParam().username(), GetParam().password(), database_);
-        session.LogOn();
-    }
+    void SetUp() override { logOn(GetParam().username(), GetParam().password(), GetParam().prepare()); }
 
     void run(std::vector<std::string> lines)
     {
-        log_.lines.clear();
-        script_.Lines = std::move(lines);
-        script_.Execute();
+        log.lines.clear();
+        ScriptRunFixture::run(std::move(lines));
     }
 
     // The values of t in a session of their own, so that only committed work shows.
     std::vector<int> committedValues() const
     {
-        TOracleSession other;
-        logOn(other);
-        const std::string sql = "SELECT x FROM t ORDER BY x";
-        QSqlQuery query = other.execute(sql, sqlKindOf(sql, other.dialect()));
         std::vector<int> values;
-        while (query.next())
-            values.push_back(query.value(0).toInt());
+        for (const std::string& value : committedRows("SELECT x FROM t ORDER BY x"))
+            values.push_back(std::stoi(value));
         return values;
     }
-
-    QString database_;
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
 };
 
 TEST_P(BackendScriptTest, AFailedCommandBetweenTwoGoodOnesUndoesOnlyItself)
 {
     run({"CREATE TABLE t (x INTEGER PRIMARY KEY);", "COMMIT;", "INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (1);",
          "INSERT INTO t VALUES (2);", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 1);
-    const std::ptrdiff_t first = lineWith(log_.lines, "INSERT INTO t VALUES (1);");
-    const std::ptrdiff_t error = lineWith(log_.lines, "ERROR at line 4:");
-    const std::ptrdiff_t second = lineWith(log_.lines, "INSERT INTO t VALUES (2);");
+    EXPECT_EQ(script.failedCommands(), 1);
+    const std::ptrdiff_t first = lineWith(log.lines, "INSERT INTO t VALUES (1);");
+    const std::ptrdiff_t error = lineWith(log.lines, "ERROR at line 4:");
+    const std::ptrdiff_t second = lineWith(log.lines, "INSERT INTO t VALUES (2);");
     ASSERT_GE(first, 0);
-    EXPECT_EQ(log_.lines[std::size_t(first) + 1], "1 row created.");
+    EXPECT_EQ(log.lines[std::size_t(first) + 1], "1 row created.");
     EXPECT_GT(error, first + 2);   // after the failed command's own text
     EXPECT_GT(second, error + 1);  // the database's message stands between
-    EXPECT_EQ(log_.lines[std::size_t(second) + 1], "1 row created.");
+    EXPECT_EQ(log.lines[std::size_t(second) + 1], "1 row created.");
     EXPECT_THAT(committedValues(), ElementsAre(1, 2));
 }
 
@@ -604,11 +588,11 @@ TEST_P(BackendScriptTest, WorkIsKeptOnlyWhenTheScriptCommits)
 {
     run({"CREATE TABLE t (x INTEGER);", "COMMIT;", "INSERT INTO t VALUES (1);", "COMMIT;", "INSERT INTO t VALUES (2);",
          "ROLLBACK;", "INSERT INTO t VALUES (3);"});
-    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines, IsSupersetOf({"Commit complete.", "Rollback complete."}));
+    EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, IsSupersetOf({"Commit complete.", "Rollback complete."}));
     // Until the end of the run the uncommitted insert is seen only by its own session.
     EXPECT_THAT(committedValues(), ElementsAre(1));
-    session_.LogOff();
+    session.LogOff();
     EXPECT_THAT(committedValues(), ElementsAre(1));
 }
 
@@ -616,10 +600,10 @@ TEST_P(BackendScriptTest, QueryRowsUnderHeadings)
 {
     run({"CREATE TABLE t (x INTEGER, label VARCHAR(10));", "INSERT INTO t VALUES (5, 'five');",
          "INSERT INTO t VALUES (10, 'ten');", "SELECT x AS \"X\", label AS \"LABEL\" FROM t ORDER BY x;"});
-    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
-    const std::ptrdiff_t heading = lineWith(log_.lines, "X LABEL");
-    ASSERT_GE(heading, 0) << ::testing::PrintToString(log_.lines);
-    const std::vector<std::string> rows(log_.lines.begin() + heading, log_.lines.begin() + heading + 5);
+    EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
+    const std::ptrdiff_t heading = lineWith(log.lines, "X LABEL");
+    ASSERT_GE(heading, 0) << ::testing::PrintToString(log.lines);
+    const std::vector<std::string> rows(log.lines.begin() + heading, log.lines.begin() + heading + 5);
     EXPECT_THAT(rows, ElementsAre(" X LABEL", "-- -----", " 5 five", "10 ten", "2 rows selected."));
 }
 

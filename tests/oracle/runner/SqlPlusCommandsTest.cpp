@@ -1,10 +1,11 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/session/Session.h"
-#include "support/QtFiles.h"
-#include "support/QtPrinting.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QDate>
 #include <QDir>
@@ -45,17 +46,16 @@ std::string joined(const std::vector<std::string>& lines)
 }
 
 // SQL*Plus's commands on every database the tests reach; t holds 'a', 'b' and 'c', committed.
-class SqlPlusCommands : public ::testing::TestWithParam<ScratchDatabase> {
+class SqlPlusCommands : public ::testing::TestWithParam<ScratchDatabase>, protected testsupport::ScriptRunFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
         database_ = GetParam().prepare();
-        logOn(session_);
-        script_.setOutput(&log_);
+        ScriptRunFixture::logOn(GetParam().username(), GetParam().password(), database_);
         run({"CREATE TABLE t (s VARCHAR(10));", "INSERT INTO t VALUES ('a');", "INSERT INTO t VALUES ('b');",
              "INSERT INTO t VALUES ('c');", "COMMIT;"});
-        ASSERT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+        ASSERT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
     }
 
     bool psql() const { return GetParam().kind == ScratchDatabase::Kind::Postgres; }
@@ -75,34 +75,20 @@ protected:
 
     void run(std::vector<std::string> lines)
     {
-        log_.lines.clear();
-        script_.Lines = std::move(lines);
-        script_.Execute();
+        log.lines.clear();
+        ScriptRunFixture::run(std::move(lines));
     }
 
     // The values of t in a session of their own, so that only committed work shows.
-    std::vector<std::string> committedValues() const
-    {
-        TOracleSession other;
-        logOn(other);
-        const std::string sql = "SELECT s FROM t ORDER BY s";
-        QSqlQuery query = other.execute(sql, sqlKindOf(sql, other.dialect()));
-        std::vector<std::string> values;
-        while (query.next())
-            values.push_back(query.value(0).toString().toStdString());
-        return values;
-    }
+    std::vector<std::string> committedValues() const { return committedRows("SELECT s FROM t ORDER BY s"); }
 
-    long lineCount(const std::string& line) const { return std::count(log_.lines.begin(), log_.lines.end(), line); }
+    long lineCount(const std::string& line) const { return std::count(log.lines.begin(), log.lines.end(), line); }
 
     std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
     std::string fileText(const char* name) const { return readFile(folder_.filePath(name)).toStdString(); }
 
     QTemporaryDir folder_;
     QString database_;
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
 };
 
 const char* const selectAll = "SELECT s AS \"S\" FROM t ORDER BY s;";
@@ -165,12 +151,12 @@ TEST_P(SqlPlusCommands, SetOptionsChangeTheLogAsInSqlPlus)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         run(c.script);
-        EXPECT_THAT(log_.lines, ElementsAreArray(c.log));
+        EXPECT_THAT(log.lines, ElementsAreArray(c.log));
         run({"ROLLBACK;"});
     }
     // Each run starts from SQL*Plus's settings again.
     run({selectAll});
-    EXPECT_THAT(log_.lines, ElementsAre(selectAll, "S", "-", "a", "b", "c", "3 rows selected."));
+    EXPECT_THAT(log.lines, ElementsAre(selectAll, "S", "-", "a", "b", "c", "3 rows selected."));
 }
 
 TEST_P(SqlPlusCommands, WheneverSqlErrorEndsTheRunWithItsStatusAndTransactionEnd)
@@ -193,9 +179,9 @@ TEST_P(SqlPlusCommands, WheneverSqlErrorEndsTheRunWithItsStatusAndTransactionEnd
         SCOPED_TRACE(c.whenever);
         run({c.whenever, "SPOOL a b c", "INSERT INTO t VALUES ('x');", "INSERT INTO nowhere VALUES (1);",
              "PROMPT ran on"});
-        EXPECT_EQ(script_.exitStatus(), c.status);
-        EXPECT_EQ(script_.failedCommands(), 2) << "a failed SPOOL is no SQL error";
-        EXPECT_EQ(lineCount("PROMPT ran on"), c.ranOn ? 1 : 0) << ::testing::PrintToString(log_.lines);
+        EXPECT_EQ(script.exitStatus(), c.status);
+        EXPECT_EQ(script.failedCommands(), 2) << "a failed SPOOL is no SQL error";
+        EXPECT_EQ(lineCount("PROMPT ran on"), c.ranOn ? 1 : 0) << ::testing::PrintToString(log.lines);
         EXPECT_THAT(committedValues(), ElementsAreArray(c.committed));
         run({"ROLLBACK;", "DELETE FROM t WHERE s = 'x';", "COMMIT;"});
     }
@@ -225,41 +211,41 @@ TEST_P(SqlPlusCommands, WheneverOsErrorReactsToFilesThatCannotBeOpened)
 {
     run({"WHENEVER OSERROR EXIT 4", "WHENEVER SQLERROR EXIT 5", "INSERT INTO t VALUES ('x');", "@@" + path("missing"),
          "PROMPT ran on"});
-    EXPECT_EQ(script_.exitStatus(), 4);
-    EXPECT_THAT(log_.lines, Not(Contains("PROMPT ran on")));
+    EXPECT_EQ(script.exitStatus(), 4);
+    EXPECT_THAT(log.lines, Not(Contains("PROMPT ran on")));
     EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c", "x")) << "EXIT commits by default";
     run({"DELETE FROM t WHERE s = 'x';", "COMMIT;"});
 
     run({"WHENEVER OSERROR EXIT FAILURE", "SPOOL " + path("no/such/folder/out.log"), "PROMPT ran on"});
-    EXPECT_EQ(script_.exitStatus(), 1);
-    EXPECT_THAT(joined(log_.lines), HasSubstr("Cannot open the spool file " + path("no/such/folder/out.log")
-                                              + ": No such file or directory"));
-    EXPECT_THAT(log_.lines, Not(Contains("PROMPT ran on")));
+    EXPECT_EQ(script.exitStatus(), 1);
+    EXPECT_THAT(joined(log.lines), HasSubstr("Cannot open the spool file " + path("no/such/folder/out.log")
+                                             + ": No such file or directory"));
+    EXPECT_THAT(log.lines, Not(Contains("PROMPT ran on")));
 
     // A device that takes nothing: the failure shows when the spool file is written out.
     ASSERT_EQ(symlink("/dev/full", path("full.log").c_str()), 0);
     run({"WHENEVER OSERROR EXIT 6", "SPOOL " + path("full.log"), "PROMPT lost", "SPOOL OFF", "PROMPT ran on"});
-    EXPECT_EQ(script_.exitStatus(), 6);
-    EXPECT_THAT(log_.lines, Contains("Cannot write the spool file " + path("full.log") + ": No space left on device"));
-    EXPECT_THAT(log_.lines, Not(Contains("PROMPT ran on")));
+    EXPECT_EQ(script.exitStatus(), 6);
+    EXPECT_THAT(log.lines, Contains("Cannot write the spool file " + path("full.log") + ": No space left on device"));
+    EXPECT_THAT(log.lines, Not(Contains("PROMPT ran on")));
 
     run({"WHENEVER SQLERROR CONTINUE STOP", "WHENEVER OSERROR EXIT SOON", "WHENEVER ERROR EXIT"});
-    EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
-    EXPECT_EQ(script_.exitStatus(), std::nullopt);
+    EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(script.exitStatus(), std::nullopt);
 }
 
 TEST_P(SqlPlusCommands, SpoolCopiesTheLogFromThenOnMasked)
 {
-    session_.addMaskedPasswords({QStringLiteral("Tiger-Secret")});
+    session.addMaskedPasswords({QStringLiteral("Tiger-Secret")});
     // On PostgreSQL every SET is the server's: there is no TERMOUT to turn off.
     const std::vector<std::string> termOut = {"SET TERMOUT OFF", "PROMPT only in the file", "SET TERMOUT ON"};
-    std::vector<std::string> script = {"PROMPT before", "SPOOL " + path("install"), "SPOOL",
-                                       "PROMPT logging Tiger-Secret", selectAll};
+    std::vector<std::string> lines = {"PROMPT before", "SPOOL " + path("install"), "SPOOL",
+                                      "PROMPT logging Tiger-Secret", selectAll};
     if (!psql())
-        script.insert(script.end(), termOut.begin(), termOut.end());
-    script.insert(script.end(), {"SPOOL OFF", "PROMPT after"});
-    run(script);
-    EXPECT_EQ(script_.failedCommands(), 0) << ::testing::PrintToString(log_.lines);
+        lines.insert(lines.end(), termOut.begin(), termOut.end());
+    lines.insert(lines.end(), {"SPOOL OFF", "PROMPT after"});
+    run(lines);
+    EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
     const std::vector<std::string> echoed = {"SPOOL", "PROMPT logging ********", selectAll};
     const std::vector<std::string> shown = {
         "Spooling to " + path("install.lst") + ".", "logging ********", "S", "-", "a", "b", "c", "3 rows selected."};
@@ -269,7 +255,7 @@ TEST_P(SqlPlusCommands, SpoolCopiesTheLogFromThenOnMasked)
     if (!psql())
         expectedLog.emplace_back("SET TERMOUT OFF");
     expectedLog.insert(expectedLog.end(), {"SPOOL OFF", "PROMPT after", "after"});
-    EXPECT_THAT(log_.lines, ElementsAreArray(expectedLog));
+    EXPECT_THAT(log.lines, ElementsAreArray(expectedLog));
     // As in SQL*Plus, the commands are echoed into the file only after SET ECHO ON.
     std::vector<std::string> file = shown;
     if (!psql())
@@ -285,8 +271,8 @@ TEST_P(SqlPlusCommands, SpoolCopiesTheLogFromThenOnMasked)
     EXPECT_EQ(fileText("install.lst"), joined(file) + "more\n");
     run({"SPOOL " + path("install.lst") + " CRE", "SPOOL \"" + path("new file.log") + "\" create", "PROMPT new",
          "SPO " + path("install.lst") + " REPLACE", "PROMPT replaced", "SPOOL OUT", "SPOOL a b c"});
-    EXPECT_EQ(script_.failedCommands(), 3) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines,
+    EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines,
                 Contains("Cannot spool to " + path("install.lst")
                          + ": the file exists already; SPOOL ... REPLACE or APPEND writes over or after it."));
     EXPECT_EQ(fileText("new file.log"), "new\n");
@@ -303,33 +289,33 @@ TEST_P(SqlPlusCommands, ConnectAndDisconnect)
     const std::string masked = GetParam().password().isEmpty()
                                    ? logonString()
                                    : GetParam().username().toStdString() + "/********@" + database_.toStdString();
-    EXPECT_THAT(log_.lines, ElementsAreArray(std::vector<std::string>{
-                                "INSERT INTO t VALUES ('x');",
-                                "1 row created.",
-                                "DISCONNECT",
-                                "Disconnected.",
-                                selectAll,
-                                "ERROR at line 3:",
-                                "Not connected: the script logged off; a CONNECT logs it on again.",
-                                "DESCRIBE t",
-                                "ERROR at line 4:",
-                                "Not connected: the script logged off; a CONNECT logs it on again.",
-                                "CONN " + masked,
-                                "Connected.",
-                                "SELECT s AS \"S\" FROM t WHERE s = 'x';",
-                                "S",
-                                "-",
-                                "x",
-                                "1 row selected.",
-                                "DELETE FROM t WHERE s = 'x';",
-                                "1 row deleted.",
-                                "disc",
-                                "Disconnected.",
-                                "disconnect",
-                                "ERROR at line 9:",
-                                "Not connected: the script logged off; a CONNECT logs it on again."}));
+    EXPECT_THAT(log.lines, ElementsAreArray(std::vector<std::string>{
+                               "INSERT INTO t VALUES ('x');",
+                               "1 row created.",
+                               "DISCONNECT",
+                               "Disconnected.",
+                               selectAll,
+                               "ERROR at line 3:",
+                               "Not connected: the script logged off; a CONNECT logs it on again.",
+                               "DESCRIBE t",
+                               "ERROR at line 4:",
+                               "Not connected: the script logged off; a CONNECT logs it on again.",
+                               "CONN " + masked,
+                               "Connected.",
+                               "SELECT s AS \"S\" FROM t WHERE s = 'x';",
+                               "S",
+                               "-",
+                               "x",
+                               "1 row selected.",
+                               "DELETE FROM t WHERE s = 'x';",
+                               "1 row deleted.",
+                               "disc",
+                               "Disconnected.",
+                               "disconnect",
+                               "ERROR at line 9:",
+                               "Not connected: the script logged off; a CONNECT logs it on again."}));
     EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c")) << "DISCONNECT commits, as in SQL*Plus";
-    EXPECT_FALSE(session_.Connected());
+    EXPECT_FALSE(session.Connected());
 }
 
 // A CONNECT the runner refuses leaves the old session as a failed one does: nothing after it may run as the
@@ -348,17 +334,17 @@ TEST_P(SqlPlusCommands, ARefusedConnectLogsOff)
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.connect);
-        if (!session_.Connected())
-            logOn(session_);
+        if (!session.Connected())
+            logOn(session);
         run({"INSERT INTO t VALUES ('y');", refused.connect, selectAll, "WHENEVER SQLERROR EXIT 7", "DELETE FROM t;",
              "PROMPT not reached"});
-        EXPECT_THAT(log_.lines, Contains(refused.refusal));
+        EXPECT_THAT(log.lines, Contains(refused.refusal));
         EXPECT_EQ(lineCount("Not connected: the script logged off; a CONNECT logs it on again."), 2)
-            << ::testing::PrintToString(log_.lines);
-        EXPECT_EQ(script_.failedCommands(), 3);
-        EXPECT_EQ(script_.exitStatus(), 7) << "WHENEVER SQLERROR reacts to a command refused for want of a session";
-        EXPECT_THAT(log_.lines, Not(Contains("not reached")));
-        EXPECT_FALSE(session_.Connected());
+            << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(script.failedCommands(), 3);
+        EXPECT_EQ(script.exitStatus(), 7) << "WHENEVER SQLERROR reacts to a command refused for want of a session";
+        EXPECT_THAT(log.lines, Not(Contains("not reached")));
+        EXPECT_FALSE(session.Connected());
     }
     EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c", "y", "y", "y"))
         << "the work before a CONNECT is committed, as SQL*Plus does";
@@ -369,11 +355,11 @@ TEST_P(SqlPlusCommands, AFailedConnectLeavesTheSessionLoggedOffAndItsPasswordUns
     if (!GetParam().postgres())
         GTEST_SKIP() << "SQLite takes any password";
     run({"CONNECT " + GetParam().username().toStdString() + "/Wrong-Secret-1", selectAll});
-    EXPECT_EQ(script_.failedCommands(), 2) << ::testing::PrintToString(log_.lines);
-    EXPECT_THAT(log_.lines, Contains("Not connected: the script logged off; a CONNECT logs it on again."));
-    for (const std::string& line : log_.lines)
+    EXPECT_EQ(script.failedCommands(), 2) << ::testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, Contains("Not connected: the script logged off; a CONNECT logs it on again."));
+    for (const std::string& line : log.lines)
         EXPECT_THAT(line, Not(HasSubstr("Wrong-Secret-1")));
-    EXPECT_THAT(log_.lines.front(), HasSubstr("/********"));
+    EXPECT_THAT(log.lines.front(), HasSubstr("/********"));
 }
 
 TEST_P(SqlPlusCommands, DescribeListsTheColumnsFromTheCatalogue)
@@ -390,7 +376,7 @@ TEST_P(SqlPlusCommands, DescribeListsTheColumnsFromTheCatalogue)
     }
     const std::size_t typeWidth =
         std::max<std::size_t>(4, std::max({types[0].size(), types[1].size(), types[2].size()}));
-    EXPECT_THAT(log_.lines,
+    EXPECT_THAT(log.lines,
                 ElementsAreArray(std::vector<std::string>{
                     "CREATE TABLE d (id INTEGER NOT NULL, name VARCHAR(20), price DECIMAL(8,2));", "Table created.",
                     "DESC " + schema + ".D", " Name  Null?    Type", " ----- -------- " + std::string(typeWidth, '-'),
@@ -405,10 +391,10 @@ TEST_P(SqlPlusCommands, TheLogonsVariablesNameTheUserTheDatabaseAndTheDay)
     const std::string database = databaseWithoutPassword(database_).trimmed().toStdString();
     const std::string today =
         QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")).toUpper().toStdString();
-    EXPECT_THAT(log_.lines, Contains("[" + GetParam().username().toStdString() + "] [" + database + "] []"));
-    EXPECT_THAT(log_.lines, Contains(today));
+    EXPECT_THAT(log.lines, Contains("[" + GetParam().username().toStdString() + "] [" + database + "] []"));
+    EXPECT_THAT(log.lines, Contains(today));
     if (!GetParam().password().isEmpty()) {
-        EXPECT_THAT(joined(log_.lines), Not(HasSubstr(GetParam().password().toStdString())));
+        EXPECT_THAT(joined(log.lines), Not(HasSubstr(GetParam().password().toStdString())));
     }
 }
 
@@ -417,19 +403,19 @@ TEST_P(SqlPlusCommands, TheLogonsVariablesNameTheUserTheDatabaseAndTheDay)
 TEST_P(SqlPlusCommands, ExecuteRunsOnlyWhereTheDatabaseHasPlSql)
 {
     run({"WHENEVER SQLERROR EXIT 9", "EXEC no_such_procedure(1);", "PROMPT ran on"});
-    EXPECT_EQ(script_.failedCommands(), 1) << ::testing::PrintToString(log_.lines);
+    EXPECT_EQ(script.failedCommands(), 1) << ::testing::PrintToString(log.lines);
     switch (GetParam().kind) {
     case ScratchDatabase::Kind::Postgres:
         // EXEC is no word of PostgreSQL's: the server refuses it as SQL.
-        EXPECT_THAT(joined(log_.lines), HasSubstr("syntax error at or near \"EXEC\""));
-        EXPECT_EQ(script_.exitStatus(), 9);
+        EXPECT_THAT(joined(log.lines), HasSubstr("syntax error at or near \"EXEC\""));
+        EXPECT_EQ(script.exitStatus(), 9);
         break;
     case ScratchDatabase::Kind::Sqlite:
     case ScratchDatabase::Kind::OdbcSqlite:
     case ScratchDatabase::Kind::OdbcPostgres:
-        EXPECT_THAT(log_.lines, Contains("EXECUTE is not supported on this database: it runs a PL/SQL call, and "
-                                         "only Oracle has PL/SQL."));
-        EXPECT_THAT(log_.lines, Contains("PROMPT ran on")) << "no SQL error";
+        EXPECT_THAT(log.lines, Contains("EXECUTE is not supported on this database: it runs a PL/SQL call, and "
+                                        "only Oracle has PL/SQL."));
+        EXPECT_THAT(log.lines, Contains("PROMPT ran on")) << "no SQL error";
         break;
     }
 }
@@ -439,49 +425,49 @@ TEST_P(SqlPlusCommands, BindVariablesAreBoundWhereACommandNamesThem)
     run({"VARIABLE n NUMBER = 2", "VAR s VARCHAR2(10) = 'b'", "VARIABLE", "variable S",
          "SELECT s AS \"S\" FROM t WHERE s > :s OR s = :S ORDER BY s;", "SELECT ':s' AS \"Q\" FROM t WHERE s = 'a';",
          "PRINT n s", "PRINT :nosuch", "VARIABLE c REFCURSOR", "VARIABLE v VARCHAR2", "EXIT :n", "PROMPT not run"});
-    EXPECT_THAT(log_.lines, ElementsAreArray(std::vector<std::string>{
-                                "VARIABLE n NUMBER = 2",
-                                "VAR s VARCHAR2(10) = 'b'",
-                                "VARIABLE",
-                                "variable   n",
-                                "datatype   NUMBER",
-                                "",
-                                "variable   s",
-                                "datatype   VARCHAR2(10)",
-                                "variable S",
-                                "variable   s",
-                                "datatype   VARCHAR2(10)",
-                                "SELECT s AS \"S\" FROM t WHERE s > :s OR s = :S ORDER BY s;",
-                                "S",
-                                "-",
-                                "b",
-                                "c",
-                                "2 rows selected.",
-                                "SELECT ':s' AS \"Q\" FROM t WHERE s = 'a';",
-                                "Q",
-                                "--",
-                                ":s",
-                                "1 row selected.",
-                                "PRINT n s",
-                                "N",
-                                "-",
-                                "2",
-                                "",
-                                "S",
-                                "-",
-                                "b",
-                                "PRINT :nosuch",
-                                "ERROR at line 8:",
-                                "There is no bind variable nosuch.",
-                                "VARIABLE c REFCURSOR",
-                                "ERROR at line 9:",
-                                "VARIABLE c REFCURSOR: the types here are NUMBER, BINARY_FLOAT, "
-                                "BINARY_DOUBLE, CHAR, NCHAR, VARCHAR2, NVARCHAR2, CLOB and NCLOB.",
-                                "VARIABLE v VARCHAR2",
-                                "ERROR at line 10:",
-                                "VARIABLE v VARCHAR2 needs a length: VARCHAR2(n).",
-                                "EXIT :n"}));
-    EXPECT_EQ(script_.exitStatus(), 2);
+    EXPECT_THAT(log.lines, ElementsAreArray(std::vector<std::string>{
+                               "VARIABLE n NUMBER = 2",
+                               "VAR s VARCHAR2(10) = 'b'",
+                               "VARIABLE",
+                               "variable   n",
+                               "datatype   NUMBER",
+                               "",
+                               "variable   s",
+                               "datatype   VARCHAR2(10)",
+                               "variable S",
+                               "variable   s",
+                               "datatype   VARCHAR2(10)",
+                               "SELECT s AS \"S\" FROM t WHERE s > :s OR s = :S ORDER BY s;",
+                               "S",
+                               "-",
+                               "b",
+                               "c",
+                               "2 rows selected.",
+                               "SELECT ':s' AS \"Q\" FROM t WHERE s = 'a';",
+                               "Q",
+                               "--",
+                               ":s",
+                               "1 row selected.",
+                               "PRINT n s",
+                               "N",
+                               "-",
+                               "2",
+                               "",
+                               "S",
+                               "-",
+                               "b",
+                               "PRINT :nosuch",
+                               "ERROR at line 8:",
+                               "There is no bind variable nosuch.",
+                               "VARIABLE c REFCURSOR",
+                               "ERROR at line 9:",
+                               "VARIABLE c REFCURSOR: the types here are NUMBER, BINARY_FLOAT, "
+                               "BINARY_DOUBLE, CHAR, NCHAR, VARCHAR2, NVARCHAR2, CLOB and NCLOB.",
+                               "VARIABLE v VARCHAR2",
+                               "ERROR at line 10:",
+                               "VARIABLE v VARCHAR2 needs a length: VARCHAR2(n).",
+                               "EXIT :n"}));
+    EXPECT_EQ(script.exitStatus(), 2);
 }
 
 // In the shape of the install scripts of public Oracle projects: a main script that stops on the first
@@ -500,11 +486,11 @@ TEST_P(SqlPlusCommands, AnInstallScriptRunsEndToEnd)
                                         + "\nWHENEVER SQLERROR EXIT FAILURE ROLLBACK\nWHENEVER OSERROR EXIT 9\n"
                                           "CONNECT "
                                         + logonString() + "\n@@tables\nCOMMIT;\n@@data.sql\n@@later\nSPOOL OFF\n"));
-    script_.loadLinesFromFile(path("install.sql"));
-    log_.lines.clear();
-    script_.Execute();
-    EXPECT_EQ(script_.exitStatus(), 1) << ::testing::PrintToString(log_.lines);
-    EXPECT_EQ(script_.failedCommands(), 1);
+    script.loadLinesFromFile(path("install.sql"));
+    log.lines.clear();
+    script.Execute();
+    EXPECT_EQ(script.exitStatus(), 1) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(script.failedCommands(), 1);
     const std::string spooled = fileText("install.log");
     for (const std::string& line :
          {std::string("Connected."), std::string("Creating the tables"), std::string(" id   NOT NULL "),

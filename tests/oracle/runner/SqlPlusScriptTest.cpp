@@ -2,9 +2,10 @@
 #include "oracle/runner/ScriptInput.h"
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
-#include "support/ScratchDatabases.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScratchDatabases.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -68,39 +69,26 @@ void PrintTo(const ScriptCase& c, std::ostream* out)
 }
 
 // The script runs in a folder of its own, where @ and @@ find the files it writes first.
-class SqlPlusScript : public ::testing::TestWithParam<std::tuple<ScratchDatabase, ScriptCase>> {
+class SqlPlusScript : public ::testing::TestWithParam<std::tuple<ScratchDatabase, ScriptCase>>,
+                      protected testsupport::ScriptRunFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
         const ScratchDatabase& database = std::get<0>(GetParam());
-        session_.setLogon(database.username(), database.password(), database.prepare());
-        session_.LogOn();
-        script_.setOutput(&log_);
-        script_.setInput(&input_);
+        logOn(database.username(), database.password(), database.prepare());
+        script.setInput(&input_);
         testsupport::writeFile(folder_.filePath("part.sql"), "INSERT INTO t VALUES ('&1', '&2');\n");
     }
 
     void run(const std::vector<std::string>& lines)
     {
-        script_.Lines = lines;
-        script_.FileName = folder_.filePath("main.sql").toStdString();
-        script_.Execute();
+        ScriptRunFixture::run(lines, folder_.filePath("main.sql").toStdString());
     }
 
-    std::vector<std::string> values(const std::string& sql)
-    {
-        QSqlQuery query = session_.execute(sql, sqlKindOf(sql, session_.dialect()));
-        std::vector<std::string> found;
-        while (query.next())
-            found.push_back(query.value(0).toString().toStdString());
-        return found;
-    }
+    std::vector<std::string> values(const std::string& sql) { return rows(sql); }
 
     QTemporaryDir folder_;
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
     TypedAnswers input_;
 };
 
@@ -122,8 +110,8 @@ TEST_P(SqlPlusScript, RunsAsSqlPlusWould)
     for (const auto& answer : c.answers)
         input_.answers.push_back(answer);
     run(c.lines);
-    EXPECT_EQ(script_.failedCommands(), c.failed) << ::testing::PrintToString(log_.lines);
-    expectInOrder(log_.lines, c.logHas);
+    EXPECT_EQ(script.failedCommands(), c.failed) << ::testing::PrintToString(log.lines);
+    expectInOrder(log.lines, c.logHas);
 }
 
 // Only on SQL*Plus's dialect is anyone asked for a variable the script has not defined: psql's and SQLite's
@@ -133,14 +121,12 @@ TEST(SqlPlusVariables, OnlySqlPlusDialectAsksForUndefinedVariables)
     for (const auto kind : {ScratchDatabase::Kind::Sqlite, ScratchDatabase::Kind::OdbcSqlite}) {
         const ScratchDatabase database{kind, "sqlplus_asking"};
         SCOPED_TRACE(database.name());
-        TOracleSession session;
-        session.setLogon(QString(), QString(), database.prepare());
-        session.LogOn();
-        TOracleScript script(&session);
-        RecordingRunLog log;
+        testsupport::ScriptRunFixture run;
+        run.logOn(QString(), QString(), database.prepare());
+        TOracleScript& script = run.script;
+        RecordingRunLog& log = run.log;
         TypedAnswers input;
         input.answers = {"typed"};
-        script.setOutput(&log);
         script.setInput(&input);
         script.Lines = {"PROMPT &nobody"};
         script.Execute();

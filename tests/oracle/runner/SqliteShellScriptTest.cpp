@@ -1,8 +1,9 @@
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
-#include "support/ChildProcess.h"
-#include "support/QtFiles.h"
-#include "support/RecordingRunLog.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/QtFiles.h"
+#include "tests/support/RecordingRunLog.h"
+#include "tests/support/ScriptRunFixture.h"
 
 #include <QTemporaryDir>
 
@@ -21,25 +22,19 @@ using testsupport::writeFile;
 using ::testing::Contains;
 using ::testing::IsSupersetOf;
 
-class SqliteShellScriptTest : public ::testing::Test {
+class SqliteShellScriptTest : public ::testing::Test, protected testsupport::ScriptRunFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
     std::string path(const char* name) const { return folder_.filePath(name).toStdString(); }
 
-    void logOn(const char* file)
-    {
-        session_.setLogon(QString(), QString(), QStringLiteral("sqlite:") + folder_.filePath(file));
-        session_.LogOn();
-        script_.setOutput(&log_);
-    }
+    void logOn(const char* file) { logOnToSqlite(folder_.filePath(file)); }
 
     void run(std::vector<std::string> lines)
     {
         logOn("run.db");
-        script_.Lines = std::move(lines);
-        script_.Execute();
-        session_.LogOff();
+        ScriptRunFixture::run(std::move(lines));
+        session.LogOff();
     }
 
     std::string shell(const char* file, const std::string& command) const
@@ -47,31 +42,25 @@ protected:
         return runProgramOrThrow({"sqlite3", path(file), command});
     }
 
-    std::string logText() const { return ::testing::PrintToString(log_.lines); }
-
     // The script file run on the database file, committed at its end, as the shell's autocommit leaves it.
-    void runFile(const char* script, const char* database)
+    void runScriptOn(const char* database, const char* file)
     {
         logOn(database);
-        script_.loadLinesFromFile(path(script));
-        script_.Execute();
-        session_.commit();
-        session_.LogOff();
-        EXPECT_EQ(script_.failedCommands(), 0) << logText();
+        ScriptRunFixture::runFile(path(file));
+        session.commit();
+        session.LogOff();
+        EXPECT_EQ(script.failedCommands(), 0) << logText();
     }
 
     QTemporaryDir folder_;
-    TOracleSession session_;
-    TOracleScript script_{&session_};
-    RecordingRunLog log_;
 };
 
 TEST_F(SqliteShellScriptTest, ForeignKeysPragmaTakesEffect)
 {
     run({"PRAGMA foreign_keys = ON;", "CREATE TABLE p (id INTEGER PRIMARY KEY);",
          "CREATE TABLE c (p INTEGER REFERENCES p (id));", "INSERT INTO c VALUES (5);", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, Contains("FOREIGN KEY constraint failed"));
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, Contains("FOREIGN KEY constraint failed"));
 }
 
 // With no work open these run outside a transaction; with work open SQLite says what it thinks of them.
@@ -79,8 +68,8 @@ TEST_F(SqliteShellScriptTest, VacuumAttachAndJournalModeRunWhenNoWorkIsOpen)
 {
     run({"PRAGMA journal_mode = WAL;", "ATTACH '" + path("other.db") + "' AS other;", "CREATE TABLE other.t (a);",
          "INSERT INTO other.t VALUES (1);", "VACUUM;", "COMMIT;", "VACUUM;", "DETACH other;", "CREATE TABLE t (a);"});
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({"wal", "cannot VACUUM from within a transaction"}));
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({"wal", "cannot VACUUM from within a transaction"}));
     EXPECT_EQ(shell("run.db", "PRAGMA journal_mode;"), "wal\n");
     EXPECT_EQ(shell("other.db", "SELECT count(*) FROM t;"), "1\n");
 }
@@ -91,8 +80,8 @@ TEST_F(SqliteShellScriptTest, DotCommandsRunOrFailAlone)
     writeFile(folder_.filePath(QStringLiteral("part.sql")), "INSERT INTO t VALUES ('read');\n");
     run({"CREATE TABLE t (a);", ".read '" + path("part.sql") + "'", ".mode csv", "INSERT INTO t VALUES ('after mode');",
          ".headers on", "# the shell skips this", "SELECT count(*) AS n FROM t;", "COMMIT;"});
-    EXPECT_EQ(script_.failedCommands(), 2) << logText();
-    EXPECT_THAT(log_.lines, IsSupersetOf({".mode is not supported", ".headers is not supported", "n", "2"}));
+    EXPECT_EQ(script.failedCommands(), 2) << logText();
+    EXPECT_THAT(log.lines, IsSupersetOf({".mode is not supported", ".headers is not supported", "n", "2"}));
 }
 
 // What the sqlite3 shell dumps, a run restores to a file that dumps the same.
@@ -112,10 +101,10 @@ TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
     const std::string dump = shell("source.db", ".dump");
     writeFile(folder_.filePath(QStringLiteral("dump.sql")), QByteArray::fromStdString(dump));
     logOn("copy.db");
-    script_.loadLinesFromFile(path("dump.sql"));
-    script_.Execute();
-    session_.LogOff();
-    EXPECT_EQ(script_.failedCommands(), 0) << logText();
+    script.loadLinesFromFile(path("dump.sql"));
+    script.Execute();
+    session.LogOff();
+    EXPECT_EQ(script.failedCommands(), 0) << logText();
     EXPECT_EQ(shell("copy.db", ".dump"), dump);
 }
 
@@ -135,7 +124,7 @@ TEST_F(SqliteShellScriptTest, SchemaTextIsStoredAsTheShellStoresIt)
         "CREATE INDEX u_x ON u(x)\t";
     writeFile(folder_.filePath(QStringLiteral("schema.sql")), QByteArray::fromStdString(script));
     shell("shell.db", ".read " + path("schema.sql"));
-    runFile("schema.sql", "run.db");
+    runScriptOn("run.db", "schema.sql");
     const std::string schema = "SELECT name, sql FROM sqlite_schema ORDER BY name;";
     EXPECT_EQ(shell("run.db", schema), shell("shell.db", schema));
 
@@ -144,7 +133,7 @@ TEST_F(SqliteShellScriptTest, SchemaTextIsStoredAsTheShellStoresIt)
     const std::string dump = shell("shell.db", ".dump");
     writeFile(folder_.filePath(QStringLiteral("dump.sql")), QByteArray::fromStdString(dump));
     shell("shell copy.db", ".read " + path("dump.sql"));
-    runFile("dump.sql", "copy.db");
+    runScriptOn("copy.db", "dump.sql");
     EXPECT_EQ(shell("copy.db", ".dump"), shell("shell copy.db", ".dump"));
     for (const char* database : {"copy.db", "shell.db"})
         shell(database, "DROP INDEX t_ab;");
@@ -170,11 +159,11 @@ TEST_F(SqliteShellScriptTest, ADumpWithAFailingInsertLeavesWhatTheShellLeaves)
     EXPECT_EQ(testsupport::runProgram({"sqlite3", path("shell.db"), ".read " + path("dump.sql")}).exitStatus, 1);
 
     logOn("copy.db");
-    script_.loadLinesFromFile(path("dump.sql"));
-    script_.Execute();
-    session_.LogOff();
-    EXPECT_EQ(script_.failedCommands(), 1) << logText();
-    EXPECT_THAT(log_.lines, Contains("UNIQUE constraint failed: my table.id"));
+    script.loadLinesFromFile(path("dump.sql"));
+    script.Execute();
+    session.LogOff();
+    EXPECT_EQ(script.failedCommands(), 1) << logText();
+    EXPECT_THAT(log.lines, Contains("UNIQUE constraint failed: my table.id"));
     const std::string sums =
         "SELECT count(*), sum(length(data)), sum(delta), sum(score), group_concat(hex(data))"
         " FROM \"my table\"; SELECT count(*), sum(b) FROM plain;";

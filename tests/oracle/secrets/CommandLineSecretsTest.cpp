@@ -43,6 +43,9 @@ TEST(CommandLineSecretsTest, EachPasswordByteOfALogonStringBecomesAStar)
         {"@postgresql://app:p?s#s@db/app?sslmode=disable", "@postgresql://app:*****@db/app?sslmode=disable"},
         {"@postgresql://app:p@s/s@db/app?password=q@r", "@postgresql://app:*****@db/app?password=***"},
         {"@postgresql://db/app?password=a#b/c?d@e&x=1", "@postgresql://db/app?password=*********&x=1"},
+        {"@postgresql:host=db password='a \\'b' port=1", "@postgresql:host=db password=******* port=1"},
+        {"@postgresql: password = s3cret", "@postgresql: password = ******"},
+        {"@postgres://db/app?pass%77ord=s3cret", "@postgres://db/app?pass%77ord=******"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(blanked(c.logon), c.blanked) << c.logon;

@@ -1,6 +1,6 @@
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/secrets/LogonString.h"
-#include "support/QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,14 @@ TEST(ConnectionSecretsTest, ConnectionStringPasswordsAreBlankedForDisplay)
               QStringLiteral("postgresql://app@db.example/app"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://db.example:5433/app")),
               QStringLiteral("postgresql://db.example:5433/app"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql:host=h password='a b\\'c' port=5")),
+              QStringLiteral("postgresql:host=h password=*** port=5"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql:password=a\\ b port=5")),
+              QStringLiteral("postgresql:password=*** port=5"));
+    EXPECT_EQ(databaseWithoutPassword(QStringLiteral("postgresql:host=h password = x dbname=d")),
+              QStringLiteral("postgresql:host=h dbname=d"));
+    EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("postgresql://h/app?pass%77ord=s3cret")),
+              QStringLiteral("postgresql://h/app?pass%77ord=***"));
     EXPECT_EQ(withoutConnectionSecrets(QStringLiteral("sqlite:/tmp/pwd.db")), QStringLiteral("sqlite:/tmp/pwd.db"));
 }
 
@@ -70,6 +78,8 @@ TEST(ConnectionSecretsTest, ConnectionPasswordsAreFoundAsTypedAndAsTheDriverRead
         {"odbc:DSN=pg;PWD=a;PASSWORD=b", {"a", "b"}},
         {"postgresql://app:p%40ss@db/app?password=q#r", {"q#r", "p%40ss", "p@ss"}},
         {"postgresql://db/app", {}},
+        {"postgresql:host=h password='a b\\'c'", {"'a b\\'c'", "a b'c"}},
+        {"postgresql:password=s%41", {"s%41", "sA"}},
         {"sqlite:pwd=x.db", {}},
     };
     for (const auto& c : cases)

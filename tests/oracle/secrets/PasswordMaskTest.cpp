@@ -1,5 +1,5 @@
 #include "oracle/secrets/PasswordMask.h"
-#include "support/QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/generator/NameSafety.h"
+#include "tests/support/NameSafety.h"
 
 #include "generator/BlockTemplate.h"
 #include "generator/NameParts.h"
