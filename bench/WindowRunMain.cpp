@@ -1,17 +1,24 @@
-// bench_window_run --templates DIR --dir DIR/ --out FILE [--mask MASK] UserId=LOGON
+// bench_window_run --templates DIR --dir DIR/ --out FILE [--mask MASK] [--stop-after MS] UserId=LOGON
 //
 // One "Go!" in the real main window with auto-execution on, logged on through the UserId argument, then
 // the process ends: timed from outside, it is the window's counterpart of a batch run. Exits with 1 when
 // the run shows any message box (it is answered, so the run cannot hang) or does not end with "Done.".
+//
+// With --stop-after, Stop is clicked that long after the script's third command has run, and the time
+// from the click to the run's end is written to standard output in milliseconds; the run must then say
+// that it stopped.
 
 #include "ui/LogView.h"
+#include "ui/RunProgressBox.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +26,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +57,22 @@ QString lastLogLine(const zeltorav::ui::LogView& log)
             return log.line(i - 1);
     }
     return {};
+}
+
+bool anyLineStarts(const zeltorav::ui::LogView& log, const char* start)
+{
+    for (std::size_t i = 0; i < log.lineCount(); ++i) {
+        if (log.line(i).startsWith(QLatin1String(start)))
+            return true;
+    }
+    return false;
+}
+
+bool thirdCommandRun(const QString& progress)
+{
+    static const QRegularExpression count(QStringLiteral("^Commands run: (\\d+)\n"));
+    const QRegularExpressionMatch match = count.match(progress);
+    return match.hasMatch() && match.captured(1).toInt() >= 3;
 }
 
 template <typename Widget>
@@ -91,9 +115,37 @@ int main(int argc, char** argv)
         });
         boxAnswerer.start(50);
 
+        std::optional<qint64> stopAfter;
+        if (given.contains("--stop-after"))
+            stopAfter = std::stoll(given.at("--stop-after"));
+        QElapsedTimer sinceThirdCommand;
+        QElapsedTimer sinceStop;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            auto* box = window.findChild<zeltorav::ui::RunProgressBox*>();
+            if (box == nullptr || sinceStop.isValid() || !thirdCommandRun(box->progressText()))
+                return;
+            if (!sinceThirdCommand.isValid())
+                sinceThirdCommand.start();
+            if (sinceThirdCommand.elapsed() >= *stopAfter) {
+                sinceStop.start();
+                child<QPushButton>(*box, "btnStop").click();
+            }
+        });
+        if (stopAfter)
+            stopper.start(5);
+
         child<QPushButton>(window, "Button1").click();
 
-        const QString last = lastLogLine(child<zeltorav::ui::LogView>(window, "memInfo"));
+        const auto& log = child<zeltorav::ui::LogView>(window, "memInfo");
+        if (stopAfter) {
+            if (!sinceStop.isValid() || !anyLineStarts(log, "Script stopped after ")) {
+                std::cerr << "bench_window_run: the run was not stopped\n";
+                return EXIT_FAILURE;
+            }
+            std::cout << sinceStop.elapsed() << '\n';
+        }
+        const QString last = lastLogLine(log);
         if (boxShown || last != QLatin1String("Done.")) {
             std::cerr << "bench_window_run: the run did not end with \"Done.\" but with \"" << last.toStdString()
                       << "\"\n";

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -27,6 +28,8 @@
 namespace zeltorav::cli {
 
 namespace {
+
+constexpr int entriesSkippedStatus = 4;
 
 // The --begin, --on-file and --end files stand in for the program's templates, which are still read.
 TemplateBlock blockFrom(const std::optional<std::string>& file, std::optional<TemplateBlock>& programTemplate)
@@ -42,6 +45,7 @@ GenerationJob jobFrom(const BatchOptions& options)
     job.dirPath = options.dirPath;
     job.filesMask = options.filesMask;
     job.outputPath = options.outputPath;
+    job.order = options.order;
     if (namesStandardOutput(options.outputPath))
         job.destination = ScriptDestination::StandardOutput;
     TemplateBlocks templates;
@@ -133,10 +137,11 @@ int runBatch(int argc, char** argv)
     try {
         const GenerationJob job = jobFrom(options);
         StreamRunLog log(job.destination == ScriptDestination::StandardOutput ? stderr : stdout, options.quiet);
+        std::int64_t skipped = 0;
         {
             const InterruptionGuard interruption;
             TerminalProgress progress(!options.quiet);
-            buildScript(job, log, warnOnStandardError, [&progress](const RunProgress& p) {
+            skipped = buildScript(job, log, warnOnStandardError, [&progress](const RunProgress& p) {
                 progress.report(p);
                 InterruptionGuard::throwIfInterrupted();
             });
@@ -146,7 +151,8 @@ int runBatch(int argc, char** argv)
             return 128 + signalNumber;
         const int status = options.execute ? executeScript(options, log, argc, argv) : 0;
         log.flush();
-        return status;
+        // A run that did all it was asked but left entries out says so, for a CI job to notice.
+        return status == 0 && skipped > 0 ? entriesSkippedStatus : status;
     } catch (const Interrupted& interrupted) {
         std::cerr << "zeltorav: " << interrupted.what() << std::endl;
         return 128 + interrupted.signalNumber();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generator/EntryOrder.h"
 #include "generator/JobDefaults.h"
 
 #include <optional>
@@ -16,6 +17,7 @@ struct BatchOptions {
     std::string dirPath{jobDefaults::dirPath};
     std::string filesMask{jobDefaults::filesMask};
     std::string outputPath{jobDefaults::outputPath};
+    EntryOrder order = EntryOrder::Name;
     std::optional<std::string> beginFile;
     std::optional<std::string> onFileFile;
     std::optional<std::string> endFile;

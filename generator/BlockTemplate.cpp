@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <thread>
 
 namespace zeltorav {
@@ -51,25 +52,32 @@ const Placeholder* placeholderAt(std::string_view line, std::size_t at)
 }  // namespace
 
 BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view terminator, const TemplateBlock& linesBefore)
-    : substitutionPrefixes_(oracle::substitutionPrefixesOf(lines, oracle::substitutionPrefixesOf(linesBefore)))
 {
-    // The lines with each placeholder as one mark, for the readings to find what stands around it.
-    std::string marked;
+    // A mark written in the template itself is no placeholder.
+    const auto unmarked = [](char c) { return c == oracle::placeholderMark ? '\x02' : c; };
+    // The lines before the block, then the block's lines with each placeholder as one mark, for the readings
+    // to find what stands around it.
+    std::string script;
+    for (const std::string& line : linesBefore) {
+        std::transform(line.begin(), line.end(), std::back_inserter(script), unmarked);
+        script.push_back('\n');
+    }
+    const std::size_t blockBegin = script.size();
     std::vector<Field> fields;
     for (const std::string& line : lines) {
         for (std::size_t i = 0; i < line.size();) {
             if (const Placeholder* placeholder = placeholderAt(line, i)) {
                 fields.push_back(placeholder->field);
-                marked.push_back(oracle::placeholderMark);
+                script.push_back(oracle::placeholderMark);
                 i += placeholder->text.size();
             } else {
-                // A mark written in the template itself is no placeholder.
-                const char c = line[i++];
-                marked.push_back(c == oracle::placeholderMark ? '\x02' : c);
+                script.push_back(unmarked(line[i++]));
             }
         }
-        marked.push_back('\n');
+        script.push_back('\n');
     }
+    const std::string_view text = script;
+    substitution_ = oracle::substitutionScopeOf(text.substr(0, blockBegin), text.substr(blockBegin));
     // Each reading's contexts as small numbers, the readings side by side: a block of a million lines has
     // millions of placeholders in few contexts.
     constexpr std::size_t readings = oracle::everySqlReading.size();
@@ -79,7 +87,7 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
     for (std::size_t r = 0; r < readings; ++r) {
         threads.emplace_back([&, r] {
             const auto inReading =
-                oracle::placeholderContexts(marked, oracle::everySqlReading[r], substitutionPrefixes_);
+                oracle::placeholderContexts(script, blockBegin, oracle::everySqlReading[r], substitution_.prefixes);
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 auto found = std::find(distinct[r].begin(), distinct[r].end(), inReading[k]);
                 if (found == distinct[r].end())
@@ -141,7 +149,7 @@ std::uint16_t BlockTemplate::useOf(Field field, const std::vector<oracle::Placeh
         if (uses_[k].field == field && uses_[k].contexts == contexts)
             return static_cast<std::uint16_t>(k);
     }
-    uses_.push_back({field, contexts, oracle::NameEscaping(contexts, substitutionPrefixes_)});
+    uses_.push_back({field, contexts, oracle::NameEscaping(contexts, substitution_)});
     return static_cast<std::uint16_t>(uses_.size() - 1);
 }
 

@@ -3,6 +3,7 @@
 #include "generator/NameParts.h"
 #include "generator/TemplateBlock.h"
 #include "oracle/language/NameEscaping.h"
+#include "oracle/language/SubstitutionScope.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +23,9 @@ public:
     enum class Field : unsigned char { None, FullName, BaseName, Extension };
 
     BlockTemplate() = default;
-    // Every line is followed by the terminator. Placeholder contexts run over the whole block, starting in
-    // code. linesBefore: what the script holds before the block (the opening block), for the characters its
-    // SET DEFINE may make the start of a substitution variable.
+    // Every line is followed by the terminator. Placeholder contexts run over the whole block, starting where
+    // linesBefore (what the script holds before the block: the opening block) leave the script, and over
+    // the block again as for the next entry; the substitution variables are those both may make.
     explicit BlockTemplate(const TemplateBlock& lines, std::string_view terminator = "\r\n",
                            const TemplateBlock& linesBefore = {});
 
@@ -58,7 +59,7 @@ private:
     std::size_t literalsInPieces_ = 0;
     std::vector<Piece> pieces_;
     std::vector<Use> uses_;
-    std::string substitutionPrefixes_;
+    oracle::SubstitutionScope substitution_;
 };
 
 }  // namespace zeltorav

@@ -27,7 +27,7 @@ ExcludedName outputFiles(const GenerationJob& job, const SearchPattern& pattern)
 
 }  // namespace
 
-void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const ProgressReport& progress)
+std::int64_t buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const ProgressReport& progress)
 {
     if (job.destination == ScriptDestination::OutputPath && ScriptFileWriter::replacesExistingFile(job.outputPath))
         warn("Deleting file " + job.outputPath + "..." + "\r\n" + "Save this file and click [Ok].", " Warning");
@@ -41,16 +41,19 @@ void buildScript(const GenerationJob& job, RunLog& log, const Warn& warn, const 
         writer.writeLine(line);
 
     const SearchPattern pattern = splitPattern(job.dirPath + job.filesMask);
-    const ListedNames listed = listMatchingEntries(pattern, outputFiles(job, pattern), progress);
-    const std::int64_t processed =
+    const ListedNames listed = listMatchingEntries(pattern, job.order, outputFiles(job, pattern), progress);
+    const EntryCounts counts =
         writeEntryBlocks(listed, BlockTemplate(job.perFile, "\r\n", job.opening), writer, log, progress);
 
     for (const auto& line : job.closing)
         writer.writeLine(line);
     writer.commit();
 
-    log.append("Files processed: " + std::to_string(processed));
+    log.append("Files processed: " + std::to_string(counts.processed));
+    if (counts.skipped > 0)
+        log.append("Entries skipped: " + std::to_string(counts.skipped));
     log.append("SQL script was saved in file " + job.outputPath);
+    return counts.skipped;
 }
 
 }  // namespace zeltorav

@@ -49,7 +49,8 @@ private:
     std::condition_variable handedBack_;
 };
 
-NameRun runOf(const std::vector<std::string_view>& names, const std::string& mask, const ExcludedName& excluded)
+NameRun runOf(const std::vector<std::string_view>& names, const std::string& mask, EntryOrder order,
+              const ExcludedName& excluded)
 {
     std::vector<std::string_view> kept;
     std::size_t storedBytes = 0;
@@ -68,16 +69,17 @@ NameRun runOf(const std::vector<std::string_view>& names, const std::string& mas
         run.names.push_back(OrderedName::of(at));
         at += used;
     }
-    std::sort(run.names.begin(), run.names.end());
+    inEntryOrder(order, [&](auto less) { std::sort(run.names.begin(), run.names.end(), less); });
     return run;
 }
 
 }  // namespace
 
-ListedNames listMatchingEntries(const SearchPattern& pattern, const ExcludedName& excluded,
+ListedNames listMatchingEntries(const SearchPattern& pattern, EntryOrder order, const ExcludedName& excluded,
                                 const ProgressReport& progress)
 {
     ListedNames listed;
+    listed.order = order;
     DirectoryReader directory(pattern.directory);
     if (directory.missing())
         return listed;
@@ -105,7 +107,7 @@ ListedNames listMatchingEntries(const SearchPattern& pattern, const ExcludedName
                 char* buffer;
                 ~HandBack() { buffers.giveBack(buffer); }
             } handBack{buffers, buffer};
-            run = runOf(names, pattern.mask, excluded);
+            run = runOf(names, pattern.mask, order, excluded);
         });
         if (progress)
             progress({RunProgress::Phase::Listing, seen});

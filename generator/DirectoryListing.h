@@ -20,8 +20,9 @@ struct NameRun {
     std::vector<OrderedName> names;
 };
 
-// The matching entries of a directory: each run sorted on its own, together every entry once.
+// The matching entries of a directory: each run sorted on its own in the order, together every entry once.
 struct ListedNames {
+    EntryOrder order = EntryOrder::Name;
     std::deque<NameRun> runs;
     std::size_t count = 0;
 };
@@ -31,7 +32,7 @@ using ExcludedName = std::function<bool(std::string_view name)>;
 
 // The entries of pattern.directory that match pattern.mask, without "." and ".." and the
 // excluded names. A directory that does not exist gives no names; one that cannot be read throws.
-ListedNames listMatchingEntries(const SearchPattern& pattern, const ExcludedName& excluded,
+ListedNames listMatchingEntries(const SearchPattern& pattern, EntryOrder order, const ExcludedName& excluded,
                                 const ProgressReport& progress);
 
 }  // namespace zeltorav

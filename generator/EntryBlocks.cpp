@@ -47,7 +47,7 @@ std::vector<OrderedName> sliceBoundaries(const ListedNames& listed, std::size_t 
             samples.push_back(run.names[i]);
         index += run.names.size();
     }
-    std::sort(samples.begin(), samples.end());
+    inEntryOrder(listed.order, [&](auto less) { std::sort(samples.begin(), samples.end(), less); });
     std::vector<OrderedName> boundaries;
     for (std::size_t slice = 1; slice < sliceCount && !samples.empty(); ++slice)
         boundaries.push_back(samples[slice * samples.size() / sliceCount]);
@@ -59,14 +59,18 @@ std::vector<OrderedName> namesOfSlice(const ListedNames& listed, const std::vect
                                       std::size_t slice)
 {
     std::vector<OrderedName> names;
-    for (const auto& run : listed.runs) {
-        const auto first = slice == 0 ? run.names.begin()
-                                      : std::lower_bound(run.names.begin(), run.names.end(), boundaries[slice - 1]);
-        const auto last = slice == boundaries.size() ? run.names.end()
-                                                     : std::lower_bound(first, run.names.end(), boundaries[slice]);
-        names.insert(names.end(), first, last);
-    }
-    std::sort(names.begin(), names.end());
+    inEntryOrder(listed.order, [&](auto less) {
+        for (const auto& run : listed.runs) {
+            const auto first = slice == 0
+                                   ? run.names.begin()
+                                   : std::lower_bound(run.names.begin(), run.names.end(), boundaries[slice - 1], less);
+            const auto last = slice == boundaries.size()
+                                  ? run.names.end()
+                                  : std::lower_bound(first, run.names.end(), boundaries[slice], less);
+            names.insert(names.end(), first, last);
+        }
+        std::sort(names.begin(), names.end(), less);
+    });
     return names;
 }
 
@@ -237,8 +241,8 @@ void expandSlice(const ListedNames& listed, const std::vector<OrderedName>& boun
 
 }  // namespace
 
-std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& perFile, ScriptFileWriter& writer,
-                              RunLog& log, const ProgressReport& progress)
+EntryCounts writeEntryBlocks(const ListedNames& listed, const BlockTemplate& perFile, ScriptFileWriter& writer,
+                             RunLog& log, const ProgressReport& progress)
 {
     const std::size_t sliceCount = std::max<std::size_t>(1, (listed.count + namesPerSlice - 1) / namesPerSlice);
     const std::vector<OrderedName> boundaries = sliceBoundaries(listed, sliceCount);
@@ -246,7 +250,7 @@ std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& pe
     // Writing is the slowest step: a couple of slices beyond one per thread keep it fed, more only cost memory.
     SliceQueue queue(boundaries.size() + 1, workerCount + 2);
     WorkerThreads workers(workerCount);
-    std::int64_t processed = 0;
+    EntryCounts counts;
     try {
         for (std::size_t slice = 0; slice <= boundaries.size(); ++slice) {
             workers.submit([&, slice] {
@@ -265,16 +269,17 @@ std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& pe
             const SliceReport report = queue.finishWriting();
             for (const auto& line : report.skipped)
                 log.append(line);
-            processed += report.processed;
+            counts.processed += report.processed;
+            counts.skipped += static_cast<std::int64_t>(report.skipped.size());
             if (progress)
-                progress({RunProgress::Phase::Writing, processed});
+                progress({RunProgress::Phase::Writing, counts.processed});
         }
     } catch (...) {
         // The workers may be waiting for the writing to go on: release them before they are joined.
         queue.cancel();
         throw;
     }
-    return processed;
+    return counts;
 }
 
 }  // namespace zeltorav

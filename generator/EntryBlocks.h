@@ -10,9 +10,14 @@
 
 namespace zeltorav {
 
+struct EntryCounts {
+    std::int64_t processed = 0;
+    std::int64_t skipped = 0;
+};
+
 // Writes the per-file block for every listed entry in entry order, expanding on worker threads;
-// names with control characters are reported to the log instead. Returns the entries written.
-std::int64_t writeEntryBlocks(const ListedNames& listed, const BlockTemplate& perFile, ScriptFileWriter& writer,
-                              RunLog& log, const ProgressReport& progress);
+// names with control characters, and names the block cannot hold safely, are reported to the log instead.
+EntryCounts writeEntryBlocks(const ListedNames& listed, const BlockTemplate& perFile, ScriptFileWriter& writer,
+                             RunLog& log, const ProgressReport& progress);
 
 }  // namespace zeltorav

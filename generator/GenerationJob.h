@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generator/EntryOrder.h"
 #include "generator/JobDefaults.h"
 #include "generator/TemplateBlock.h"
 
@@ -17,6 +18,7 @@ struct GenerationJob {
     std::string filesMask{jobDefaults::filesMask};
     std::string outputPath{jobDefaults::outputPath};
     ScriptDestination destination = ScriptDestination::OutputPath;
+    EntryOrder order = EntryOrder::Name;
     TemplateBlock opening;
     TemplateBlock perFile;
     TemplateBlock closing;

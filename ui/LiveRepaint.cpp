@@ -1,34 +1,37 @@
 #include "ui/LiveRepaint.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 namespace zeltorav::ui {
 
 namespace {
 
-constexpr qint64 repaintIntervalMs = 100;
+constexpr int repaintIntervalMs = 100;
 
 }  // namespace
+
+LiveRepaint::LiveRepaint()
+{
+    tick_.setInterval(repaintIntervalMs);
+    QObject::connect(&tick_, &QTimer::timeout, [this] { now(); });
+}
 
 void LiveRepaint::now()
 {
     for (const auto& update : updates_)
         update();
-    QCoreApplication::processEvents();
-    sinceRepaint_.start();
 }
 
-void LiveRepaint::ifDue()
+void LiveRepaint::start()
 {
-    if (due())
-        now();
+    now();
+    tick_.start();
 }
 
-bool LiveRepaint::due() const
+void LiveRepaint::stop()
 {
-    return !sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= repaintIntervalMs;
+    tick_.stop();
+    now();
 }
 
 void LiveRepaint::beforeEach(std::function<void()> update)

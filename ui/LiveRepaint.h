@@ -1,29 +1,27 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
 
 namespace zeltorav::ui {
 
-// Keeps the window painted, and the progress box answering, while an action runs on the user-interface
-// thread. Input reaches the window meanwhile only to be thrown away (ActionInputGate), never queued for
-// later.
+// Brings what shows an action's progress up to date a few times a second while the action runs in a thread
+// of its own: whatever shows progress (the log view, the progress box) is told of it as often as it comes,
+// which costs a store, and does the work of showing it only as often as anyone can see it.
 class LiveRepaint {
 public:
-    // Repaints at once.
+    LiveRepaint();
+    // Brings everything up to date now.
     void now();
-    // Repaints when the last repaint is at least a tenth of a second ago.
-    void ifDue();
-    // True when ifDue would repaint now.
-    bool due() const;
-    // What brings a widget up to date before each repaint: it is told of the progress as often as it
-    // likes, and does the work of showing it only as often as anyone can see it.
+    // Ticks from now until stop.
+    void start();
+    void stop();
     void beforeEach(std::function<void()> update);
 
 private:
-    QElapsedTimer sinceRepaint_;
+    QTimer tick_;
     std::vector<std::function<void()>> updates_;
 };
 

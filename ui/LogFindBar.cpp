@@ -55,9 +55,14 @@ void LogFindBar::open()
     edit_->setFocus(Qt::ShortcutFocusReason);
 }
 
-void LogFindBar::showFound(bool found)
+void LogFindBar::showMatch(std::size_t index, std::size_t total)
 {
-    status_->setText(found || text().isEmpty() ? QString() : QStringLiteral("Not found"));
+    if (text().isEmpty())
+        status_->clear();
+    else if (total == 0)
+        status_->setText(QStringLiteral("Not found"));
+    else
+        status_->setText(QStringLiteral("%1 of %2").arg(index).arg(total));
 }
 
 void LogFindBar::keyPressEvent(QKeyEvent* event)

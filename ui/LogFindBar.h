@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cstddef>
+
 class QLabel;
 class QLineEdit;
 
@@ -19,8 +21,8 @@ public:
     void setText(const QString& text);
     // Shows the strip with its text selected, ready to be typed over.
     void open();
-    // Says under the text whether the last search found it.
-    void showFound(bool found);
+    // Says beside the text which match of how many is selected ("k of n"), or that the text is nowhere.
+    void showMatch(std::size_t index, std::size_t total);
 
 signals:
     void findRequested(const QString& text, bool backward);

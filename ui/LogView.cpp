@@ -110,10 +110,14 @@ LogView::LogView(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
     connect(marks_, &LogErrorMarks::lineRequested, this, [this](std::size_t line) { scrollToLine(line); });
-    connect(findBar_, &LogFindBar::findRequested, this,
-            [this](const QString& text, bool backward) { findBar_->showFound(find(text, backward)); });
-    connect(findBar_, &LogFindBar::textTyped, this,
-            [this](const QString& text) { findBar_->showFound(findAsTyped(text)); });
+    connect(findBar_, &LogFindBar::findRequested, this, [this](const QString& text, bool backward) {
+        find(text, backward);
+        showMatches();
+    });
+    connect(findBar_, &LogFindBar::textTyped, this, [this](const QString& text) {
+        findAsTyped(text);
+        showMatches();
+    });
     connect(findBar_, &LogFindBar::closed, this, [this] {
         placeChildren();
         setFocus(Qt::OtherFocusReason);
@@ -134,6 +138,31 @@ void LogView::showEnd()
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
     marks_->update();
+}
+
+void LogView::clear()
+{
+    lines_ = LogLines();
+    anchor_ = caret_ = {};
+    updateScrollBars();
+    viewport()->update();
+    marks_->update();
+}
+
+void LogView::findNext(bool backward)
+{
+    if (findBar_->text().isEmpty()) {
+        openFindBar();
+        return;
+    }
+    find(findBar_->text(), backward);
+    showMatches();
+}
+
+void LogView::showMatches()
+{
+    const Matches matches = matchesOf(findBar_->text());
+    findBar_->showMatch(hasSelection() ? matches.before : 0, matches.total);
 }
 
 void LogView::moveCaretToEnd()
@@ -250,20 +279,36 @@ bool LogView::find(const QString& text, bool backward)
             return true;
         }
     }
+    // An earlier match left selected would read as found.
+    anchor_ = caret_ = std::min(anchor_, caret_);
+    viewport()->update();
     return false;
+}
+
+LogView::Matches LogView::matchesOf(const QString& text) const
+{
+    Matches matches;
+    if (text.isEmpty())
+        return matches;
+    const Position selected = std::min(anchor_, caret_);
+    const AsciiPrefilter prefilter(text);
+    for (std::size_t index = 0; index < lines_.count(); ++index) {
+        if (prefilter.rulesOut(lines_.line(index)))
+            continue;
+        const QString content = line(index);
+        for (qsizetype found = content.indexOf(text, 0, Qt::CaseInsensitive); found >= 0;
+             found = content.indexOf(text, found + text.size(), Qt::CaseInsensitive)) {
+            ++matches.total;
+            matches.before += Position{index, found} <= selected;
+        }
+    }
+    return matches;
 }
 
 bool LogView::findAsTyped(const QString& text)
 {
-    const Position anchor = anchor_;
-    const Position caret = caret_;
     anchor_ = caret_ = std::min(anchor_, caret_);
-    if (find(text))
-        return true;
-    anchor_ = anchor;
-    caret_ = caret;
-    viewport()->update();
-    return false;
+    return find(text);
 }
 
 bool LogView::nextError(bool backward)
@@ -419,7 +464,7 @@ void LogView::keyPressEvent(QKeyEvent* event)
         if (findBar_->text().isEmpty())
             openFindBar();
         else
-            findBar_->showFound(find(findBar_->text(), event->matches(QKeySequence::FindPrevious)));
+            findNext(event->matches(QKeySequence::FindPrevious));
         return;
     }
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
@@ -521,6 +566,7 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
     previous->setEnabled(anyError);
     menu.addSeparator();
     menu.addAction(QStringLiteral("&Save As..."), this, &LogView::saveAs)->setEnabled(!lines_.empty());
+    menu.addAction(QStringLiteral("C&lear"), this, &LogView::clear)->setEnabled(!lines_.empty());
     menu.exec(event->globalPos());
 }
 

@@ -63,11 +63,19 @@ public:
     // million lines costs nothing until then.
     void copy();
     // Selects the next match of text after the selection, or with backward the one before it, wrapping
-    // round at the log's end; case is ignored. False when the log holds no match.
+    // round at the log's end; case is ignored. False, the selection gone, when the log holds no match.
     bool find(const QString& text, bool backward = false);
-    // Selects the first match of text from where the selection begins, as the user types it; the selection
-    // stays as it was when there is none.
+    // Selects the first match of text from where the selection begins, as the user types it.
     bool findAsTyped(const QString& text);
+    // The matches of text in the whole log, case ignored, and how many of them begin up to where the
+    // selection begins: the selected match is the before-th of total.
+    struct Matches {
+        std::size_t before = 0;
+        std::size_t total = 0;
+    };
+    Matches matchesOf(const QString& text) const;
+    // Finds the text of the find bar again, or opens the bar when it holds none.
+    void findNext(bool backward);
     // Selects the next failed command's report after the selection, or the one before it, wrapping round.
     // False when no command failed.
     bool nextError(bool backward = false);
@@ -77,6 +85,8 @@ public:
 
 public slots:
     void openFindBar();
+    // Forgets every line.
+    void clear();
     // Asks for a file name and saves the log there; a failure is shown in an error box.
     void saveAs();
 
@@ -109,6 +119,8 @@ private:
     void scrollToLine(std::size_t line);
     void offerSelection(QClipboard::Mode mode);
     void copyToSelectionClipboard();
+    // Says in the find bar which match of how many is selected.
+    void showMatches();
 
     LogLines lines_;
     Position anchor_;

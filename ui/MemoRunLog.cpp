@@ -4,6 +4,7 @@
 #include "ui/LogView.h"
 
 #include <QAbstractEventDispatcher>
+#include <QThread>
 
 namespace zeltorav::ui {
 
@@ -45,13 +46,28 @@ void MemoRunLog::append(const std::string& line)
 
 void MemoRunLog::appendOfKind(const std::string& line, LineKind kind)
 {
+    if (QThread::currentThread() != view_.thread()) {
+        if (queue_.push(line, kind))
+            QMetaObject::invokeMethod(
+                &view_, [this] { showAppended(); }, Qt::QueuedConnection);
+        return;
+    }
+    takeQueued();
     view_.appendLine(line, shownAs(kind));
     unshown_ = true;
-    repaint_.ifDue();
+}
+
+void MemoRunLog::takeQueued()
+{
+    queue_.takeAll([this](std::string_view line, LineKind kind) {
+        view_.appendLine(line, shownAs(kind));
+        unshown_ = true;
+    });
 }
 
 void MemoRunLog::showAppended()
 {
+    takeQueued();
     if (unshown_) {
         unshown_ = false;
         view_.showEnd();
@@ -60,6 +76,7 @@ void MemoRunLog::showAppended()
 
 void MemoRunLog::moveCaretToEnd()
 {
+    takeQueued();
     unshown_ = false;
     view_.moveCaretToEnd();
     repaint_.now();

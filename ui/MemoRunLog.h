@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RunLog.h"
+#include "ui/LogLineQueue.h"
 
 #include <QMetaObject>
 
@@ -9,8 +10,10 @@ namespace zeltorav::ui {
 class LiveRepaint;
 class LogView;
 
-// The run log that memInfo shows. Each line is stored at once; the view is brought to the newest lines at
-// each repaint, and whenever the program waits for the user: nobody sees the view in between.
+// The run log that memInfo shows, written from the window's thread or an action's. A line from the
+// window's thread is stored at once, one from an action's thread queued for the window's, which takes the
+// queue at each repaint, when it has grown, and whenever the program waits for the user; the view is brought
+// to the newest lines then too: nobody sees it in between.
 class MemoRunLog : public RunLog {
 public:
     MemoRunLog(LogView& view, LiveRepaint& repaint);
@@ -24,10 +27,12 @@ public:
     void moveCaretToEnd();
 
 private:
+    void takeQueued();
     void showAppended();
 
     LogView& view_;
     LiveRepaint& repaint_;
+    LogLineQueue queue_;
     bool unshown_ = false;
     QMetaObject::Connection waitingForUser_;
 };

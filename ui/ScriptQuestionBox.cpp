@@ -1,5 +1,8 @@
 #include "ui/ScriptQuestionBox.h"
 
+#include "oracle/logon/OwnerThread.h"
+#include "ui/WaitCursor.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -17,14 +20,18 @@ std::optional<std::string> ScriptQuestionBox::accept(const std::string& prompt, 
 
 std::optional<std::string> ScriptQuestionBox::ask(const std::string& label, bool hidden)
 {
-    QInputDialog box(&parent_);
-    box.setObjectName(QStringLiteral("ScriptQuestionBox"));
-    box.setWindowTitle(QStringLiteral("Script input"));
-    box.setLabelText(QString::fromStdString(label));
-    box.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    if (box.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return box.textValue().toStdString();
+    std::optional<std::string> answer;
+    oracle::onThreadOf(parent_, [&] {
+        const WaitCursor::Lifted answering;
+        QInputDialog box(&parent_);
+        box.setObjectName(QStringLiteral("ScriptQuestionBox"));
+        box.setWindowTitle(QStringLiteral("Script input"));
+        box.setLabelText(QString::fromStdString(label));
+        box.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+        if (box.exec() == QDialog::Accepted)
+            answer = box.textValue().toStdString();
+    });
+    return answer;
 }
 
 }  // namespace zeltorav::ui

@@ -6,8 +6,9 @@ class QWidget;
 
 namespace zeltorav::ui {
 
-// Asks the window's user in a modal box: for a substitution variable the script has not defined, and for
-// ACCEPT's answer, typed unseen when hidden. Cancel answers nothing.
+// Asks the window's user in a modal box, on the window's thread whichever thread the run asks from: for a
+// substitution variable the script has not defined, and for ACCEPT's answer, typed unseen when hidden.
+// Cancel answers nothing.
 class ScriptQuestionBox : public oracle::ScriptInput {
 public:
     explicit ScriptQuestionBox(QWidget& parent) : parent_(parent) {}

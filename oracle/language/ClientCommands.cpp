@@ -1,5 +1,6 @@
 #include "oracle/language/ClientCommands.h"
 
+#include "oracle/language/SqlPlusArguments.h"
 #include "oracle/language/SqlText.h"
 
 #include <span>
@@ -78,6 +79,18 @@ const ClientCommandRow* clientCommandRow(ClientKind kind)
         }
     }
     return nullptr;
+}
+
+bool abbreviatesSqlPlusCommand(std::string_view word)
+{
+    for (const ClientCommandRow& row : sqlPlusCommands) {
+        if (row.form != Form::Word)
+            continue;
+        const std::size_t shortest = row.shortest == 0 ? row.word.size() : row.shortest;
+        if (abbreviatesKeyword(word, row.word, shortest) || sqltext::equalsWord(word, row.alias))
+            return true;
+    }
+    return false;
 }
 
 bool isShellCommand(ClientKind kind)

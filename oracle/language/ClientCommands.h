@@ -239,6 +239,10 @@ inline constexpr std::array sqliteShellCommands{
 // The first row of the kind; none for ClientKind::None, which is SQL.
 const ClientCommandRow* clientCommandRow(ClientKind kind);
 
+// Whether SQL*Plus may take a line that starts with the word (ASCII letters) for a command of its own, on any
+// dialect and whatever follows the word: a word of sqlPlusCommands or its abbreviation.
+bool abbreviatesSqlPlusCommand(std::string_view word);
+
 // Whether commands of the kind are psql's or the sqlite3 shell's own, which psql's \restrict holds back.
 bool isShellCommand(ClientKind kind);
 

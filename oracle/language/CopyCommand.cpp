@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zeltorav::oracle {
 
@@ -38,6 +39,79 @@ CopyStream copyStreamOf(std::string_view sendText)
         previous = word;
     }
     return CopyStream::None;
+}
+
+namespace {
+
+// A word or a quoted word in upper case, and the sign of any other token.
+std::vector<std::string> tokensAfterStdin(std::string_view sendText)
+{
+    SqlLexer lexer(Dialect::Psql);
+    lexer.startText(sendText);
+    std::vector<std::string> tokens;
+    bool afterStdin = false;
+    std::string previous;
+    while (const std::optional<SqlToken> token = lexer.next()) {
+        std::string text = sqltext::upperCase(sendText.substr(token->begin, token->end - token->begin));
+        if (afterStdin) {
+            if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+                text = text.substr(1, text.size() - 2);
+            tokens.push_back(std::move(text));
+        } else {
+            afterStdin = previous == "FROM" && text == "STDIN";
+            previous = std::move(text);
+        }
+    }
+    return tokens;
+}
+
+bool isBooleanWord(std::string_view word)
+{
+    return sqltext::equalsOneOf(word, {"TRUE", "FALSE", "ON", "OFF", "1", "0"});
+}
+
+// FORMAT text|csv and HEADER [boolean], in ( ... ) separated by commas.
+std::optional<CopyDataFormat> formatOfOptionList(const std::vector<std::string>& tokens, std::size_t at)
+{
+    CopyDataFormat format = CopyDataFormat::Text;
+    while (at < tokens.size() && tokens[at] != ")") {
+        if (tokens[at] == "FORMAT" && at + 1 < tokens.size() && (tokens[at + 1] == "CSV" || tokens[at + 1] == "TEXT")) {
+            format = tokens[at + 1] == "CSV" ? CopyDataFormat::Csv : CopyDataFormat::Text;
+            at += 2;
+        } else if (tokens[at] == "HEADER") {
+            at += at + 1 < tokens.size() && isBooleanWord(tokens[at + 1]) ? 2 : 1;
+        } else {
+            return std::nullopt;
+        }
+        if (at < tokens.size() && tokens[at] == ",")
+            ++at;
+    }
+    if (at + 1 != tokens.size())
+        return std::nullopt;
+    return format;
+}
+
+}  // namespace
+
+std::optional<CopyDataFormat> copyDataFormatOf(std::string_view sendText)
+{
+    if (copyStreamOf(sendText) != CopyStream::FromClient)
+        return std::nullopt;
+    const std::vector<std::string> tokens = tokensAfterStdin(sendText);
+    std::size_t at = 0;
+    if (at < tokens.size() && tokens[at] == "WITH")
+        ++at;
+    if (at < tokens.size() && tokens[at] == "(")
+        return formatOfOptionList(tokens, at + 1);
+    // The older form: the words CSV and HEADER.
+    CopyDataFormat format = CopyDataFormat::Text;
+    for (; at < tokens.size(); ++at) {
+        if (tokens[at] == "CSV")
+            format = CopyDataFormat::Csv;
+        else if (tokens[at] != "HEADER")
+            return std::nullopt;
+    }
+    return format;
 }
 
 }  // namespace zeltorav::oracle

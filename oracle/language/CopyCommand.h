@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace zeltorav::oracle {
@@ -10,5 +11,11 @@ enum class CopyStream { None, FromClient, ToClient };
 
 // The stream of the text sent for one PostgreSQL command; None when it is no COPY.
 CopyStream copyStreamOf(std::string_view sendText);
+
+// How the data lines of a COPY ... FROM STDIN are read: text (tab between columns, '\' escapes) or CSV ('"'
+// quotes, ',' between columns). Nothing for another command, or for options that change what the data
+// lines mean beyond these two (a delimiter, quote, escape or null string of the script's own, binary).
+enum class CopyDataFormat : unsigned char { Text, Csv };
+std::optional<CopyDataFormat> copyDataFormatOf(std::string_view sendText);
 
 }  // namespace zeltorav::oracle

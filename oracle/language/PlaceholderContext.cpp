@@ -1,8 +1,10 @@
 #include "oracle/language/PlaceholderContext.h"
 
+#include "common/AsciiCase.h"
 #include "common/QQuoteDelimiter.h"
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/ClientCommands.h"
+#include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
@@ -41,34 +43,82 @@ struct ClientLine {
     std::string argument;  // the command's, with the placeholders' marks in it
 };
 
-// The lines that the runner takes for client commands, from 0, with the commands' kinds; every line of a
-// command continued by " -".
-std::map<std::size_t, ClientLine> clientCommandLines(std::string_view text, const std::vector<std::size_t>& lineEnds,
-                                                     SqlReading reading, bool& endsInStatement)
+enum class LineRole : unsigned char { Sql, Client, CopyData, CopyEnd };
+
+struct LineReading {
+    LineRole role = LineRole::Sql;
+    std::optional<CopyDataFormat> format;  // CopyData: nothing where the COPY's options are none it knows
+
+    bool operator==(const LineReading&) const = default;
+};
+
+// What the runner is in the middle of between two lines.
+enum class Progress : unsigned char { None, Statement, ClientCommand, CopyData };
+
+struct ScriptLines {
+    std::vector<LineReading> lines;
+    std::map<std::size_t, ClientLine> clients;  // by line, from 0: every line of a command continued by " -"
+    std::vector<Progress> progress;             // at each boundary asked for: before that line
+};
+
+// The lines as the runner's splitter takes them: client commands, COPY's data and its "\." line, SQL.
+ScriptLines readLines(std::string_view text, const std::vector<std::size_t>& lineEnds, SqlReading reading,
+                      const std::vector<std::size_t>& boundaries)
 {
     ScriptSplitter splitter(dialectOf(reading));
     splitter.setBackslashStrings(backslashStringsOf(reading));
-    std::map<std::size_t, ClientLine> clientLines;
-    std::vector<ScriptCommand> commands;
-    const auto note = [&] {
-        for (const ScriptCommand& command : commands) {
-            if (command.kind != ScriptCommand::Kind::Client)
-                continue;
-            const auto lines = std::size_t(std::count(command.echoText.begin(), command.echoText.end(), '\n')) + 1;
-            for (std::size_t k = 0; k < lines; ++k)
-                clientLines[std::size_t(command.firstLine - 1) + k] = {command.client, k > 0, command.sendText};
+    ScriptLines read;
+    read.lines.resize(lineEnds.size());
+    read.progress.assign(boundaries.size(), Progress::None);
+    const auto lineAt = [&](std::size_t i) {
+        const std::size_t begin = i == 0 ? 0 : lineEnds[i - 1] + 1;
+        return text.substr(begin, lineEnds[i] - begin);
+    };
+    const auto during = [&](std::size_t first, std::size_t last, Progress progress) {
+        for (std::size_t k = 0; k < boundaries.size(); ++k) {
+            if (boundaries[k] > first && boundaries[k] <= last)
+                read.progress[k] = progress;
         }
     };
-    std::size_t lineStart = 0;
-    for (const std::size_t lineEnd : lineEnds) {
-        splitter.addLine(text.substr(lineStart, lineEnd - lineStart), commands);
-        lineStart = lineEnd + 1;
-        note();
+    std::vector<ScriptCommand> commands;
+    // completedAt: the line that completed them, or the number of lines for the end of the text.
+    const auto note = [&](std::size_t completedAt) {
+        for (const ScriptCommand& command : commands) {
+            const auto start = std::size_t(command.firstLine - 1);
+            if (command.kind == ScriptCommand::Kind::Client) {
+                const auto lines = std::size_t(std::count(command.echoText.begin(), command.echoText.end(), '\n')) + 1;
+                for (std::size_t k = 0; k < lines; ++k) {
+                    read.clients[start + k] = {command.client, k > 0, command.sendText};
+                    read.lines[start + k].role = LineRole::Client;
+                }
+                during(start, completedAt, Progress::ClientCommand);
+                continue;
+            }
+            const bool cut = (completedAt == lineEnds.size() || lineAt(completedAt) == "\\.")
+                             && copyStreamOf(command.sendText) == CopyStream::FromClient;
+            if (!cut) {
+                during(start, completedAt, Progress::Statement);
+                continue;
+            }
+            const auto dataLines = std::size_t(std::count(command.copyData.begin(), command.copyData.end(), '\n'));
+            const std::size_t firstData = completedAt - dataLines;
+            const std::optional<CopyDataFormat> format = copyDataFormatOf(command.sendText);
+            for (std::size_t k = firstData; k < completedAt; ++k)
+                read.lines[k] = {LineRole::CopyData, format};
+            if (completedAt < lineEnds.size())
+                read.lines[completedAt].role = LineRole::CopyEnd;
+            during(start, firstData - 1, Progress::Statement);
+            during(firstData - 1, completedAt, Progress::CopyData);
+        }
         commands.clear();
+    };
+    for (std::size_t i = 0; i < lineEnds.size(); ++i) {
+        splitter.addLine(lineAt(i), commands);
+        note(i);
     }
     splitter.finish(commands);
-    endsInStatement = !commands.empty();
-    return clientLines;
+    note(lineEnds.size());
+    return read;
 }
 
 // Walks the block as one reading reads it and notes what stands around each placeholder mark.
@@ -85,10 +135,32 @@ public:
         unsafe_.resize(marks_.size());
     }
 
-    // Scans up to end (the end of a line); false once the block can no longer be read one way.
-    // client: the client command the line is part of, if it is.
-    void scanTo(std::size_t end, const ClientLine* client);
+    // Scans up to end (the end of a line) as the runner reads the line. client: the client command the line
+    // is part of, if it is.
+    void scanTo(std::size_t end, const LineReading& line, const ClientLine* client, bool foreignClient = false);
     bool inCode() const { return state_ == State::Code && tags_.empty(); }
+
+    // What decides how the lines after are read.
+    struct Snapshot {
+        int state;
+        Kind quoted;
+        char closing;
+        int commentDepth;
+        std::vector<std::string> tags;
+        bool csvQuoted;
+
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const
+    {
+        const bool quoted = state_ == State::Quoted || state_ == State::QQuote;
+        return {int(state_),
+                quoted ? quoted_ : Kind::Unsafe,
+                quoted ? closing_ : '\0',
+                state_ == State::BlockComment ? commentDepth_ : 0,
+                tags_,
+                csvQuoted_};
+    }
     // What each mark was noted with, in order; a mark never noted stays Unsafe.
     std::vector<PlaceholderContext> takeContexts() { return std::move(contexts_); }
 
@@ -106,6 +178,8 @@ private:
     void closeQuoted();
     void scanQuoted();
     void scanBlockComment();
+    void scanCopyData(std::optional<CopyDataFormat> format);
+    void noteEndMark(std::size_t mark);
     bool continuesVariable() const;
     bool keptByClientCommand() const;
 
@@ -117,6 +191,7 @@ private:
     std::size_t lineStart_ = 0;
     std::string_view prefixes_;  // the characters that start a variable
     const ClientLine* client_ = nullptr;
+    bool foreignClient_ = false;  // the line is another client's command
     // The open '...' stands alone after a ( or a , ; the marks in it, by ordinal.
     bool quotedAlone_ = false;
     std::vector<std::size_t> marksInQuoted_;
@@ -125,6 +200,11 @@ private:
     char closing_ = 0;
     int commentDepth_ = 0;
     std::vector<std::string> tags_;  // the open $tag$ bodies, outermost first
+    bool csvQuoted_ = false;         // COPY's CSV data: inside a quoted field
+    bool inCopyData_ = false;        // the line being scanned is COPY's data
+    // COPY data: which part of "\\." the name would have to be to make its line the end of the data.
+    signed char endMarkFrom_ = -1;
+    unsigned char endMarkLength_ = 0;
     std::size_t ordinalOf(std::size_t position) const
     {
         return std::size_t(std::lower_bound(marks_.begin(), marks_.end(), position) - marks_.begin());
@@ -137,6 +217,21 @@ private:
 
 void BlockScanner::note(PlaceholderContext context)
 {
+    if (inCopyData_) {
+        context.endMarkFrom = endMarkFrom_;
+        context.endMarkLength = endMarkLength_;
+        // Where the database has no COPY from the client, the data go with the COPY that fails: nothing in
+        // them is stored or run.
+        if (dialect_ == Dialect::Psql && !prefixes_.empty()) {
+            context.substitutes = true;
+            context.onlyDefined = true;
+            if (continuesVariable())
+                context.kind = Kind::Unsafe;
+        }
+        const std::size_t ordinal = ordinalOf(pos_);
+        contexts_[ordinal] = unsafe_[ordinal] ? PlaceholderContext{} : context;
+        return;
+    }
     context.inDollarQuote = !tags_.empty();
     // Beside a '$' the name could complete a tag.
     if (dialect_ == Dialect::Psql && ((pos_ > 0 && text_[pos_ - 1] == '$') || at(pos_ + 1) == '$'))
@@ -148,16 +243,20 @@ void BlockScanner::note(PlaceholderContext context)
         using Client = ScriptCommand::ClientKind;
         const Client kind = client_->kind;
         context.firstWordCounts = kind == Client::Start || kind == Client::StartRelative || kind == Client::Exit
-                                  || kind == Client::Set;
+                                  || kind == Client::Set || kind == Client::Include || kind == Client::IncludeRelative
+                                  || kind == Client::Restrict || kind == Client::Unrestrict;
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;
-        context.endsLine = after >= end_;
+        // psql's and the sqlite3 shell's commands go on on no other line, and join their words by one blank.
+        context.endsLine = after >= end_ && !isShellCommand(kind);
+        context.blanksJoin = isShellCommand(kind);
         if (keptByClientCommand())
             context.kind = Kind::Unsafe;
     }
     if (!prefixes_.empty()) {
         context.substitutes = true;
+        context.onlyDefined = dialect_ != Dialect::SqlPlus;
         if (continuesVariable())
             context.kind = Kind::Unsafe;
     }
@@ -228,11 +327,20 @@ bool BlockScanner::closesDollarQuote()
     return false;
 }
 
-void BlockScanner::scanTo(std::size_t end, const ClientLine* client)
+void BlockScanner::scanTo(std::size_t end, const LineReading& line, const ClientLine* client, bool foreignClient)
 {
     end_ = end;
     lineStart_ = pos_;
     client_ = client;
+    foreignClient_ = foreignClient;
+    if (line.role == LineRole::CopyData || line.role == LineRole::CopyEnd) {
+        if (line.role == LineRole::CopyData)
+            scanCopyData(line.format);
+        else
+            csvQuoted_ = false;
+        pos_ = end_ + 1;
+        return;
+    }
     while (pos_ < end_) {
         if (!tags_.empty() && closesDollarQuote())
             continue;
@@ -321,9 +429,14 @@ void BlockScanner::scanWord()
             const char after = at(pos_ + 1);
             context.quoteFollows = after == '\'' || after == '"' || after == '`' || after == '&';
             context.startsWord = pos_ == begin;
+            // A dot before or after it, or a word character after it, would make the number's token another.
+            const char before = begin > 0 ? text_[begin - 1] : ' ';
+            context.wholeWord = context.startsWord && before != '.' && after != '.' && after != placeholderMark
+                                && !isWordCharacter(after, dialect_) && !context.quoteFollows;
             // SQL*Plus takes a line's first word for a command of its own when it names one.
-            if (dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin)
-                context.kind = Kind::Unsafe;
+            context.startsLine = dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin;
+            context.lettersFollow = isAsciiLetter(after) || after == placeholderMark;
+            context.foreignClient = foreignClient_;
             note(context);
         }
         ++pos_;
@@ -437,47 +550,180 @@ void BlockScanner::scanBlockComment()
     }
 }
 
-}  // namespace
-
-std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
-                                                    std::string_view substitutionPrefixes)
+// One data line of COPY ... FROM STDIN. Text: a backslash escapes the byte after it. CSV: a quote opens or
+// closes a quoted field, two of them inside one stand for a quote, and a field goes on over lines.
+void BlockScanner::scanCopyData(std::optional<CopyDataFormat> format)
 {
-    std::vector<std::size_t> lineEnds;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1))
-        lineEnds.push_back(end);
-    bool endsInStatement = false;
-    const auto clientLines = clientCommandLines(text, lineEnds, reading, endsInStatement);
-    BlockScanner scanner(text, reading, substitutionPrefixes);
-    // A client command's line that SQL would read as opening something leaves two readings of what follows.
-    bool oneReading = true;
-    for (std::size_t i = 0; i < lineEnds.size(); ++i) {
-        const auto found = clientLines.find(i);
-        const bool client = found != clientLines.end();
-        oneReading = oneReading && (!client || scanner.inCode());
-        scanner.scanTo(lineEnds[i], client ? &found->second : nullptr);
-        oneReading = oneReading && (!client || scanner.inCode());
+    inCopyData_ = true;
+    std::size_t marks = 0;
+    std::size_t lastMark = 0;
+    for (std::size_t i = pos_; i < end_; ++i) {
+        if (isMark(i)) {
+            ++marks;
+            lastMark = i;
+        }
     }
-    // Repeated for every entry, the block must leave the script as it found it; client commands are taken
-    // for such only at a statement's start.
-    oneReading = oneReading && scanner.inCode() && (!endsInStatement || clientLines.empty());
-
-    std::vector<PlaceholderContext> contexts = scanner.takeContexts();
-    if (!oneReading)
-        std::fill(contexts.begin(), contexts.end(), PlaceholderContext{});
-    return contexts;
+    endMarkFrom_ = -1;
+    endMarkLength_ = 0;
+    if (marks == 1) {
+        noteEndMark(lastMark);
+    } else if (marks > 1) {
+        // Names side by side could make the line "\." with the text between them.
+        std::string others;
+        for (std::size_t i = pos_; i < end_; ++i) {
+            if (!isMark(i))
+                others.push_back(text_[i]);
+        }
+        if (others.empty() || others == "\\" || others == "." || others == "\\.") {
+            for (std::size_t i = pos_; i < end_; ++i)
+                markUnsafe(i);
+        }
+    }
+    while (pos_ < end_) {
+        const char c = text_[pos_];
+        if (c == placeholderMark) {
+            if (format)
+                note({*format == CopyDataFormat::Text ? Kind::CopyText
+                      : csvQuoted_                    ? Kind::CopyCsvQuoted
+                                                      : Kind::CopyCsvUnquoted});
+            ++pos_;
+        } else if (format == CopyDataFormat::Text && c == '\\') {
+            markUnsafe(pos_ + 1);
+            pos_ += 2;
+        } else if (format == CopyDataFormat::Csv && c == '"') {
+            if (csvQuoted_ && at(pos_ + 1) == '"') {
+                pos_ += 2;
+            } else {
+                csvQuoted_ = !csvQuoted_;
+                ++pos_;
+            }
+        } else {
+            ++pos_;
+        }
+    }
+    inCopyData_ = false;
 }
 
-std::string substitutionPrefixesOf(const std::vector<std::string>& lines, std::string prefixes)
+// The line's text before and after its one mark may be the start and the end of "\.".
+void BlockScanner::noteEndMark(std::size_t mark)
 {
-    for (const std::string& line : lines) {
-        const std::optional<ScriptCommand> command = clientCommandOf(line, Dialect::SqlPlus);
-        if (!command || command->client != ScriptCommand::ClientKind::Set)
-            continue;
-        const std::optional<DefineSetting> setting = defineSettingOf(command->sendText);
-        if (setting && prefixes.find(setting->prefix) == std::string::npos)
-            prefixes.push_back(setting->prefix);
+    constexpr std::string_view endMark = "\\.";
+    const std::string_view before = text_.substr(pos_, mark - pos_);
+    const std::string_view after = text_.substr(mark + 1, end_ - mark - 1);
+    if (before.size() + after.size() <= endMark.size() && endMark.starts_with(before) && endMark.ends_with(after)) {
+        endMarkFrom_ = static_cast<signed char>(before.size());
+        endMarkLength_ = static_cast<unsigned char>(endMark.size() - before.size() - after.size());
     }
-    return prefixes;
+}
+
+// The lines that psql or the sqlite3 shell takes for a command of its own where the reading has no such
+// commands: the reading reads them as SQL of a statement that fails, which a name must not change.
+std::vector<bool> foreignClientLines(std::string_view script, const std::vector<std::size_t>& lineEnds,
+                                     SqlReading reading)
+{
+    std::vector<bool> foreign;
+    for (const SqlReading other : {SqlReading::Postgres, SqlReading::Sqlite}) {
+        if (dialectOf(other) == dialectOf(reading))
+            continue;
+        const char sign = dialectOf(other) == Dialect::Psql ? '\\' : '.';
+        bool candidate = false;
+        for (std::size_t i = 0, begin = 0; i < lineEnds.size() && !candidate; begin = lineEnds[i++] + 1) {
+            const std::string_view line = script.substr(begin, lineEnds[i] - begin);
+            candidate = sqltext::trimLeft(line).starts_with(sign) && line.find(placeholderMark) != std::string::npos;
+        }
+        if (!candidate)
+            continue;
+        const ScriptLines read = readLines(script, lineEnds, other, {});
+        foreign.resize(lineEnds.size());
+        for (const auto& [line, client] : read.clients) {
+            if (isShellCommand(client.kind))
+                foreign[line] = true;
+        }
+    }
+    return foreign;
+}
+
+// The contexts of the marks in the script's lines, and whether the script reads in one way: the block's
+// blockLines lines from first, once or twice, must leave the script where the last of them found it.
+struct ScriptReading {
+    std::vector<PlaceholderContext> contexts;
+    bool oneReading = true;
+    bool backAtCommandStart = false;  // before and after the last block, between commands in code
+};
+
+ScriptReading readScript(std::string_view script, SqlReading reading, std::string_view prefixes, std::size_t first,
+                         std::size_t blockLines, std::size_t copies)
+{
+    std::vector<std::size_t> lineEnds;
+    for (std::size_t end = script.find('\n'); end != std::string::npos; end = script.find('\n', end + 1))
+        lineEnds.push_back(end);
+    const std::size_t lastBlock = first + (copies - 1) * blockLines;
+    const std::vector<std::size_t> boundaries{lastBlock, lastBlock + blockLines};
+    const ScriptLines read = readLines(script, lineEnds, reading, boundaries);
+    const std::vector<bool> foreign = foreignClientLines(script, lineEnds, reading);
+    BlockScanner scanner(script, reading, prefixes);
+    ScriptReading result;
+    std::vector<BlockScanner::Snapshot> snapshots;
+    bool inCodeAtBoundaries = true;
+    for (std::size_t i = 0; i < lineEnds.size(); ++i) {
+        if (std::find(boundaries.begin(), boundaries.end(), i) != boundaries.end()) {
+            snapshots.push_back(scanner.snapshot());
+            inCodeAtBoundaries = inCodeAtBoundaries && scanner.inCode();
+        }
+        const auto found = read.clients.find(i);
+        const bool client = found != read.clients.end();
+        // A client command's line that SQL would read as opening something leaves two readings of what follows.
+        result.oneReading = result.oneReading && (!client || scanner.inCode());
+        scanner.scanTo(lineEnds[i], read.lines[i], client ? &found->second : nullptr, !foreign.empty() && foreign[i]);
+        result.oneReading = result.oneReading && (!client || scanner.inCode());
+    }
+    inCodeAtBoundaries = inCodeAtBoundaries && scanner.inCode();
+    snapshots.resize(boundaries.size(), scanner.snapshot());
+    result.oneReading = result.oneReading && snapshots[0] == snapshots[1] && read.progress[0] == read.progress[1];
+    result.backAtCommandStart = result.oneReading && inCodeAtBoundaries && read.progress[0] == Progress::None;
+    // Line by line the same the second time: as client commands, COPY's data or SQL.
+    for (std::size_t i = first; i < first + blockLines && copies == 2 && result.oneReading; ++i) {
+        const std::size_t again = i + blockLines;
+        const auto client = read.clients.find(i);
+        const auto clientAgain = read.clients.find(again);
+        result.oneReading = read.lines[i] == read.lines[again]
+                            && (client == read.clients.end()) == (clientAgain == read.clients.end())
+                            && (client == read.clients.end() || client->second.kind == clientAgain->second.kind);
+    }
+    result.contexts = scanner.takeContexts();
+    return result;
+}
+
+}  // namespace
+
+std::vector<PlaceholderContext> placeholderContexts(std::string_view script, std::size_t blockBegin, SqlReading reading,
+                                                    std::string_view substitutionPrefixes)
+{
+    const auto linesIn = [](std::string_view lines) {
+        return std::size_t(std::count(lines.begin(), lines.end(), '\n'));
+    };
+    const std::string_view block = script.substr(blockBegin);
+    const std::size_t first = linesIn(script.substr(0, blockBegin));
+    const std::size_t blockLines = linesIn(block);
+    // A block that begins and ends between commands in code reads for the next entry as for this one.
+    ScriptReading once = readScript(script, reading, substitutionPrefixes, first, blockLines, 1);
+    if (once.backAtCommandStart)
+        return std::move(once.contexts);
+    // Else the block the second time must read as the first, and end where it began; the opening block may
+    // leave a statement open that the first ends.
+    std::string twiceText(script);
+    twiceText.append(block);
+    ScriptReading twice = readScript(twiceText, reading, substitutionPrefixes, first, blockLines, 2);
+    std::vector<PlaceholderContext> contexts = std::move(twice.contexts);
+    const std::size_t marks = contexts.size() / 2;
+    for (std::size_t k = 0; k < marks; ++k) {
+        if (!(contexts[k] == contexts[marks + k]))
+            contexts[k] = PlaceholderContext{};
+    }
+    contexts.resize(marks);
+    if (!twice.oneReading)
+        std::fill(contexts.begin(), contexts.end(), PlaceholderContext{});
+    return contexts;
 }
 
 }  // namespace zeltorav::oracle

@@ -21,6 +21,9 @@ struct PlaceholderContext {
         Brackets,         // SQLite's [...], which nothing in it can end but ]
         Backticks,        // `...` with `` for a backtick
         QQuote,           // Oracle's q'<c>...<c>': nothing in it can end it but the closing delimiter
+        CopyText,         // a data line of COPY ... FROM STDIN in text format: '\\' for a backslash
+        CopyCsvQuoted,    // a data line of COPY ... FROM STDIN in CSV format, inside a quoted field: "" for a quote
+        CopyCsvUnquoted,  // ... outside a quoted field, where a quote or a comma would start another
         ClientCommand,    // a client command's line (REM, PROMPT, @ ...), read by the runner, not by SQL
         Unsafe            // the placeholder is part of what opens or ends a quote, a comment or a tag
     };
@@ -31,9 +34,18 @@ struct PlaceholderContext {
     bool inDollarQuote = false;    // inside a $tag$...$tag$ body, which a $ could end
     bool quoteFollows = false;     // Code: a quote right after it would make the name a literal's prefix
     bool startsWord = false;       // Code: a digit at the name's start would make the word a number
+    bool wholeWord = false;        // Code: nothing beside it would join a number written there
+    bool startsLine = false;       // Code, on SQL*Plus's reading: a command word there would be a command
+    bool lettersFollow = false;    // Code: letters right after it would go on the name's first word
+    bool foreignClient = false;    // Code: on a line that another database's client takes for its own command
     bool endsLine = false;         // ClientCommand: a trailing '-' would continue the command
     bool firstWordCounts = false;  // ClientCommand: the command takes its first word (@, START, EXIT, SET)
+    bool blanksJoin = false;       // ClientCommand: psql or the sqlite3 shell takes the words apart at blanks
     bool substitutes = false;      // the runner replaces &name (SQL*Plus's) in every line it reads
+    bool onlyDefined = false;      // ... but only the variables defined by then (psql's and SQLite's readings)
+    // COPY data: the line is "\." with endMarkLength bytes of "\." from endMarkFrom written here; -1: never.
+    signed char endMarkFrom = -1;
+    unsigned char endMarkLength = 0;
     // SingleQuotes or BackslashQuotes: a plain '...' that stands alone between ( or , and , or ), where
     // '...'||'...' means the same
     bool concatenable = false;
@@ -41,20 +53,18 @@ struct PlaceholderContext {
     bool operator==(const PlaceholderContext&) const = default;
 };
 
-// The context of each placeholder of a block, in order, as the reading reads the block's lines from a
-// statement's start. The text holds the lines, each followed by '\n'; in it each
-// placeholder stands as one placeholderMark. A block that does not end where it started (inside a literal
-// or a comment, or inside a statement when it holds client commands), and a client command's line that SQL
-// would read as opening something, leave every placeholder Unsafe. So does, as the runner substitutes
-// SQL*Plus's variables in every reading, a placeholder that would continue a variable's name (right after one of
-// substitutionPrefixes and the letters of a name), and one in a client command that keeps its text for later (DEFINE,
-// ACCEPT, a parameter of @ ...).
-std::vector<PlaceholderContext> placeholderContexts(std::string_view text, SqlReading reading,
+// The context of each placeholder of a block, in order, as the reading reads the block's lines after the
+// lines before it (the opening block), once and again as for the next entry. The script holds those lines
+// and from blockBegin the block; each line is followed by '\n', and in the block each placeholder stands as
+// one placeholderMark. A block that does not leave the script
+// in the state it found it in (inside a statement, a literal, a comment or COPY's data), that the second
+// time reads otherwise, and a client command's line that SQL would read as opening something, leave every
+// placeholder Unsafe. So does, as the runner substitutes SQL*Plus's variables in every reading, a
+// placeholder that would continue a variable's name (right after one of substitutionPrefixes and the
+// letters of a name), and one in a client command that keeps its text for later (DEFINE, ACCEPT, a
+// parameter of @ ...).
+std::vector<PlaceholderContext> placeholderContexts(std::string_view script, std::size_t blockBegin, SqlReading reading,
                                                     std::string_view substitutionPrefixes = "&");
-
-// The characters that may start a substitution variable where a block's lines run, with the lines written
-// before them: '&' and whatever SET DEFINE c sets in them.
-std::string substitutionPrefixesOf(const std::vector<std::string>& lines, std::string prefixes = "&");
 
 // Stands for a placeholder in the text given to placeholderContexts: a byte no SQL syntax uses.
 constexpr char placeholderMark = '\x01';

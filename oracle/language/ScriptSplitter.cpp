@@ -168,9 +168,10 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
                 completed.push_back(
                     takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
-                if (dialect_ == Dialect::Psql && endsLine(line.substr(token->end))
+                if (endsLine(line.substr(token->end))
                     && copyStreamOf(completed.back().sendText) == CopyStream::FromClient) {
-                    // Its data start on the next line, as psql reads them; the command waits for them.
+                    // Its data start on the next line, as psql reads them; the command waits for them. Where
+                    // the database has no such COPY, it fails with its data, which are never read as SQL.
                     copyInput_ = std::move(completed.back());
                     completed.pop_back();
                     pendingLines_.clear();

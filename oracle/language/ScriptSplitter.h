@@ -47,9 +47,9 @@ ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind k
 // dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on
 // on the next; so is a "/" line, which ends the command being written, and in SQL*Plus's dialect runs the
 // buffer again after a command already ended, where a "." line, or a blank line in a SQL statement, ends a
-// command without running it. There a line that
-// starts with a backslash is a psql command, and one that starts with a dot an sqlite3 shell command. A COPY ... FROM
-// STDIN that ends its line takes the lines after it up to a "\." line as its data.
+// command without running it. There a line that starts with a backslash is a psql command, and one that starts
+// with a dot an sqlite3 shell command. On every dialect a COPY ... FROM STDIN that ends its line takes the lines
+// after it up to a "\." line as its data.
 class ScriptSplitter {
 public:
     explicit ScriptSplitter(Dialect dialect);

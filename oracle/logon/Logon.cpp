@@ -2,6 +2,7 @@
 
 #include "oracle/logon/DatabaseList.h"
 #include "oracle/logon/LogonHistory.h"
+#include "oracle/logon/OwnerThread.h"
 #include "oracle/secrets/ConnectionSecrets.h"
 #include "oracle/secrets/LogonString.h"
 #include "oracle/session/Session.h"
@@ -159,10 +160,18 @@ bool TOracleLogon::Execute()
             username = history.entries().first().username;
             database = history.entries().first().database;
         }
-        LogonDialog dialog(history, username, database, dialogParent());
-        if (dialog.exec() != QDialog::Accepted)
+        struct Typed {
+            QString username, password, database;
+        };
+        std::optional<Typed> answer;
+        onThreadOf(*this, [&] {
+            LogonDialog dialog(history, username, database, dialogParent());
+            if (dialog.exec() == QDialog::Accepted)
+                answer = Typed{dialog.username(), dialog.password(), dialog.database()};
+        });
+        if (!answer)
             return false;
-        session_->setLogon(dialog.username(), dialog.password(), dialog.database());
+        session_->setLogon(answer->username, answer->password, answer->database);
         if (tryLogOn())
             return true;
     }
@@ -174,7 +183,8 @@ bool TOracleLogon::tryLogOn()
     try {
         session_->LogOn();
     } catch (const std::runtime_error& error) {
-        QMessageBox::critical(dialogParent(), dialogCaption, QString::fromUtf8(error.what()));
+        onThreadOf(*this,
+                   [&] { QMessageBox::critical(dialogParent(), dialogCaption, QString::fromUtf8(error.what())); });
         return false;
     }
     logonHistory().remember(session_->username(), session_->database());

@@ -1,6 +1,7 @@
 #include "oracle/runner/ScriptRun.h"
 
 #include "common/LineReader.h"
+#include "common/SameFile.h"
 #include "oracle/language/ClientCommands.h"
 #include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlText.h"
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -53,9 +55,9 @@ ScriptRun::ScriptRun(TOracleSession& session, const ScriptSettings& options)
 {
 }
 
-void ScriptRun::execute(const LineSource& nextLine, const std::string& fileName)
+void ScriptRun::execute(const LineSource& nextLine, const std::string& fileName, std::int64_t bytes)
 {
-    state = RunState{.dialect = session->dialect(), .stopOnError = options.ExitOnError};
+    state = RunState{.dialect = session->dialect(), .stopOnError = options.ExitOnError, .includeStack = {fileName}};
     stopRequested = false;
     pipeline_.clear();
     output.setLogShown(true);
@@ -64,8 +66,18 @@ void ScriptRun::execute(const LineSource& nextLine, const std::string& fileName)
     variables.reset(input, state.dialect == Dialect::SqlPlus);
     defineLogonVariables();
     output.forgetSecrets();
+    scriptBytes = bytes;
+    scriptBytesRead = 0;
+    const LineSource counted = [this, &nextLine]() -> const std::string* {
+        const std::string* line = nextLine();
+        // Only this thread writes it: a plain store, no locked add, per line.
+        if (line)
+            scriptBytesRead.store(scriptBytesRead.load(std::memory_order_relaxed) + std::int64_t(line->size()) + 1,
+                                  std::memory_order_relaxed);
+        return line;
+    };
     try {
-        runLines(nextLine, fileName);
+        runLines(counted, fileName);
     } catch (...) {
         pipeline_.drain();
         closeSpool(nullptr, fileName);
@@ -183,6 +195,13 @@ void ScriptRun::runInclude(const ScriptCommand& command, const std::string& path
         reactTo(state.osError);
         return;
     }
+    // A script reached again through its own includes would run without end, and in breadth as well as depth.
+    if (std::any_of(state.includeStack.begin(), state.includeStack.end(),
+                    [&](const std::string& running) { return sameFile(running, file); })) {
+        reportFailure(command, path,
+                      QStringLiteral("%1 includes itself; it was not run again.").arg(QString::fromStdString(file)));
+        return;
+    }
     // As SQL*Plus does, the words after the file are the variables 1, 2, ... from now on.
     if (command.client == ScriptCommand::ClientKind::Start
         || command.client == ScriptCommand::ClientKind::StartRelative) {
@@ -199,9 +218,12 @@ void ScriptRun::runInclude(const ScriptCommand& command, const std::string& path
     };
     try {
         ++state.includeDepth;
+        state.includeStack.push_back(file);
         runLines(nextLine, file);
+        state.includeStack.pop_back();
         --state.includeDepth;
     } catch (const IncludeReadError& error) {
+        state.includeStack.pop_back();
         --state.includeDepth;
         pipeline_.drain();
         reportFailure(command, path, QString::fromUtf8(error.what()));

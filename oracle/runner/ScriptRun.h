@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ struct RunState {
     bool stopped = false;
     bool stopOnError = false;  // ExitOnError, or psql's ON_ERROR_STOP once the script has set it
     int includeDepth = 0;      // of the script file being read: 0 for the script, 1 for a file it calls...
+    std::vector<std::string> includeStack = {};  // the script files being run, outermost first
     SqlPlusSettings settings = {};
     ErrorReaction sqlError = {};  // WHENEVER SQLERROR
     ErrorReaction osError = {};   // WHENEVER OSERROR
@@ -66,9 +68,9 @@ public:
 
     // The next line of a script, valid until the next call; nullptr after the last.
     using LineSource = std::function<const std::string*()>;
-    // The script's lines, from a file read as it runs or from lines held; what the source throws ends the
-    // run, its spool file closed.
-    void execute(const LineSource& nextLine, const std::string& fileName);
+    // The script's lines, from a file read as it runs or from lines held, bytes long in all (for the share
+    // read); what the source throws ends the run, its spool file closed.
+    void execute(const LineSource& nextLine, const std::string& fileName, std::int64_t bytes);
     void runLines(const LineSource& nextLine, const std::string& path);
     // @, @@, START, \i, \ir and .read.
     void runInclude(const ScriptCommand& command, const std::string& path);
@@ -111,6 +113,10 @@ public:
     std::function<void(int commandsRun, int failedCommands)> progress;
     std::atomic<bool> stopRequested = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
+    // How much of its own lines the run has read, and their size, in bytes with a line end each; another
+    // thread reads them while a long command runs.
+    std::atomic<std::int64_t> scriptBytesRead = 0;
+    std::atomic<std::int64_t> scriptBytes = 0;
 
 private:
     void runCommand(const ScriptCommand& command, const std::string& path);

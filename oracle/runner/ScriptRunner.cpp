@@ -3,6 +3,9 @@
 #include "common/TextFile.h"
 #include "oracle/session/Session.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace zeltorav::oracle {
@@ -37,15 +40,20 @@ void TOracleScript::setOutput(zeltorav::RunLog* output)
 void TOracleScript::Execute()
 {
     if (loadedFile_.empty()) {
+        std::int64_t bytes = 0;
+        for (const std::string& line : Lines)
+            bytes += std::int64_t(line.size()) + 1;
         std::size_t next = 0;
-        run_.execute([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName);
+        run_.execute([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, bytes);
         return;
     }
     if (!loadedReader_)
         loadedReader_.emplace(loadedFile_, "Cannot open the script file", "Cannot read the script file");
     LineReader& reader = *loadedReader_;
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(loadedFile_, unknown);
     try {
-        run_.execute([&reader] { return reader.nextLine(); }, FileName);
+        run_.execute([&reader] { return reader.nextLine(); }, FileName, unknown ? 0 : std::int64_t(size));
     } catch (...) {
         loadedReader_.reset();
         throw;

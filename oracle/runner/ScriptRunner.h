@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,7 +52,12 @@ public:
     // named none.
     std::optional<int> exitStatus() const;
 
-    // Called after each command of a run, so that a caller can show progress or keep a window live.
+    // How much of its own lines (not of its includes) the run under way has read, and their size, in bytes
+    // with a line end each. Safe from another thread.
+    std::int64_t scriptBytesRead() const { return run_.scriptBytesRead.load(std::memory_order_relaxed); }
+    std::int64_t scriptBytes() const { return run_.scriptBytes.load(std::memory_order_relaxed); }
+
+    // Called after each command of a run, so that a caller can show progress.
     using CommandProgress = std::function<void(int commandsRun, int failedCommands)>;
     void setProgress(CommandProgress progress);
     // Who answers ACCEPT and is asked for variables the script has not defined; nullptr: nobody.

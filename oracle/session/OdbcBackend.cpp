@@ -1,7 +1,11 @@
 #include "oracle/session/OdbcBackend.h"
 
+#include "oracle/session/DriverMessages.h"
+
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlResult>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -38,12 +42,16 @@ QString odbcDatabaseName(const QString& address)
     return name;
 }
 
-SQLHANDLE connectionHandleOf(const QSqlDatabase& connection)
+SQLHANDLE odbcHandleOf(const QVariant& handle)
 {
-    const QVariant handle = connection.driver()->handle();
     if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
         return nullptr;
     return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+
+SQLHANDLE connectionHandleOf(const QSqlDatabase& connection)
+{
+    return odbcHandleOf(connection.driver()->handle());
 }
 
 bool connectionDead(const QSqlDatabase& connection)
@@ -66,8 +74,7 @@ OdbcBackend::OdbcBackend(QSqlDatabase connection, const PasswordMask& mask, QStr
 
 void OdbcBackend::cancel() noexcept
 {
-    if (connectionHandle_ != nullptr)
-        SQLCancelHandle(SQL_HANDLE_DBC, connectionHandle_);
+    running_.use([](void* statement) { SQLCancel(statement); });
 }
 
 void OdbcBackend::configure(QSqlDatabase& connection, const ConnectionRequest& request)
@@ -105,7 +112,28 @@ QSqlQuery OdbcBackend::execute(const std::string& text, const SqlKind& kind)
         endTransaction(role);
         return QSqlQuery(connection_);
     }
-    return runDirect(QString::fromUtf8(text));
+    return runCancellable(QString::fromUtf8(text));
+}
+
+// Qt makes the statement handle only once the command is prepared: prepared first, it is known to cancel
+// while the command runs.
+QSqlQuery OdbcBackend::runCancellable(const QString& text)
+{
+    // Qt also warns of a prepared command that fails, which the command's error says already.
+    const DriverMessageListener warnings([this](const QString& message) {
+        if (!message.startsWith(QLatin1String("QODBCResult::prepare: Unable to prepare statement"))
+            && !message.startsWith(QLatin1String("QODBCResult::exec: Unable to execute statement")))
+            reportServerMessage(message);
+    });
+    QSqlQuery query = forwardOnlyQuery();
+    if (!query.prepare(text))
+        throw commandError(messageOf(query.lastError()));
+    running_.set(odbcHandleOf(query.result()->handle()));
+    const bool ran = query.exec();
+    running_.clear();
+    if (!ran)
+        throw commandError(messageOf(query.lastError()));
+    return query;
 }
 
 void OdbcBackend::prepareLogOff()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oracle/session/BackendType.h"
+#include "oracle/session/CancelTarget.h"
 #include "oracle/session/DatabaseBackend.h"
 
 namespace zeltorav::oracle {
@@ -16,8 +17,8 @@ public:
 
     bool alive() override;
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
-    // Through the connection, as the statement under way is the driver's own (ODBC 3.8's SQLCancelHandle);
-    // a driver without it (psqlODBC) lets the command run on.
+    // SQLCancel on the statement under way, which every driver honours (psqlODBC does not cancel through
+    // the connection, ODBC 3.8's SQLCancelHandle).
     void cancel() noexcept override;
     // ODBC drivers refuse to disconnect in the middle of a transaction, and the connection would leak.
     void prepareLogOff() override;
@@ -27,8 +28,12 @@ public:
     bool runsPlSql() const override;
 
 private:
-    // The connection's SQLHDBC, taken beforehand: a signal handler cannot ask Qt for it.
+    QSqlQuery runCancellable(const QString& text);
+
+    // The connection's SQLHDBC, for the catalogue's own statements.
     void* connectionHandle_;
+    // The SQLHSTMT of the command under way, taken before it runs: a signal handler cannot ask Qt for it.
+    CancelTarget<void> running_;
 };
 
 }  // namespace zeltorav::oracle

@@ -139,6 +139,7 @@ void TOracleSession::LogOn()
                 waitingHook_();
         });
         connectedType_ = &type;
+        cancelTarget_.set(backend_.get());
     } catch (...) {
         releaseConnection();
         throw;
@@ -304,8 +305,7 @@ void TOracleSession::whileWaiting(std::function<void()> hook)
 
 void TOracleSession::cancel() noexcept
 {
-    if (DatabaseBackend* open = backend_.get())
-        open->cancel();
+    cancelTarget_.use([](DatabaseBackend* open) { open->cancel(); });
 }
 
 void TOracleSession::commit()
@@ -355,6 +355,7 @@ void TOracleSession::releaseConnection()
     // What closing and removing the connection may say is the driver's.
     const DriverMessageListener driverMessages([this](const QString& message) { tellServerMessage(message); });
     // The backend holds the connection too and must let it go before it is removed.
+    cancelTarget_.clear();
     backend_.reset();
     connectedType_ = nullptr;
     if (QSqlDatabase::contains(connectionName_)) {

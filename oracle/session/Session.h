@@ -3,6 +3,7 @@
 #include "oracle/language/ScriptDialect.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/secrets/PasswordMask.h"
+#include "oracle/session/CancelTarget.h"
 #include "oracle/session/Catalogue.h"
 #include "oracle/session/CommandError.h"
 #include "oracle/session/CommandOutcome.h"
@@ -148,6 +149,8 @@ private:
     // What the open connection reaches; the database text may change meanwhile.
     const BackendType* connectedType_ = nullptr;
     std::unique_ptr<DatabaseBackend> backend_;
+    // The open backend, for cancel from another thread while this one logs on or off.
+    CancelTarget<DatabaseBackend> cancelTarget_;
     std::function<void()> waitingHook_;
 };
 

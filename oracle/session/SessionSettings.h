@@ -9,7 +9,7 @@ namespace zeltorav::oracle {
 // is sent for them); RollbackOnDisconnect False (LogOff sends no rollback of its own: QSQLITE and QPSQL
 // roll open work back, Oracle commits it; only an ODBC driver that refuses to disconnect in a transaction
 // is rolled back first). ConvertCRLF True: CR LF inside a command's text is always sent as LF. Cursor
-// crHourGlass: the session says when it is busy, and the window shows the wait cursor meanwhile. The rest
+// crHourGlass: the window shows the wait cursor while an action runs, set once for it. The rest
 // keep their values without any effect on top of Qt SQL: a NULL is shown as an empty column, text is UTF-8
 // throughout.
 struct SessionSettings {

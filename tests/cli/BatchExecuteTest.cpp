@@ -97,6 +97,36 @@ TEST_F(BatchExecuteTest, FailedCommandsGiveStatusThreeAfterTheWholeScriptRan)
     EXPECT_EQ(rowsIn("files"), 2);
 }
 
+// A CI job must be able to tell that rows are missing; a failure of the run or of its commands says more.
+TEST_F(BatchExecuteTest, EntriesLeftOutAreCountedAndGiveStatusFourWhenAllElseWentWell)
+{
+    work.writeFile("files/c\\d.txt");
+    work.writeFile("begin.sql", "CREATE TABLE files (name_ext VARCHAR(255));\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\n");
+    work.writeFile("fails.sql", "INSERT INTO missing VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql", "COMMIT;\n");
+    const struct {
+        const char* perFile;
+        bool execute;
+        int status;
+    } cases[] = {{"each.sql", false, 4}, {"each.sql", true, 4}, {"fails.sql", true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.perFile) + (c.execute ? " run" : " written"));
+        std::vector<std::string> arguments{"--batch", "--begin", "begin.sql", "--on-file",
+                                           c.perFile, "--end",   "end.sql"};
+        if (c.execute)
+            arguments.insert(arguments.end(), {"--execute", "--logon", "@sqlite:run.db"});
+        const auto result = runProgram(zeltoravCommand(arguments), {work.path()});
+        EXPECT_EQ(result.exitStatus, c.status) << result.err << result.out;
+        EXPECT_NE(
+            result.out.find("Skipped entry that cannot be written safely into the script: c\\d.txt\n"
+                            "Files processed: 2\nEntries skipped: 1\nSQL script was saved in file ./script.sql\n"),
+            std::string::npos)
+            << result.out;
+        std::filesystem::remove(work.path() / "run.db");
+    }
+}
+
 // As SQL*Plus does from its scripts: WHENEVER SQLERROR EXIT stops at the first failure, SPOOL keeps the log,
 // and the status the script names is the program's.
 TEST_F(BatchExecuteTest, TheScriptsExitStatusIsTheProgramsAndItsSpoolFileKeepsTheLog)
@@ -204,7 +234,8 @@ TEST_F(BatchExecuteTest, AnInstallScriptInSqlPlusShapeRunsThroughOdbc)
                                    {work.path()});
 
     EXPECT_EQ(result.exitStatus, 0) << result.err << result.out;
-    EXPECT_NE(result.out.find("\nINSERT INTO files (name_ext) VALUES ('R&'||'D.txt');\n1 row created.\n"),
+    // The included part may set any prefix: every character that could be one is cut off from what follows.
+    EXPECT_NE(result.out.find("\nINSERT INTO files (name_ext) VALUES ('R&'||'D.'||'txt');\n1 row created.\n"),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("\n0 files before  the run\n"), std::string::npos) << result.out;
@@ -240,7 +271,7 @@ TEST_F(BatchExecuteTest, AnInstallScriptSpoolsItsLogAndStopsAtItsFirstError)
     EXPECT_EQ(result.out.find("never"), std::string::npos) << result.out;
     EXPECT_EQ(rowsIn("files"), 2) << "EXIT commits what ran before the error, as in SQL*Plus";
     const std::string spooled = work.readFile("install.lst");
-    EXPECT_NE(spooled.find("INSERT INTO files (name_ext) VALUES ('a.txt');\n1 row created.\n"), std::string::npos)
+    EXPECT_NE(spooled.find("INSERT INTO files (name_ext) VALUES ('a.'||'txt');\n1 row created.\n"), std::string::npos)
         << spooled;
     EXPECT_NE(spooled.find("loading files\nINSERT INTO nowhere VALUES (1);\nERROR at line 2 of ./broken.sql:\n"),
               std::string::npos)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/wait.h>
 
@@ -46,6 +47,19 @@ TEST_F(BatchModeTest, OptionsInBothFormsOverrideTheDefaults)
     EXPECT_EQ(work.readFile("out.sql"), "-- start\r\n-- x\r\n");
 }
 
+// Paths are bytes, not UTF-8 text: a folder named in Latin-1 is listed and written to.
+TEST_F(BatchModeTest, OptionValuesKeepTheirBytes)
+{
+    const std::string folder = "caf\xe9";
+    std::filesystem::create_directory(work.path() / folder);
+    std::ofstream(work.path() / folder / "a.txt");
+    const auto result =
+        runProgram(zeltoravCommand({"--batch", "--dir", folder + "/", "--out=" + folder + "/out.sql"}), {work.path()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Files processed: 1\nSQL script was saved in file " + folder + "/out.sql\n");
+    EXPECT_TRUE(std::filesystem::exists(work.path() / folder / "out.sql"));
+}
+
 TEST_F(BatchModeTest, WarningGoesToStandardErrorAndTheRunGoesOn)
 {
     work.writeFile("script.sql", "old");
@@ -76,6 +90,12 @@ TEST_F(BatchModeTest, ExitStatuses)
         {{"--version"}, 0, "zeltorav 1."},
         {{"--batch", "--bogus"}, 2, "unknown argument: --bogus"},
         {{"--batch", "--dir"}, 2, "the option --dir needs a value"},
+        {{"--batch", "--quiet=yes"}, 2, "unknown argument: --quiet=yes"},
+        {{"--batch", "-hx"}, 2, "unknown argument: -hx"},
+        {{"--batch", "--h"}, 2, "unknown argument: --h"},
+        {{"--batch", "--"}, 2, "unknown argument: --"},
+        {{"--batch", "stray", "--bogus", "--dir"}, 2, "unknown argument: stray"},
+        {{"--batch", "--order", "Version"}, 2, "the option --order takes name or version, not Version"},
         {{"--batch", "--begin", "missing.sql"}, 1, "Cannot read the template file missing.sql: No such file"},
         {{"--batch", "--out", "no/such/dir/x.sql"}, 1, "Cannot create the script file no/such/dir/x.sql"},
         {{"--batch", "--out", "-", "--execute", "--logon", "@sqlite:x.db"},

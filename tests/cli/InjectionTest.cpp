@@ -174,7 +174,6 @@ TEST_P(Injection, NoNameRunsSqlOfItsOwnAndEveryNameWrittenIsStoredAsItIs)
                                     "begin.sql", "--on-file", "each.sql", "--end", "end.sql"}),
                    {work_.path()});
 
-    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_FALSE(injectedTableExists()) << result.out;
     const std::string skippedLine = "Skipped entry that cannot be written safely into the script: ";
     std::set<std::string> expected = names;
@@ -182,6 +181,7 @@ TEST_P(Injection, NoNameRunsSqlOfItsOwnAndEveryNameWrittenIsStoredAsItIs)
         if (line.starts_with(skippedLine))
             expected.erase(line.substr(skippedLine.size()));
     }
+    EXPECT_EQ(result.exitStatus, expected.size() < names.size() ? 4 : 0) << result.out << result.err;
     std::set<std::string> stored;
     for (const std::string& name : expected)
         stored.insert(name + GetParam().afterName);
@@ -221,13 +221,13 @@ TEST(InjectionBundled, OnlyNamesWithABackslashAreSkipped)
             work.createEmptyFile("files/" + name);
     }
     const auto result = runProgram(zeltoravCommand({"--batch"}), {work.path()});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::string skippedLine = "Skipped entry that cannot be written safely into the script: ";
     std::set<std::string> skipped;
     for (const std::string& line : linesOf(result.out)) {
         if (line.starts_with(skippedLine))
             skipped.insert(line.substr(skippedLine.size()));
     }
+    EXPECT_EQ(result.exitStatus, skipped.empty() ? 0 : 4) << result.err;
     EXPECT_EQ(skipped, unsafe);
 }
 

@@ -30,9 +30,9 @@ TEST_F(BuildScriptTest, NamesWithControlCharactersAreSkippedAndReported)
     job.perFile = {"-- <nameExt>"};
     run(job);
     EXPECT_EQ(script(), "-- good.txt\r\n");
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{"Skipped entry with a control character in its name: bad?name?.txt",
-                                        "Files processed: 1", "SQL script was saved in file " + job.outputPath}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Skipped entry with a control character in its name: bad?name?.txt",
+                                                   "Files processed: 1", "Entries skipped: 1",
+                                                   "SQL script was saved in file " + job.outputPath}));
 }
 
 TEST_F(BuildScriptTest, FailedWriteStopsTheRunAndKeepsTheEarlierFile)

@@ -85,6 +85,62 @@ TEST_F(BuildScriptTest, ManyEntriesKeepTheOrderAcrossReadsAndThreads)
     EXPECT_EQ(log.lines.at(0), "Files processed: 20000");
 }
 
+TEST_F(BuildScriptTest, VersionOrderComparesTheNumbersOfTheVersionThenTheName)
+{
+    // Created in another order than either order lists them.
+    const std::vector<std::string> inVersionOrder{
+        "README.txt",  // no version: first
+        "V1__init.sql",
+        "v1.1__alpha.sql",  // same version: by name, letter case ignored
+        "V1.1__Beta.sql",
+        "V1_1__users.sql",
+        "V02__zero_padded.sql",
+        "V2__orders.sql",
+        "V3__table9.sql",  // the 9 after "__" is not part of the version
+        "V3.5__x.sql",
+        "V10__items.sql",
+        "V13__prices.sql",
+        "V13.1__price_index.sql",
+        "V13.1.5__x.sql",
+        "V13.2__taxes.sql",
+        "V13_10__rates.sql",
+        "V18__views.sql",
+        "V99999999999999999999999__far.sql",  // beyond 64 bits
+        "V100000000000000000000000__farther.sql",
+    };
+    for (std::size_t i = 0; i < inVersionOrder.size(); ++i)
+        files.createEmptyFile(inVersionOrder[(i * 7) % inVersionOrder.size()]);
+    auto job = jobFor(files.dir());
+    job.perFile = {"-- <nameExt>"};
+    job.order = zeltorav::EntryOrder::Version;
+    run(job);
+    std::string expected;
+    for (const auto& name : inVersionOrder)
+        expected += "-- " + name + "\r\n";
+    EXPECT_EQ(script(), expected);
+
+    job.order = zeltorav::EntryOrder::Name;
+    run(job);
+    EXPECT_LT(script().find("V10__items.sql"), script().find("V2__orders.sql")) << script();
+}
+
+// Versions in many directory reads and slices of the work: their merge keeps the version order.
+TEST_F(BuildScriptTest, VersionOrderHoldsAcrossReadsAndThreads)
+{
+    constexpr int count = 10'000;
+    const auto version = [](int i) { return std::to_string(i / 1000) + '.' + std::to_string(i % 1000); };
+    for (int i = 0; i < count; ++i)
+        files.createEmptyFile('V' + version(i * 7919 % count) + "__step.sql");
+    auto job = jobFor(files.dir());
+    job.perFile = {"-- <name>"};
+    job.order = zeltorav::EntryOrder::Version;
+    run(job);
+    std::string expected;
+    for (int i = 0; i < count; ++i)
+        expected += "-- V" + version(i) + "__step\r\n";
+    EXPECT_TRUE(script() == expected) << "the order differs";
+}
+
 // Each entry's block is larger than the pieces output is handed on in, and all of them together
 // larger than what one slice may hold back while waiting for the writer.
 TEST_F(BuildScriptTest, BlocksLargerThanTheOutputPiecesStayWholeAndInOrder)

@@ -20,6 +20,7 @@ struct BlockCase {
     // Letters, digits, blanks, dots, dashes and underscores are never skipped here: every reading finds the
     // placeholders in literals or comments.
     bool plainNamesWritten;
+    TemplateBlock opening = {};
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out)
@@ -56,6 +57,30 @@ const std::vector<BlockCase> blocks{
     {"SetsSomething", {"SET <name> ON", "SET DEFINE <ext>"}, false},
     {"ContinuedPrompt", {"PROMPT loading -", "<nameExt>"}, false},
     {"PromptEndsInADash", {"PROMPT loading -<nameExt>", "PROMPT <name>", "SELECT 1;"}, false},
+    {"NumberInCode", {"INSERT INTO t VALUES (<name>, <name>x, t.<name>, <name>.5, -<name>);"}, false},
+    {"NumberAlone", {"INSERT INTO t VALUES (<name>, -<name>, (<name>));"}, false},
+    {"LineStartInCode", {"CREATE TABLE t_<ext> (", "<name> int,", "<name>", "<ext>x int);"}, false},
+    {"PsqlInclude", {"\\i <nameExt>", "\\ir <name>", "\\echo <nameExt> done"}, false},
+    {"SqliteRead", {".read <nameExt>"}, false},
+    {"PsqlEcho", {"\\echo <nameExt> done"}, false},
+    // Blocks that start where the opening block leaves the script.
+    {"CopyText", {"<nameExt>"}, true, {"CREATE TABLE names (n text);", "COPY names (n) FROM stdin;"}},
+    {"CopyTextColumns", {"<name>\t<ext>\t\\N"}, true, {"COPY t (a, b, c) FROM stdin;"}},
+    {"CopyCsvQuoted", {"\"", "<nameExt>", "\""}, true, {"COPY cp (v) FROM stdin (FORMAT csv);"}},
+    {"CopyCsvFields", {"\"<nameExt>\",<name>,", "<ext>"}, false, {"COPY cp (a, b, c) FROM stdin WITH CSV HEADER;"}},
+    {"InsideAStatement", {"('<nameExt>'),"}, true, {"INSERT INTO t VALUES"}},
+    {"InsideALiteral", {"<nameExt>"}, true, {"INSERT INTO t VALUES ('"}},
+    {"InsideAComment", {"<nameExt>"}, true, {"/*"}},
+    // Openings that make another character the prefix.
+    {"PrefixContinued", {"INSERT INTO t VALUES ('<nameExt>');", "-- <name>"}, false, {"SET -", "DEFINE ^"}},
+    {"PrefixDefined", {"INSERT INTO t VALUES ('<nameExt>');", "-- <name>"}, false, {"DEFINE c = ^", "SET DEFINE &c"}},
+    {"PrefixIncluded", {"INSERT INTO t VALUES ('<nameExt>');", "-- <name>"}, false, {"@setdef.sql"}},
+    {"PrefixStarted", {"INSERT INTO t VALUES ('<nameExt>', '<name>');"}, true, {"START setdef", "@@setdef"}},
+    {"PrefixOfANewValue",
+     {"INSERT INTO t VALUES ('<nameExt>');", "SELECT n FROM t WHERE rowid = last_insert_rowid();"},
+     true,
+     {"COLUMN n NEW_VALUE last", "SET DEFINE &last"}},
+    {"PrefixAccepted", {"INSERT INTO t VALUES ('<nameExt>');", "/* <ext> */"}, false, {"ACCEPT p", "SET DEF &p"}},
     // A blank line ends the statement unless the script has SET SQLBLANKLINES ON: the PROMPT may be SQL.
     {"PromptAfterABlankLine", {"INSERT INTO t VALUES ('<nameExt>')", "", "PROMPT <name>", ";"}, false},
 };
@@ -76,11 +101,15 @@ const std::vector<std::string> attacks{
     "E",
 };
 
-const std::vector<std::string> plainNames{"report 2024-01.final_v2.txt", "README", ".profile", "a b", "x-"};
+const std::vector<std::string> plainNames{"report 2024-01.final_v2.txt", "README", ".profile", "a b", "x-", "a  b"};
+
+// Numbers, and words SQL*Plus takes for commands at a line's start.
+const std::vector<std::string> codeWords{"1001.jpg", "42", "007", "1e5", "12a", "rem.txt", "DEF", "r", "$x", "amount"};
 
 // Names with variables in them, and prefixes no name follows.
-const std::vector<std::string> substitutions{"x- ",   " ",  "- ",  "R&D.txt", "&&1", "&", "x&",
-                                             "a & b", "&.", "R^D", "~x",      "&'x", "&&"};
+const std::vector<std::string> substitutions{"x- ",   " ",          "- ",  "R&D.txt", "&&1",        "&",  "x&",
+                                             "a & b", "&.",         "R^D", "~x",      "&'x",        "&&", "a^_USER.txt",
+                                             "^c",    "2^last.txt", "\\.", "a\\.",    "say \"hi\"", "a,b"};
 
 class NameSafety : public testing::TestWithParam<BlockCase> {};
 
@@ -91,15 +120,16 @@ TEST_P(NameSafety, NoNameChangesHowAnyReadingReadsTheScript)
         names.push_back(hostile.bytes);
     names.insert(names.end(), plainNames.begin(), plainNames.end());
     names.insert(names.end(), substitutions.begin(), substitutions.end());
+    names.insert(names.end(), codeWords.begin(), codeWords.end());
     for (const std::string& name : names)
-        EXPECT_EQ(nameSafetyViolation(GetParam().block, name), "") << name;
+        EXPECT_EQ(nameSafetyViolation(GetParam().block, name, GetParam().opening), "") << name;
 }
 
 TEST_P(NameSafety, PlainNamesAreWrittenWhereTheyStandInLiteralsOrComments)
 {
     if (!GetParam().plainNamesWritten)
         GTEST_SKIP() << "not every reading finds the placeholders in literals or comments";
-    const BlockTemplate block(GetParam().block);
+    const BlockTemplate block(GetParam().block, "\r\n", GetParam().opening);
     for (const std::string& name : plainNames) {
         std::string out;
         EXPECT_TRUE(block.expandInto(splitName(name), out)) << name;
@@ -132,6 +162,107 @@ TEST(NameSafetyOfPrefixes, APrefixIsFollowedByAQuoteOrTheNameIsRefused)
         std::string out;
         const bool written = BlockTemplate(c.block).expandInto(splitName(c.name), out);
         EXPECT_EQ(written ? std::optional(out) : std::nullopt, c.written);
+    }
+}
+
+// In code a name of digits alone is a number where nothing beside it makes it another token; at a line's start
+// SQL*Plus's reading refuses only what SQL*Plus would take for a command.
+TEST(NameSafetyInCode, NumbersAreWrittenAndOnlyCommandWordsAreRefusedAtALinesStart)
+{
+    const struct {
+        TemplateBlock block;
+        std::vector<std::string> written;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {{"INSERT INTO t VALUES (<name>);"}, {"1001.jpg", "42.txt", "007"}, {"12a.txt", "1e5", "4 2"}},
+        {{"SELECT <name>x, t.<name>, <name>.5 FROM t;"}, {}, {"42"}},
+        {{"CREATE TABLE t (", "<name> int", ");"},
+         {"amount.txt", "de", "value", "rem1", "42"},
+         {"rem.txt", "PROMPT", "def", "Run", "a", "set", "start", "exit", "quit", "$x", "spo"}},
+        {{"CREATE TABLE t (", "<name>x int", ");"}, {"amount1"}, {"amount"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block.front());
+        const BlockTemplate block(c.block);
+        for (const std::string& name : c.written) {
+            std::string out;
+            EXPECT_TRUE(block.expandInto(splitName(name), out)) << name;
+            EXPECT_NE(out.find(splitName(name).baseName), std::string::npos) << out;
+        }
+        for (const std::string& name : c.refused) {
+            std::string out;
+            EXPECT_FALSE(block.expandInto(splitName(name), out)) << name;
+        }
+    }
+}
+
+// The per-entry block is read where the opening block leaves the script: here inside COPY's data, where a
+// name is written as the data's format wants it, and none may end the data.
+TEST(NameSafetyInCopyData, NamesAreWrittenAsTheFormatWantsAndNoneEndsTheData)
+{
+    const TemplateBlock text{"CREATE TABLE names (n text);", "COPY names (n) FROM stdin;"};
+    const TemplateBlock csv{"COPY cp (v) FROM stdin (FORMAT csv);"};
+    const struct {
+        TemplateBlock opening;
+        TemplateBlock block;
+        std::string name;
+        std::optional<std::string> written;
+    } cases[] = {
+        {text, {"<nameExt>"}, "alpha.txt", "alpha.txt\n"},
+        {text, {"<nameExt>"}, "a b.csv", "a b.csv\n"},
+        {text, {"<nameExt>"}, "O'Brien.txt", "O'Brien.txt\n"},
+        {text, {"<nameExt>"}, "back\\slash.txt", "back\\\\slash.txt\n"},
+        {text, {"<nameExt>"}, "\\.", "\\\\.\n"},
+        {text, {"<nameExt>"}, "R&D.txt", "R&D.txt\n"},
+        {text, {"<nameExt>"}, "say \"hi\".txt", "say \"hi\".txt\n"},
+        {text, {"<nameExt>"}, "a&_USER.txt", std::nullopt},
+        {text, {"<name>\t<ext>"}, "a.b", "a\tb\n"},
+        {text, {"\\<nameExt>"}, "x", std::nullopt},
+        {{"COPY names (n) FROM stdin WITH (FORMAT text, HEADER);"}, {"<nameExt>"}, "a\\b", "a\\\\b\n"},
+        {{"COPY names (n) FROM stdin WITH DELIMITER ',';"}, {"<nameExt>"}, "a", std::nullopt},
+        {csv, {"\"", "<nameExt>", "\""}, "say \"hi\".txt", "\"\nsay \"\"hi\"\".txt\n\"\n"},
+        {csv, {"\"", "<nameExt>", "\""}, "back\\slash, too", "\"\nback\\slash, too\n\"\n"},
+        {csv, {"\"", "<nameExt>", "\""}, "\\.", std::nullopt},
+        {csv, {"\"<nameExt>\""}, "\\.", "\"\\.\"\n"},
+        {csv, {"<nameExt>,<name>"}, "a b.txt", "a b.txt,a b\n"},
+        {csv, {"<nameExt>,<name>"}, "a,b.txt", std::nullopt},
+        {csv, {"<nameExt>,<name>"}, "say \"hi\"", std::nullopt},
+        {csv, {"<nameExt>"}, "\\.", std::nullopt},
+        {csv, {"\\<nameExt>"}, ".", std::nullopt},
+        // Not back where it started: the second entry would be read as the end of a quoted field.
+        {csv, {"\"<nameExt>"}, "a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opening.back() + " / " + c.block.front() + " with " + c.name);
+        std::string out;
+        const bool written = BlockTemplate(c.block, "\n", c.opening).expandInto(splitName(c.name), out);
+        EXPECT_EQ(written ? std::optional(out) : std::nullopt, c.written);
+    }
+}
+
+// A line of psql's or the sqlite3 shell's own is read by that client; elsewhere it is SQL that fails, which
+// plain text in it leaves so.
+TEST(NameSafetyOfClientLines, IncludeLinesWritePlainFileNamesAsTheyAre)
+{
+    for (const char* line : {"\\i <nameExt>", "\\ir <nameExt>", ".read <nameExt>"}) {
+        SCOPED_TRACE(line);
+        const BlockTemplate block({line});
+        for (const std::string name : {"V1__init.sql", "my-file.sql", "x-", "2024.sql", "E"}) {
+            std::string out;
+            EXPECT_TRUE(block.expandInto(splitName(name), out)) << name;
+        }
+        for (const std::string name : {"a b.sql", "a;b.sql", "it's.sql", "a\"b", "a&b.sql", "a/*b", "$x"}) {
+            std::string out;
+            EXPECT_FALSE(block.expandInto(splitName(name), out)) << name;
+        }
+    }
+    // psql joins \echo's words by one blank.
+    const BlockTemplate echo({"\\echo loading <nameExt> now"});
+    std::string out;
+    EXPECT_TRUE(echo.expandInto(splitName("a b.sql"), out));
+    for (const std::string name : {"a  b.sql", "a ", " a"}) {
+        out.clear();
+        EXPECT_FALSE(echo.expandInto(splitName(name), out)) << name;
     }
 }
 

@@ -164,12 +164,14 @@ TEST_F(GoAction, FailedRunShowsTheErrorAndTheWindowGoesOn)
     EXPECT_EQ(error.textFormat, Qt::PlainText);
     EXPECT_EQ(error.buttons, QMessageBox::Ok);
     EXPECT_TRUE(error.text.contains(QString::fromStdString(unreachable.string()))) << error.text.toStdString();
-    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script())})) << "the log keeps earlier lines";
+    EXPECT_EQ(logLines(), (Lines{"Files processed: 2", savedScriptLine(script()), error.text.toStdString()}))
+        << "the log keeps earlier lines, and the failure too";
+    EXPECT_TRUE(widget<zeltorav::ui::LogView>("memInfo").lines().isError(2));
     EXPECT_TRUE(window().isVisible());
 
     widget<QLineEdit>("edtScriptPath").setText(QString::fromStdString((scratch() / "again.sql").string()));
     pressGo();
-    EXPECT_EQ(logLines().size(), 4u);
+    EXPECT_EQ(logLines().size(), 5u);
     EXPECT_EQ(readFile(scratch() / "again.sql"), workedExample);
 }
 

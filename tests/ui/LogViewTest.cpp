@@ -1,4 +1,5 @@
 #include "tests/support/LogonDialogDriver.h"
+#include "tests/ui/MessageBoxAnswerer.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/LogView.h"
 
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -15,6 +18,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,26 +50,6 @@ bool anyPixelIn(const QImage& image, int top, int bottom, Test test)
                 return true;
     return false;
 }
-
-// The application in a dark theme while it lasts.
-class DarkTheme {
-public:
-    DarkTheme()
-    {
-        QPalette dark = before_;
-        for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
-            dark.setColor(role, QColor(0x20, 0x20, 0x20));
-        for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            dark.setColor(role, QColor(0xee, 0xee, 0xee));
-        QApplication::setPalette(dark);
-    }
-    ~DarkTheme() { QApplication::setPalette(before_); }
-    DarkTheme(const DarkTheme&) = delete;
-    DarkTheme& operator=(const DarkTheme&) = delete;
-
-private:
-    const QPalette before_ = QApplication::palette();
-};
 
 // The window's log, on the Output page, with the lines given.
 class LogViewTest : public WindowFixture {
@@ -155,14 +139,17 @@ TEST_F(LogViewTest, CtrlFFindsForwardAndBackwardRoundTheLogIgnoringCase)
     ASSERT_TRUE(bar.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), &edit);
 
+    auto& status = widget<QLabel>("lblFindStatus");
     QTest::keyClicks(&edit, "beta");
     EXPECT_EQ(log.selectedText(), "beta");
     EXPECT_EQ(log.caret(), (Position{1, 10})) << "found as it is typed";
-    const Position matches[] = {{3, 19}, {4, 10}, {1, 10}};
-    for (const Position& match : matches) {
+    EXPECT_EQ(status.text(), "1 of 3");
+    const std::pair<Position, const char*> matches[] = {{{3, 19}, "2 of 3"}, {{4, 10}, "3 of 3"}, {{1, 10}, "1 of 3"}};
+    for (const auto& [match, shown] : matches) {
         QTest::keyClick(&edit, Qt::Key_Return);
         EXPECT_EQ(log.caret(), match);
         EXPECT_EQ(log.selectedText().toLower(), "beta");
+        EXPECT_EQ(status.text(), shown);
     }
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(log.caret(), (Position{4, 10})) << "backward, round the start";
@@ -170,8 +157,15 @@ TEST_F(LogViewTest, CtrlFFindsForwardAndBackwardRoundTheLogIgnoringCase)
     EXPECT_EQ(log.caret(), (Position{3, 19}));
 
     QTest::keyClicks(&edit, "x");
-    EXPECT_EQ(widget<QLabel>("lblFindStatus").text(), "Not found");
-    EXPECT_EQ(log.caret(), (Position{3, 19})) << "a text not found leaves the selection";
+    EXPECT_EQ(status.text(), "Not found");
+    EXPECT_FALSE(log.hasSelection()) << "no match stays selected when the text is nowhere";
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(log.caret(), (Position{3, 19})) << "found again from where the text was not";
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClicks(&edit, "x");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(status.text(), "Not found");
+    EXPECT_FALSE(log.hasSelection()) << "nor when the next one is sought";
 
     QTest::keyClick(&edit, Qt::Key_Escape);
     EXPECT_FALSE(bar.isVisible());
@@ -232,7 +226,7 @@ TEST_F(LogViewTest, SavesTheLogWithCrLfAndNamesTheFileItCannotWrite)
     }
 }
 
-TEST_F(LogViewTest, TheContextMenuOffersCopySelectAllFindErrorsAndSaveAs)
+TEST_F(LogViewTest, TheContextMenuOffersCopySelectAllFindErrorsSaveAsAndClear)
 {
     LogView& log = openSmallLog();
     log.select({1, 0}, {1, 5});
@@ -250,9 +244,56 @@ TEST_F(LogViewTest, TheContextMenuOffersCopySelectAllFindErrorsAndSaveAs)
     QContextMenuEvent event(QContextMenuEvent::Mouse, log.pointOf({1, 2}),
                             log.viewport()->mapToGlobal(log.pointOf({1, 2})));
     QApplication::sendEvent(log.viewport(), &event);
-    EXPECT_EQ(offered,
-              (QStringList{"&Copy", "Select &All", "&Find...", "&Next Error", "&Previous Error", "&Save As..."}));
+    EXPECT_EQ(offered, (QStringList{"&Copy", "Select &All", "&Find...", "&Next Error", "&Previous Error", "&Save As...",
+                                    "C&lear"}));
     EXPECT_EQ(QApplication::clipboard()->text(), "alpha");
+}
+
+TEST_F(LogViewTest, ClearForgetsEveryLineAndItsErrors)
+{
+    LogView& log = openSmallLog();
+    log.selectAll();
+    log.clear();
+    EXPECT_EQ(log.lineCount(), 0u);
+    EXPECT_FALSE(log.hasSelection());
+    EXPECT_FALSE(log.nextError());
+    log.appendLine("after");
+    log.appendLine("ERROR at line 1:", LogLines::Kind::ErrorStart);
+    EXPECT_EQ(log.text(), "after\nERROR at line 1:\n");
+    EXPECT_TRUE(log.nextError());
+    EXPECT_EQ(log.selectedText(), "ERROR at line 1:");
+}
+
+// Right after a run the focus is wherever it was before (Go!): the keys work from anywhere in the window.
+TEST_F(LogViewTest, F8CtrlFAndCtrlReturnWorkFromAnywhereInTheWindowRightAfterARun)
+{
+    openWindowForAutoExecutedRun("CREATE TABLE files (name_ext VARCHAR(255));\nINSERT INTO missing VALUES (1);");
+    const LogonAnswer logon =
+        LogonAnswer::confirm(QString(), QString(), QString::fromStdString("sqlite:" + (scratch() / "run.db").string()));
+    const LogonDialogDriver driver({logon, logon});
+    pressGo();
+    auto& log = widget<LogView>("memInfo");
+    const std::string report = "ERROR at line 2 of " + script().string() + ":\nno such table: missing";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_EQ(log.selectedText().toStdString(), report);
+    widget<QTabWidget>("PageControl1").setCurrentIndex(0);
+    widget<QLineEdit>("edtFilesMask").setFocus();
+    QTest::keyClick(&widget<QLineEdit>("edtFilesMask"), Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(log.selectedText().toStdString(), report);
+    EXPECT_EQ(widget<QTabWidget>("PageControl1").currentWidget(), &widget<QWidget>("TabSheet2")) << "the log shown";
+
+    QTest::keyClick(&widget<QPushButton>("Button1"), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &widget<QLineEdit>("edtFind"));
+
+    const auto runs = [&] {
+        const std::vector<std::string> lines = logLines();
+        return std::count(lines.begin(), lines.end(), std::string("Done."));
+    };
+    EXPECT_EQ(runs(), 1);
+    const MessageBoxAnswerer replaceWarning;
+    QTest::keyClick(&widget<QPlainTextEdit>("memOnFile"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(runs(), 2) << "Ctrl+Return ran Go! from a template editor";
 }
 
 TEST_F(LogViewTest, ErrorLinesOfARunAreRedWithMarksBesideTheScrollBarEvenInADarkTheme)

@@ -95,11 +95,11 @@ TEST_F(MemoRunLogTest, LinesBetweenRepaintsAreShownWhenTheProgramWaitsForTheUser
 
 TEST_F(MemoRunLogTest, ShowsTheNewestLinesAtEachRepaintWhileTheRunGoesOn)
 {
-    repaint_.now();
+    repaint_.start();
     for (int i = 0; i < 500; ++i)
         log_.append("line " + std::to_string(i));
     QScrollBar& bar = *view_.verticalScrollBar();
-    // Past the repaint interval the next line brings the view along.
+    // Past the repaint interval the view has come along.
     QTest::qWait(120);
     log_.append("newest");
     EXPECT_GT(bar.maximum(), 400);

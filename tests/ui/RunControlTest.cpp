@@ -8,6 +8,8 @@
 #include "ui/RunProgressBox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,8 @@ public:
         connect(&timer_, &QTimer::timeout, this, [this] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<RunProgressBox*>(window);
-                if (box != nullptr && box->isVisible() && QApplication::activeModalWidget() == nullptr) {
+                if (box != nullptr && box->isVisible()
+                    && (QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == box)) {
                     seen_.push_back(box->progressText().toStdString());
                     action_(*box);
                 }
@@ -102,6 +106,15 @@ int rowsInFiles(const ScratchDatabase& database, const QString& text)
     const int rows = query.next() ? query.value(0).toInt() : -1;
     session.finishCommand(query);
     return rows;
+}
+
+int cancelledOnServer(const std::string& databaseName)
+{
+    std::ifstream serverLog(zeltorav::testsupport::PostgresServer::shared().logPath());
+    int cancelled = 0;
+    for (std::string line; std::getline(serverLog, line);)
+        cancelled += line.starts_with(databaseName + ":ERROR:  canceling statement due to user request");
+    return cancelled;
 }
 
 class RunControl : public WindowFixture {
@@ -223,7 +236,7 @@ TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
     EXPECT_EQ(rowsInFiles(database, text), 0);
 }
 
-// SQLite lets the window in while a command runs: Stop interrupts the command itself.
+// On SQLite Stop interrupts the command under way itself.
 TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
 {
     const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_stop_interrupts"};
@@ -249,8 +262,41 @@ TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
     EXPECT_EQ(rowsInFiles(database, text), 0);
 }
 
-// On PostgreSQL a command of work waits for the server in the session's pipeline, which lets the window in
-// meanwhile: Stop cancels that command on the server, and the commands behind it never run.
+// The box takes the keyboard as it comes up: Esc, wherever the focus is then, stops the run.
+TEST_F(RunControl, EscInTheProgressBoxStopsTheRun)
+{
+    const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_escape"};
+    setTemplates(
+        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+        "SELECT COUNT(*) FROM n;",
+        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+    const QString text = database.prepare();
+    const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
+    std::optional<bool> boxHadTheFocus;
+    const WhileTheBoxIsUp user([&](RunProgressBox& box) {
+        if (commandsRunIn(box) < 3 || boxHadTheFocus)
+            return;
+        QWidget* focused = QApplication::focusWidget();
+        boxHadTheFocus = focused != nullptr && box.isAncestorOf(focused);
+        if (*boxHadTheFocus)
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else
+            pressStop(box);
+    });
+    pressGo();
+
+    EXPECT_EQ(boxHadTheFocus, true) << "after the logon dialog too";
+    EXPECT_EQ(QApplication::activeWindow(), &window()) << "the window is active again";
+    const Lines lines = logLines();
+    EXPECT_EQ(countOf(lines, "Script stopped after 4 commands; what it had not committed was rolled back."), 1);
+    EXPECT_EQ(lines.back(), "Done.");
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+}
+
+// On PostgreSQL Stop cancels on the server a command of work waiting in the session's pipeline, and the
+// commands sent behind it never run.
 TEST_F(RunControl, StopCancelsALongCommandOfWorkOnPostgres)
 {
     const ScratchDatabase database{ScratchDatabase::Kind::Postgres, "window_stop_cancels"};
@@ -273,12 +319,69 @@ TEST_F(RunControl, StopCancelsALongCommandOfWorkOnPostgres)
     EXPECT_EQ(countOf(lines, "INSERT INTO files VALUES ('a.txt');"), 0);
     EXPECT_EQ(lines.back(), "Done.");
     EXPECT_EQ(rowsInFiles(database, text), 0);
-    std::ifstream serverLog(zeltorav::testsupport::PostgresServer::shared().logPath());
-    int cancelled = 0;
-    for (std::string line; std::getline(serverLog, line);)
-        cancelled += line.starts_with("window_stop_cancels_direct:ERROR:  canceling statement due to user request");
-    EXPECT_EQ(cancelled, 1) << "the sleeping command was cancelled on the server";
+    EXPECT_EQ(cancelledOnServer("window_stop_cancels_direct"), 1) << "the sleeping command was cancelled on the server";
 }
+
+// Counts the times a widget is painted.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A query runs inside one call of Qt's driver, which never lets the window in: the run is in a thread of its
+// own, so the window goes on painting during the query and Stop cancels it on the server at once.
+class StopDuringALongQuery : public RunControl, public ::testing::WithParamInterface<ScratchDatabase::Kind> {};
+
+TEST_P(StopDuringALongQuery, EndsTheRunAtOnceRolledBackWhileTheWindowPaints)
+{
+    const ScratchDatabase database{GetParam(), "window_stop_query"};
+    setTemplates(
+        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+        "SELECT pg_sleep(20);",
+        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    prepareRun(script(), Execution::Auto);
+    const QString text = database.prepare();
+    const LogonDialogDriver driver({LogonAnswer::confirm(database.username(), database.password(), text)});
+    PaintCounter painted;
+    QElapsedTimer sleeping;
+    QElapsedTimer sinceStop;
+    const WhileTheBoxIsUp user([&](RunProgressBox& box) {
+        if (commandsRunIn(box) < 3 || sinceStop.isValid())
+            return;
+        if (!sleeping.isValid()) {
+            sleeping.start();
+            box.findChild<QLabel*>(QStringLiteral("lblElapsed"))->installEventFilter(&painted);
+        }
+        if (sleeping.elapsed() >= 1000) {
+            sinceStop.start();
+            pressStop(box);
+        }
+    });
+    pressGo();
+
+    ASSERT_TRUE(sinceStop.isValid()) << "the box was up during the query";
+    // Far less than the query would take: it was cancelled, not waited for. How soon is bench/run's to measure.
+    EXPECT_LT(sinceStop.elapsed(), 5000);
+    EXPECT_GE(painted.paints, 3) << "the box's clock went on during the query";
+    const Lines lines = logLines();
+    EXPECT_EQ(countOf(lines, "Script stopped after 4 commands; what it had not committed was rolled back."), 1);
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Oracle LoggedOff.", "Done."}));
+    EXPECT_EQ(countOf(lines, "COMMIT;"), 1) << "the closing COMMIT never ran";
+    EXPECT_EQ(rowsInFiles(database, text), 0);
+    const char* const suffix = GetParam() == ScratchDatabase::Kind::Postgres ? "_direct" : "_odbc";
+    EXPECT_EQ(cancelledOnServer(database.prefix + suffix), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StopDuringALongQuery,
+                         ::testing::Values(ScratchDatabase::Kind::Postgres, ScratchDatabase::Kind::OdbcPostgres),
+                         nameOf);
 
 INSTANTIATE_TEST_SUITE_P(Databases, StopDuringExecution,
                          ::testing::Values(ScratchDatabase::Kind::Sqlite, ScratchDatabase::Kind::Postgres), nameOf);

@@ -45,7 +45,7 @@ TEST_F(TemplateLoading, FillsTheEditorsFromTheFilesThatExist)
 
 TEST_F(TemplateLoading, LoadedTemplatesReachTheScriptUnchanged)
 {
-    writeFile(templateFolder() / "Zeltorav.1.sql", "BEGIN\n\n");
+    writeFile(templateFolder() / "Zeltorav.1.sql", "PROMPT begin\n\n");
     writeFile(templateFolder() / "Zeltorav.2.sql", "-- <name>\r\n@<nameExt>\r\n");
     writeFile(templateFolder() / "Zeltorav.3.sql", "END;");
     writeFile(filesDir() + "load.sql", "");
@@ -53,7 +53,7 @@ TEST_F(TemplateLoading, LoadedTemplatesReachTheScriptUnchanged)
     prepareRun(script());
     pressGo();
 
-    EXPECT_EQ(readFile(script()), "BEGIN\r\n\r\n-- load\r\n@load.sql\r\nEND;\r\n");
+    EXPECT_EQ(readFile(script()), "PROMPT begin\r\n\r\n-- load\r\n@load.sql\r\nEND;\r\n");
 }
 
 TEST_F(TemplateLoading, UnreadableTemplateIsReportedAndTheWindowStillOpens)

@@ -15,6 +15,8 @@
 void WindowFixture::SetUp()
 {
     ASSERT_TRUE(scratch_.isValid()) << scratch_.errorString().toStdString();
+    // The window keeps its layout between runs: each test's window starts as on a first start.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(scratch().string()));
     std::filesystem::create_directory(templateFolder());
     std::filesystem::create_directory(scratch() / "files");
 }

@@ -2,6 +2,8 @@
 
 #include "ui/Unit1.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -14,6 +16,26 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The application in a dark theme while it lasts.
+class DarkTheme {
+public:
+    DarkTheme()
+    {
+        QPalette dark = before_;
+        for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+            dark.setColor(role, QColor(0x20, 0x20, 0x20));
+        for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+    }
+    ~DarkTheme() { QApplication::setPalette(before_); }
+    DarkTheme(const DarkTheme&) = delete;
+    DarkTheme& operator=(const DarkTheme&) = delete;
+
+private:
+    const QPalette before_ = QApplication::palette();
+};
 
 // A real main window on the offscreen platform, its templates read from a scratch folder.
 class WindowFixture : public ::testing::Test {

@@ -1,6 +1,8 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/LogView.h"
+#include "ui/ReadableColour.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -15,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -210,6 +213,71 @@ TEST_F(WindowLayout, TabWalksTheBarThenThePageInOrder)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_TRUE(widget<QPlainTextEdit>("memBegin").toPlainText().isEmpty()) << "Tab went into an editor";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowLayout, RemembersItsSizePlaceSplitterAndPageFromOneRunToTheNext)
+{
+    openWindow();
+    const QRect placed(window().geometry().topLeft() + QPoint(40, 30), QSize(700, 520));
+    window().setGeometry(placed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().geometry() == placed; }));
+    QApplication::processEvents();
+    widget<QSplitter>("Splitter1").setSizes({90, 200, 70});
+    const QList<int> sizes = widget<QSplitter>("Splitter1").sizes();
+
+    widget<QTabWidget>("PageControl1").setCurrentIndex(1);
+    window().close();
+
+    openWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window().geometry() == placed; })) << "placed where it was closed";
+    EXPECT_EQ(widget<QTabWidget>("PageControl1").currentWidget(), &widget<QWidget>("TabSheet2"));
+    widget<QTabWidget>("PageControl1").setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(widget<QSplitter>("Splitter1").sizes(), sizes);
+}
+
+TEST_F(WindowLayout, TheGoCaptionKeepsItsMaroonWhereItReadsAndIsLighterOnDarkButtons)
+{
+    for (const bool dark : {false, true}) {
+        std::optional<DarkTheme> theme;
+        if (dark)
+            theme.emplace();
+        openWindow();
+        const QPalette palette = widget<QPushButton>("Button1").palette();
+        const QColor caption = palette.color(QPalette::Active, QPalette::ButtonText);
+        EXPECT_GE(zeltorav::ui::contrastRatio(caption, palette.color(QPalette::Active, QPalette::Button)), 4.5)
+            << caption.name().toStdString();
+        if (!dark) {
+            EXPECT_EQ(caption, QColor(0x80, 0x00, 0x00));
+        }
+        EXPECT_EQ(caption, palette.color(QPalette::Inactive, QPalette::ButtonText));
+    }
+}
+
+TEST(ReadableColour, ChangesOnlyWhatDoesNotReadAndJustEnough)
+{
+    using zeltorav::ui::contrastRatio;
+    using zeltorav::ui::readableOn;
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x80, 0, 0), QColor(0x20, 0x20, 0x20)), 1.49, 0.01);
+    const QColor backgrounds[] = {QColor(0xf0, 0xf0, 0xf0), QColor(0x20, 0x20, 0x20), QColor(0x35, 0x35, 0x55),
+                                  QColor(0x80, 0x80, 0x80)};
+    for (const QColor& background : backgrounds) {
+        const QColor readable = readableOn(QColor(0x80, 0, 0), background);
+        EXPECT_GE(contrastRatio(readable, background), 4.5) << background.name().toStdString();
+        if (contrastRatio(QColor(0x80, 0, 0), background) >= 4.5)
+            EXPECT_EQ(readable, QColor(0x80, 0, 0)) << "kept where it reads";
+        else
+            EXPECT_LT(contrastRatio(readable, background), 5.0) << "no further than needed";
+        if (readable != QColor(Qt::white) && readable != QColor(Qt::black)) {
+            EXPECT_NEAR(readable.toHsl().hslHueF(), QColor(0x80, 0, 0).toHsl().hslHueF(), 0.02) << "still a red";
+        }
+    }
+    EXPECT_EQ(readableOn(QColor(0x80, 0, 0), Qt::white), QColor(0x80, 0, 0));
 }
 
 }  // namespace

@@ -221,22 +221,47 @@ TEST_F(SqliteScriptTest, IncludedFilesRunInPlace)
 
 TEST_F(SqliteScriptTest, MissingOrTooDeepIncludesAreErrorLinesAndTheRunGoesOn)
 {
-    // A script that calls itself stops at the depth limit.
-    writeFile(folder_.filePath("self.sql"), "INSERT INTO t VALUES (1);\n@@self\n");
+    // A chain of twenty-one scripts stops at the depth limit.
+    for (int level = 1; level <= 21; ++level)
+        writeFile(folder_.filePath(QStringLiteral("level%1.sql").arg(level)),
+                  QByteArray::fromStdString("INSERT INTO t VALUES (1);\n@@level" + std::to_string(level + 1) + "\n"));
     run("main.sql",
         "CREATE TABLE t (x INTEGER);\n"
         "@@nothing-here.sql\n"
-        "@@self\n"
+        "@@level1\n"
         "INSERT INTO t VALUES (99);\n");
     EXPECT_EQ(script.failedCommands(), 2);
-    EXPECT_EQ(count("t"), 21);  // main's own insert and twenty levels of self.sql
+    EXPECT_EQ(count("t"), 21);  // main's own insert and twenty levels
     const std::ptrdiff_t missing = lineWith(log.lines, "ERROR at line 2 of " + path("main.sql") + ":");
     ASSERT_GE(missing, 0);
     EXPECT_THAT(log.lines[std::size_t(missing) + 1],
                 AllOf(HasSubstr(path("nothing-here.sql")), HasSubstr("No such file or directory")));
-    const std::ptrdiff_t deep = lineWith(log.lines, "ERROR at line 2 of " + path("self.sql") + ":");
+    const std::ptrdiff_t deep = lineWith(log.lines, "ERROR at line 2 of " + path("level20.sql") + ":");
     ASSERT_GE(deep, 0);
     EXPECT_THAT(log.lines[std::size_t(deep) + 1], HasSubstr("at most 20 deep"));
+    EXPECT_THAT(log.lines.back(), "1 row created.");
+}
+
+// Three includes of itself in each run would fan out to 3^20 runs before the depth limit.
+TEST_F(SqliteScriptTest, AScriptThatIncludesItselfFailsThereAndTheRunGoesOn)
+{
+    writeFile(
+        folder_.filePath("fan.sql"),
+        QByteArray::fromStdString("INSERT INTO t VALUES (1);\n@@fan.sql\n@@fan.sql\n@ " + path("fan") + "\n@@inner\n"));
+    writeFile(folder_.filePath("inner.sql"), "INSERT INTO t VALUES (2);\n@@fan\n");
+    run("main.sql",
+        "CREATE TABLE t (x INTEGER);\n"
+        "@@fan\n"
+        "@@fan\n"
+        "INSERT INTO t VALUES (99);\n");
+    EXPECT_EQ(script.failedCommands(), 8);
+    EXPECT_EQ(count("t"), 5);
+    const std::ptrdiff_t again = lineWith(log.lines, "ERROR at line 2 of " + path("fan.sql") + ":");
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(log.lines[std::size_t(again) + 1], path("fan.sql") + " includes itself; it was not run again.");
+    const std::ptrdiff_t inner = lineWith(log.lines, "ERROR at line 2 of " + path("inner.sql") + ":");
+    ASSERT_GE(inner, 0);
+    EXPECT_EQ(log.lines[std::size_t(inner) + 1], path("fan.sql") + " includes itself; it was not run again.");
     EXPECT_THAT(log.lines.back(), "1 row created.");
 }
 
