@@ -111,8 +111,9 @@ std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect diale
     if (statementOpen)
         return std::nullopt;
     switch (dialect) {
-    case Dialect::Psql: return shellCommandIn(psqlCommands, line, trimLeft(line));
     case Dialect::Sqlite: return shellCommandIn(sqliteShellCommands, line, line);
+    // psql's may stand anywhere on a line: the splitter reads them itself (oracle/language/PsqlLine.h).
+    case Dialect::Psql:
     case Dialect::SqlPlus: break;
     }
     return std::nullopt;

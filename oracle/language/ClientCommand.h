@@ -13,10 +13,10 @@ namespace zeltorav::oracle {
 // TRANSACTION, SHOW and EXECUTE, a COPY but SQL*Plus's own COPY FROM / COPY TO) are not.
 std::optional<ScriptCommand> clientCommandOf(std::string_view line, Dialect dialect);
 
-// The command of the database's own client that a line at the start of a command is, if it is one: a psql
-// backslash command, on a line that starts with a backslash after blanks; an sqlite3 shell dot command, on a
-// line that starts with a dot, and a line that starts with '#', which the shell skips. One that no row names is
-// ClientKind::ShellNotSupported with its word.
+// The sqlite3 shell's command that a line at the start of a command is, if it is one: a dot command, on a line
+// that starts with a dot, and a line that starts with '#', which the shell skips. One that no row names is
+// ClientKind::ShellNotSupported with its word. psql's backslash commands may stand anywhere on a line: the
+// splitter reads them itself.
 std::optional<ScriptCommand> shellCommandOf(std::string_view line, Dialect dialect, bool statementOpen);
 
 }  // namespace zeltorav::oracle

@@ -41,12 +41,10 @@ enum class ClientKind {
     // psql's and the sqlite3 shell's.
     Include,
     IncludeRelative,
-    Echo,
-    SetVariable,
     Restrict,
     Unrestrict,
-    Connect,
-    ShellNotSupported,  // any other backslash or dot command
+    Psql,               // psql's other backslash commands, carried out by their words
+    ShellNotSupported,  // any other dot command
 };
 
 // How the command is written: its word (SQL*Plus's letters cut down to no fewer than `shortest`, a shell
@@ -212,17 +210,16 @@ inline constexpr std::array sqlPlusCommands{
     notSupported("ARCHIVE", 7, archiveIsSql, "ARCHIVE LOG"),
 };
 
-// psql's backslash commands, at the start of a command after blanks, by their whole word.
+// psql's backslash commands, anywhere on a line outside quotes, by their whole word (the splitter reads their
+// arguments as psql does, oracle/language/PsqlLine.h). The others are Psql commands: the runner carries them
+// out by their words (oracle/runner/PsqlCommands.cpp), and whether a name may stand in one depends on the word.
 inline constexpr std::array psqlCommands{
     shellCommand(Client::Include, "\\i", "\\include", Arguments::FirstWord, Quoting::Psql),
     shellCommand(Client::IncludeRelative, "\\ir", "\\include_relative", Arguments::FirstWord, Quoting::Psql),
-    shellCommand(Client::Echo, "\\echo", "\\qecho", Arguments::Words, Quoting::Psql),
-    shellCommand(Client::SetVariable, "\\set", {}, Arguments::Words, Quoting::Psql),  // "NAME VALUE"
     shellCommand(Client::Restrict, "\\restrict", {}, Arguments::FirstWord, Quoting::Psql),
     shellCommand(Client::Unrestrict, "\\unrestrict", {}, Arguments::FirstWord, Quoting::Psql),
-    shellCommand(Client::Connect, "\\c", "\\connect", Arguments::Words, Quoting::Psql),
-    ClientCommandRow{.kind = Client::ShellNotSupported, .form = Form::Prefix, .word = "\\",
-                     .arguments = Arguments::WordAsWritten, .names = NameRule::Free, .shell = true},
+    ClientCommandRow{.kind = Client::Psql, .form = Form::Prefix, .word = "\\",
+                     .arguments = Arguments::WordAsWritten, .names = NameRule::ByWord, .shell = true},
 };
 
 // The sqlite3 shell's dot commands, at the very start of a line, and the '#' lines it skips.

@@ -41,6 +41,28 @@ CopyStream copyStreamOf(std::string_view sendText)
     return CopyStream::None;
 }
 
+CopyStream clientCopyOf(std::string_view text)
+{
+    SqlLexer lexer(Dialect::Psql);
+    lexer.startText(text);
+    std::size_t begin = 0;
+    CopyStream found = CopyStream::None;
+    while (true) {
+        const std::optional<SqlToken> token = lexer.next();
+        const std::size_t end = token ? token->begin : text.size();
+        if (!token || token->kind == SqlTokenKind::Semicolon) {
+            const CopyStream stream = copyStreamOf(text.substr(begin, end - begin));
+            if (stream == CopyStream::FromClient)
+                return stream;
+            if (stream == CopyStream::ToClient)
+                found = stream;
+            if (!token)
+                return found;
+            begin = token->end;
+        }
+    }
+}
+
 namespace {
 
 // A word or a quoted word in upper case, and the sign of any other token.

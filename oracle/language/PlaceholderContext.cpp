@@ -5,6 +5,7 @@
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/ClientCommands.h"
 #include "oracle/language/CopyCommand.h"
+#include "oracle/language/PsqlVariables.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/Substitution.h"
@@ -67,6 +68,7 @@ ScriptLines readLines(std::string_view text, const std::vector<std::size_t>& lin
 {
     ScriptSplitter splitter(dialectOf(reading));
     splitter.setBackslashStrings(backslashStringsOf(reading));
+    splitter.readEveryBranch(true);
     ScriptLines read;
     read.lines.resize(lineEnds.size());
     read.progress.assign(boundaries.size(), Progress::None);
@@ -181,6 +183,7 @@ private:
     void scanCopyData(std::optional<CopyDataFormat> format);
     void noteEndMark(std::size_t mark);
     bool continuesVariable() const;
+    bool continuesPsqlVariable() const;
     bool keptByClientCommand() const;
 
     std::string_view text_;
@@ -254,6 +257,8 @@ void BlockScanner::note(PlaceholderContext context)
         if (keptByClientCommand())
             context.kind = Kind::Unsafe;
     }
+    if (dialect_ == Dialect::Psql && continuesPsqlVariable())
+        context.kind = Kind::Unsafe;
     if (!prefixes_.empty()) {
         context.substitutes = true;
         context.onlyDefined = dialect_ != Dialect::SqlPlus;
@@ -264,6 +269,19 @@ void BlockScanner::note(PlaceholderContext context)
     contexts_[ordinal] = unsafe_[ordinal] ? PlaceholderContext{} : context;
     if (state_ == State::Quoted && quotedAlone_)
         marksInQuoted_.push_back(ordinal);
+}
+
+// psql replaces :name, :'name', :"name" and :{?name} by a variable's value: the placeholder would name it.
+bool BlockScanner::continuesPsqlVariable() const
+{
+    std::size_t start = pos_;
+    while (start > lineStart_ && isPsqlVariableCharacter(text_[start - 1]))
+        --start;
+    if (start > lineStart_ && state_ == State::Quoted && (text_[start - 1] == '\'' || text_[start - 1] == '"'))
+        --start;
+    else if (start >= lineStart_ + 2 && text_.substr(start - 2, 2) == "{?")
+        start -= 2;
+    return start > lineStart_ && text_[start - 1] == ':';
 }
 
 // Right after a prefix and the letters of a name, the name would go on into the placeholder's text.
@@ -283,6 +301,9 @@ bool BlockScanner::keptByClientCommand() const
     const Client kind = client_->kind;
     if (keepsItsText(kind))
         return true;
+    // Of psql's commands only the echoes show their text and keep nothing of it.
+    if (kind == Client::Psql)
+        return client_->argument != "\\echo" && client_->argument != "\\qecho" && client_->argument != "\\warn";
     if (kind != Client::Set && kind != Client::Start && kind != Client::StartRelative)
         return false;
     if (client_->continued)

@@ -3,6 +3,7 @@
 #include "common/TextFile.h"
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/CopyCommand.h"
+#include "oracle/language/PsqlLine.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlText.h"
 #include "oracle/language/StatementRules.h"
@@ -47,6 +48,7 @@ ScriptSplitter::~ScriptSplitter() = default;
 
 void ScriptSplitter::setBackslashStrings(bool backslashStrings)
 {
+    backslashStrings_ = backslashStrings;
     lexer_->setBackslashStrings(backslashStrings);
 }
 void ScriptSplitter::setBlankLinesKept(bool kept)
@@ -60,6 +62,25 @@ bool ScriptSplitter::blankLineEnds() const
     return dialect_ == Dialect::SqlPlus && !blankLinesKept_ && hasContent_ && !rules_->isPlSqlBlock();
 }
 
+void ScriptSplitter::setVariables(const PsqlVariables* variables)
+{
+    variables_ = variables;
+}
+
+void ScriptSplitter::streamCopyData(bool stream)
+{
+    streamCopyData_ = stream;
+}
+
+void ScriptSplitter::readEveryBranch(bool every)
+{
+    everyBranch_ = every;
+}
+
+void ScriptSplitter::passLine()
+{
+    ++lineNumber_;
+}
 ScriptSplitter::ScriptSplitter(ScriptSplitter&&) noexcept = default;
 ScriptSplitter& ScriptSplitter::operator=(ScriptSplitter&&) noexcept = default;
 
@@ -74,7 +95,16 @@ void ScriptSplitter::addLine(std::string_view line, std::vector<ScriptCommand>& 
         continueClientCommand(line, completed);
         return;
     }
+    if (dialect_ == Dialect::Psql) {
+        addPsqlLine(line, completed);
+        return;
+    }
+    addSqlPart(line, completed);
+}
 
+// A line, or psql's line up to its backslash commands.
+void ScriptSplitter::addSqlPart(std::string_view line, std::vector<ScriptCommand>& completed)
+{
     if (!lexer_->insideLiteralOrComment()) {
         if (auto shell = shellCommandOf(line, dialect_, hasContent_)) {
             shell->firstLine = lineNumber_;
@@ -157,7 +187,9 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
     std::size_t endedAt = 0;
     lexer_->startText(line);
     while (const auto token = lexer_->next()) {
-        if (token->kind == SqlTokenKind::Semicolon) {
+        // psql's \; puts a ';' in the statement without ending it.
+        const bool escaped = dialect_ == Dialect::Psql && token->begin > 0 && line[token->begin - 1] == '\\';
+        if (token->kind == SqlTokenKind::Semicolon && !escaped) {
             if (!hasContent_) {
                 // An empty statement: the comment lines before it go with it, not with the next command.
                 pendingLines_.clear();
@@ -168,8 +200,15 @@ void ScriptSplitter::scanLine(std::string_view line, std::vector<ScriptCommand>&
                 const std::string_view throughSemicolon = line.substr(segmentStart, token->end - segmentStart);
                 completed.push_back(
                     takeStatement(throughSemicolon, pendingLines_.size() + token->begin - segmentStart));
+                const ScriptCommand& ended = completed.back();
                 if (endsLine(line.substr(token->end))
-                    && copyStreamOf(completed.back().sendText) == CopyStream::FromClient) {
+                    && (ended.psql.together ? clientCopyOf(ended.sendText) : copyStreamOf(ended.sendText))
+                           == CopyStream::FromClient) {
+                    if (streamCopyData_) {
+                        completed.back().copyDataFollow = true;
+                        pendingLines_.clear();
+                        return;
+                    }
                     // Its data start on the next line, as psql reads them; the command waits for them. Where
                     // the database has no such COPY, it fails with its data, which are never read as SQL.
                     copyInput_ = std::move(completed.back());
@@ -220,6 +259,11 @@ ScriptCommand ScriptSplitter::takeStatement(std::string_view linePart, std::size
     const std::string_view send = std::string_view(text).substr(contentStart_, sendEnd - contentStart_);
     // SQLite keeps a schema's text as it was sent, up to the ';': its shell sends what the script has there.
     command.sendText = std::string(dialect_ == Dialect::Sqlite ? send : trimRight(send));
+    if (dialect_ == Dialect::Psql && command.sendText.find('\\') != std::string::npos) {
+        std::string sent = withPsqlEscapes(command.sendText, backslashStrings_);
+        command.psql.together = sent != command.sendText && command.sendText.find("\\;") != std::string::npos;
+        command.sendText = std::move(sent);
+    }
     text.resize(trimRight(text).size());
     command.echoText = std::move(text);
     command.firstLine = contentLine_;
@@ -260,6 +304,8 @@ void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
 {
     if (continuedLine_)
         endContinuedCommand(completed);
+    if (dialect_ == Dialect::Psql)
+        endPsqlFile(completed);
     if (copyInput_) {
         completed.push_back(std::move(*copyInput_));
         copyInput_.reset();

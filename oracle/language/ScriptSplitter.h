@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oracle/language/ClientCommands.h"
+#include "oracle/language/PsqlConditionals.h"
 #include "oracle/language/ScriptDialect.h"
 
 #include <memory>
@@ -11,8 +12,10 @@
 
 namespace zeltorav::oracle {
 
+class PsqlVariables;
 class SqlLexer;
 class StatementRules;
+struct PsqlBackslashCommand;
 
 struct ScriptCommand {
     enum class Kind { Sql, PlSql, Client };
@@ -35,6 +38,21 @@ struct ScriptCommand {
     std::string copyData;
     // SQL or PL/SQL that a "." line ended: it goes into SQL*Plus's buffer, for a "/" or RUN to run.
     bool kept = false;
+    // A psql command's arguments, as psql reads them.
+    std::vector<std::string> arguments;
+    // Why psql refuses the command as read: the runner reports it when it comes to the command.
+    std::string refusal;
+    // How psql sends a statement that a backslash command ended.
+    struct PsqlSending {
+        bool together = false;  // statements joined by \; go in one text
+        bool expanded = false;  // \gx
+        std::optional<std::string> gsetPrefix;
+        std::optional<std::vector<std::string>> bindValues;
+        bool operator==(const PsqlSending&) const = default;
+    };
+    PsqlSending psql;
+    // A COPY ... FROM STDIN whose data follow in the script, for the runner to read (streamCopyData).
+    bool copyDataFollow = false;
 
     bool operator==(const ScriptCommand&) const = default;
 };
@@ -47,9 +65,11 @@ ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind k
 // dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on
 // on the next; so is a "/" line, which ends the command being written, and in SQL*Plus's dialect runs the
 // buffer again after a command already ended, where a "." line, or a blank line in a SQL statement, ends a
-// command without running it. There a line that starts with a backslash is a psql command, and one that starts
-// with a dot an sqlite3 shell command. On every dialect a COPY ... FROM STDIN that ends its line takes the lines
-// after it up to a "\." line as its data.
+// command without running it. In psql's
+// dialect a backslash outside quotes starts backslash commands, to the line's end, as psql reads them (\g and
+// its kin send the statement, \if and its kin skip lines); in the sqlite3 shell's a line that starts with a dot
+// is a dot command. On every dialect a COPY ... FROM STDIN that ends its line takes the lines after it up to a
+// "\." line as its data.
 class ScriptSplitter {
 public:
     explicit ScriptSplitter(Dialect dialect);
@@ -67,6 +87,19 @@ public:
     // From the next line on, a blank line is part of the SQL statement it stands in (SQL*Plus's SET
     // SQLBLANKLINES ON) rather than its end.
     void setBlankLinesKept(bool kept);
+    // psql's variables that :name and the others in the lines read from now on refer to; none leaves them
+    // as written.
+    void setVariables(const PsqlVariables* variables);
+    // A COPY ... FROM STDIN that ends its line comes out at once with copyDataFollow, and its data lines are
+    // the caller's to read (passLine counts each); without it the command waits for its data up to "\.".
+    void streamCopyData(bool stream);
+    void passLine();
+    // Every \if branch is read as taken: for a reader that must see each command a run might carry out.
+    void readEveryBranch(bool every);
+    // The lines read or passed so far.
+    int lineNumber() const { return lineNumber_; }
+    // Whether the lines now read are COPY data the splitter holds.
+    bool readingCopyData() const { return copyInput_.has_value(); }
 
 private:
     void scanLine(std::string_view line, std::vector<ScriptCommand>& completed);
@@ -78,6 +111,13 @@ private:
     void endContinuedCommand(std::vector<ScriptCommand>& completed);
     ScriptCommand runBufferCommand(std::string_view line) const;
     bool blankLineEnds() const;
+    void addSqlPart(std::string_view line, std::vector<ScriptCommand>& completed);
+    // psql's (ScriptSplitterPsql.cpp).
+    void addPsqlLine(std::string_view line, std::vector<ScriptCommand>& completed);
+    void takeBackslashCommand(PsqlBackslashCommand command, std::vector<ScriptCommand>& completed);
+    void sendPsqlStatement(const PsqlBackslashCommand& command, std::vector<ScriptCommand>& completed);
+    bool takeCopyFromScript(const PsqlBackslashCommand& command, std::vector<ScriptCommand>& completed);
+    void endPsqlFile(std::vector<ScriptCommand>& completed);
 
     Dialect dialect_;
     std::unique_ptr<SqlLexer> lexer_;
@@ -95,6 +135,14 @@ private:
     std::optional<std::string> continuedLine_;
     std::string continuedEcho_;
     std::optional<ScriptCommand> continuedCommand_;  // as its first line alone reads
+    bool backslashStrings_ = false;
+    const PsqlVariables* variables_ = nullptr;
+    PsqlConditionals conditionals_;
+    int inactiveSince_ = 0;  // the line from which a branch not taken is read
+    bool streamCopyData_ = false;
+    bool everyBranch_ = false;
+    std::optional<std::vector<std::string>> bindValues_;  // of a \bind, for the statement it sends
+    std::optional<ScriptCommand> lastStatement_;          // psql's previous query, which \g sends again
 };
 
 // The lines of a script file's text: a UTF-8 byte-order mark at the start is skipped; CR LF, a lone CR

@@ -240,6 +240,15 @@ std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
         pos_ += 2;
         return literalFrom(begin);
     }
+    // U&'...' never takes backslash escapes: its backslashes are Unicode escapes whatever the server's
+    // standard_conforming_strings says.
+    if (dialect_ == Dialect::Psql && sqltext::equalsWord(word, "U") && text_.substr(pos_).starts_with("&'")) {
+        closing_ = '\'';
+        backslashEscapes_ = false;
+        state_ = State::Quoted;
+        pos_ += 2;
+        return literalFrom(begin);
+    }
     if (quoteFollows && dialect_ == Dialect::Psql && sqltext::equalsWord(word, "E")) {
         closing_ = '\'';
         backslashEscapes_ = true;

@@ -92,6 +92,33 @@ void writePage(const std::vector<Column>& columns, const std::vector<QStringList
         line([&](std::size_t i) { return row[qsizetype(i)]; });
 }
 
+// psql's unaligned rows, and its expanded records.
+void writeUnaligned(const std::vector<Column>& columns, const std::vector<QStringList>& rows, bool headings,
+                    const QString& separator, const QueryPrinter::Output& output)
+{
+    if (headings) {
+        QStringList names;
+        for (const Column& column : columns)
+            names.append(column.heading);
+        output(names.join(separator));
+    }
+    for (const QStringList& row : rows)
+        output(row.join(separator));
+}
+
+void writeExpanded(const std::vector<Column>& columns, const std::vector<QStringList>& rows, long long firstRecord,
+                   const QueryPrinter::Output& output)
+{
+    qsizetype width = 0;
+    for (const Column& column : columns)
+        width = std::max(width, column.heading.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        output(QStringLiteral("-[ RECORD %1 ]").arg(firstRecord + static_cast<long long>(r)));
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            output((columns[i].heading.leftJustified(width) + QStringLiteral(" | ") + rows[r][qsizetype(i)]).trimmed());
+    }
+}
+
 }  // namespace
 
 QueryPrinter::QueryPrinter(bool trimStringFields, const PasswordMask& mask, Output output, QueryLayout layout)
@@ -111,9 +138,16 @@ long long QueryPrinter::print(QSqlQuery& query)
     const auto flush = [&] {
         if (page.empty())
             return;
-        if (layout_.headings && rowCount > qsizetype(page.size()))
-            output_(QString());
-        writePage(columns, page, layout_.headings, layout_.lineSize, output_);
+        const long long firstOfPage = rowCount - static_cast<long long>(page.size()) + 1;
+        if (layout_.expanded)
+            writeExpanded(columns, page, firstOfPage, output_);
+        else if (layout_.fieldSeparator)
+            writeUnaligned(columns, page, layout_.headings && firstOfPage == 1, *layout_.fieldSeparator, output_);
+        else {
+            if (layout_.headings && rowCount > qsizetype(page.size()))
+                output_(QString());
+            writePage(columns, page, layout_.headings, layout_.lineSize, output_);
+        }
         page.clear();
     };
     columnNames_.clear();
@@ -139,7 +173,7 @@ long long QueryPrinter::print(QSqlQuery& query)
 QString QueryPrinter::valueText(const QVariant& value) const
 {
     if (value.isNull())
-        return QString();
+        return layout_.nullText;
     if (value.metaType().id() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     QString text = value.toString();

@@ -16,6 +16,11 @@ struct QueryLayout {
     long long rowsPerPage = 50;
     // A row wider than this goes on as many lines as it needs, its columns kept whole where they fit.
     std::optional<int> lineSize;
+    // psql's options: what a NULL shows as; unaligned rows, their values parted by the separator; each row
+    // a column a line.
+    QString nullText;
+    std::optional<QString> fieldSeparator;
+    bool expanded = false;
 };
 
 // Writes the rows of an executed query as SQL*Plus does: column headings underlined with dashes, then the

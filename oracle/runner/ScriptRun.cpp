@@ -104,13 +104,32 @@ void ScriptRun::endStoppedRun()
              + (state.commandsRun == 1 ? " command" : " commands") + "; what it had not committed was rolled back.");
 }
 
-void ScriptRun::runLines(const LineSource& nextLine, const std::string& path)
+void ScriptRun::runLines(const LineSource& source, const std::string& path)
 {
     ScriptSplitter splitter(state.dialect);
+    splitter.setVariables(&state.psqlVariables);
+    // Elsewhere a COPY ... FROM STDIN fails with the data the splitter holds for it.
+    splitter.streamCopyData(state.dialect == Dialect::Psql);
+    // Lines read ahead after a refused COPY that turned out to be the script's commands, to be read again.
+    std::deque<std::string> replay;
+    std::string replayed;
+    const LineSource nextLine = [&]() -> const std::string* {
+        if (replay.empty())
+            return source();
+        replayed = std::move(replay.front());
+        replay.pop_front();
+        return &replayed;
+    };
     std::vector<ScriptCommand> completed;
     const auto runCompleted = [&] {
         for (const ScriptCommand& command : completed) {
-            if (!sendAhead(command, path)) {
+            if (command.copyDataFollow) {
+                pipeline_.drain();
+                if (ended())
+                    return;
+                copyFromScript(command, path, nextLine, splitter, replay);
+                countCommand();
+            } else if (!sendAhead(command, path)) {
                 pipeline_.drain();
                 if (ended())
                     return;
@@ -153,6 +172,10 @@ void ScriptRun::runCommand(const ScriptCommand& command, const std::string& path
         handler->beforeEcho(*this, command);
     if (state.settings.echo && (!handler || handler->echoed))
         output.writeEcho(command.echoText);
+    if (!command.refusal.empty()) {
+        reportFailure(command, path, QString::fromStdString(command.refusal));
+        return;
+    }
     if (handler)
         runClient(*handler, command, path);
     else

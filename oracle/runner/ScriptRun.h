@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/RunLog.h"
+#include "oracle/language/PsqlVariables.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/runner/BindVariables.h"
 #include "oracle/runner/CommandPipeline.h"
 #include "oracle/runner/ExitAction.h"
 #include "oracle/runner/OutputSink.h"
+#include "oracle/runner/PsqlPrintOptions.h"
 #include "oracle/runner/ScriptSettings.h"
 #include "oracle/runner/SpoolFile.h"
 #include "oracle/runner/SqlPlusSettings.h"
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +54,10 @@ struct RunState {
     // The type and name of the stored object the script created last, for SHOW ERRORS.
     std::optional<std::pair<std::string, std::string>> storedObject = {};
     std::optional<std::string> restrictKey = {};  // set by psql's \restrict until its \unrestrict
+    PsqlVariables psqlVariables = {};
+    std::optional<bool> autoCommit = {};  // psql's AUTOCOMMIT, once the script has set it
+    bool timing = false;                  // psql's \timing
+    PsqlPrintOptions psqlPrint = {};
     // SQL*Plus's buffer: the last SQL statement or PL/SQL block, for "/" and RUN.
     std::optional<ScriptCommand> buffer = {};
     // COLUMN ... NEW_VALUE: the variables that each query sets from its last row, by column name in upper case.
@@ -92,6 +99,10 @@ public:
     void closeSpool(const ScriptCommand* command, const std::string& path);
     void defineLogonVariables();
     bool ended() const { return state.stopped || stopRequested; }
+    // AutoCommit, or psql's AUTOCOMMIT once the script has set it.
+    bool autoCommit() const { return state.autoCommit.value_or(options.AutoCommit); }
+    // How a query's rows are laid out: SET's options and psql's print options; \gx asks for expanded records.
+    QueryLayout queryLayout(bool expanded) const;
 
     template <class Text>
     void write(const Text& text)
@@ -121,6 +132,12 @@ public:
 private:
     void runCommand(const ScriptCommand& command, const std::string& path);
     void runClient(const ClientHandler& handler, const ScriptCommand& command, const std::string& path);
+    // COPY ... FROM STDIN with its data in the script's next lines (CopyFromScript.cpp).
+    void copyFromScript(const ScriptCommand& command, const std::string& path, const LineSource& nextLine,
+                        ScriptSplitter& splitter, std::deque<std::string>& replay);
+    void skipRefusedCopyData(const LineSource& nextLine, ScriptSplitter& splitter, std::deque<std::string>& replay);
+    // psql's \gset: the one row's values become variables.
+    void takeGset(QSqlQuery& query, const ScriptCommand& command, const std::string& path);
     bool sendAhead(const ScriptCommand& command, const std::string& path);
     bool writeOutcome(const CommandPipeline::Sent& sent, const CommandOutcome& outcome);
     void countCommand();

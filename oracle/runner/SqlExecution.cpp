@@ -1,14 +1,19 @@
 // SQL and PL/SQL on every database: run alone or sent ahead, its rows printed, its feedback or failure written.
 #include "oracle/language/CommandEncoding.h"
+#include "oracle/language/CopyCommand.h"
 #include "oracle/language/StatementKind.h"
 #include "oracle/runner/CatalogueText.h"
+#include "oracle/runner/ClientHandlers.h"
 #include "oracle/runner/QueryPrinter.h"
 #include "oracle/runner/ScriptRun.h"
 #include "oracle/session/Session.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
+#include <utility>
 
 namespace zeltorav::oracle {
 namespace {
@@ -33,34 +38,57 @@ void ScriptRun::runSql(const ScriptCommand& command, const std::string& path)
     }
     const SqlKind kind = sqlKindOf(command.sendText, state.dialect);
     try {
-        if (kind.verb == SqlVerb::Copy) {
+        // Statements sent together that COPY from or to the client go by the copy protocol too, their rows
+        // but a COPY's unshown.
+        if (kind.verb == SqlVerb::Copy
+            || (command.psql.together && clientCopyOf(command.sendText) != CopyStream::None)) {
+            bool given = false;
+            const CopyInput data = [&](std::string& piece) {
+                piece = command.copyData;
+                return !std::exchange(given, true) && !piece.empty();
+            };
             const long long rowCount =
-                session->copy(command.sendText, kind, command.copyData, [this](const QString& row) { write(row); });
-            if (options.AutoCommit)
+                session->copy(command.sendText, kind, data, [this](const QString& row) { write(row); });
+            if (autoCommit())
                 session->commit();
             writeFeedback(kind, rowCount);
             return;
         }
+        if (command.psql.bindValues) {
+            reportFailure(command, path, QStringLiteral("\\bind is not supported: the statement was not run"));
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
         QSqlQuery query = executeStatement(command.sendText, kind);
         long long rowCount = -1;
         SqlKind feedbackKind = kind;
+        if (command.psql.gsetPrefix) {
+            takeGset(query, command, path);
+            return;
+        }
         if (query.isSelect()) {
             QueryPrinter printer(
                 session->TrimStringFields, session->passwordMask(), [this](const QString& line) { writeOwn(line); },
-                queryLayoutOf(state.settings));
+                queryLayout(command.psql.expanded));
             rowCount = printer.print(query);
             takeNewValues(printer);
             if (!changesRows(kind.verb))
                 feedbackKind = SqlKind{SqlVerb::Select, {}, false};
+            // psql's tuples only leaves out the count under the rows too.
+            if (state.psqlPrint.tuplesOnly)
+                rowCount = 0;
         } else if (changesRows(kind.verb)) {
             // Only DML has a count: QSQLITE keeps the count of the last DML after DDL.
             rowCount = query.numRowsAffected();
         }
         session->finishCommand(query);
-        if (options.AutoCommit)
+        if (autoCommit())
             session->commit();
         rememberStoredObject(command, kind);
         writeFeedback(feedbackKind, rowCount);
+        if (state.timing)
+            writeOwn(QStringLiteral("Time: %1 ms").arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 3));
     } catch (const CommandError& error) {
         reportDatabaseError(command, path, QString::fromUtf8(error.what()));
         reactTo(state.sqlError);
@@ -85,6 +113,38 @@ QSqlQuery ScriptRun::executeStatement(const std::string& sendText, const SqlKind
         if (block)
             state.bindVariables.assign(named[i], values[i].value);
     return query;
+}
+
+QueryLayout ScriptRun::queryLayout(bool expanded) const
+{
+    return state.psqlPrint.applied(queryLayoutOf(state.settings), expanded);
+}
+
+// \gset: the one row's values become the variables named by the prefix and the columns; a NULL unsets.
+void ScriptRun::takeGset(QSqlQuery& query, const ScriptCommand& command, const std::string& path)
+{
+    const auto fail = [&](const QString& message) {
+        session->finishCommand(query);
+        reportFailure(command, path, message);
+    };
+    if (!query.isSelect())
+        return fail(QStringLiteral("\\gset: the statement returned no rows"));
+    if (!query.next())
+        return fail(QStringLiteral("no rows returned for \\gset"));
+    const QSqlRecord row = query.record();
+    if (query.next())
+        return fail(QStringLiteral("more than one row returned for \\gset"));
+    session->finishCommand(query);
+    for (int i = 0; i < row.count(); ++i) {
+        const std::string name = *command.psql.gsetPrefix + row.fieldName(i).toStdString();
+        if (row.isNull(i))
+            state.psqlVariables.unset(name);
+        else if (const std::string value = row.value(i).toString().toStdString();
+                 applyPsqlVariable(*this, command, path, name, value))
+            state.psqlVariables.set(name, value);
+    }
+    if (autoCommit())
+        session->commit();
 }
 
 void ScriptRun::rememberStoredObject(const ScriptCommand& command, const SqlKind& kind)
@@ -113,8 +173,9 @@ bool ScriptRun::sendAhead(const ScriptCommand& command, const std::string& path)
 {
     // What WHENEVER SQLERROR does on a failure, and a command bound to the script's variables, are for the
     // command at hand alone, not for one among others in flight.
-    if (options.AutoCommit || command.kind != ScriptCommand::Kind::Sql || command.kept || state.loggedOff
-        || state.sqlError != ErrorReaction{}
+    if (autoCommit() || command.kind != ScriptCommand::Kind::Sql || command.kept || state.loggedOff
+        || state.sqlError != ErrorReaction{} || command.psql != ScriptCommand::PsqlSending{} || !command.refusal.empty()
+        || state.timing
         || (!state.bindVariables.empty() && !state.bindVariables.namedIn(command.sendText, state.dialect).empty()))
         return false;
     const SqlKind kind = sqlKindOf(command.sendText, state.dialect);

@@ -213,8 +213,11 @@ QueryLayout queryLayoutOf(const SqlPlusSettings& settings)
     constexpr int pageFrame = 3;
     constexpr int rowsWithoutPages = 50;
     const bool paged = settings.pageSize > 0;
-    return {settings.heading && paged, paged ? std::max(1, settings.pageSize - pageFrame) : rowsWithoutPages,
-            settings.lineSize};
+    QueryLayout layout;
+    layout.headings = settings.heading && paged;
+    layout.rowsPerPage = paged ? std::max(1, settings.pageSize - pageFrame) : rowsWithoutPages;
+    layout.lineSize = settings.lineSize;
+    return layout;
 }
 
 bool writesFeedback(const SqlPlusSettings& settings, SqlVerb verb, long long rowCount)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace zeltorav::oracle {
@@ -17,5 +19,9 @@ struct CommandOutcome {
 
     bool failed() const { return !failure.isEmpty(); }
 };
+
+// Hands a COPY the next piece of the data it reads from the client; false once there are no more, so that
+// the data can be read from the script while they are sent.
+using CopyInput = std::function<bool(std::string& piece)>;
 
 }  // namespace zeltorav::oracle

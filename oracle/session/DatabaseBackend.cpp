@@ -16,7 +16,7 @@ DatabaseBackend::DatabaseBackend(QSqlDatabase connection, const PasswordMask& ma
 
 DatabaseBackend::~DatabaseBackend() = default;
 
-long long DatabaseBackend::copy(const std::string& text, const SqlKind& kind, const std::string&,
+long long DatabaseBackend::copy(const std::string& text, const SqlKind& kind, const CopyInput&,
                                 const std::function<void(const QString&)>&)
 {
     QSqlQuery query = execute(text, kind);

@@ -51,7 +51,7 @@ public:
     // Runs a COPY with input as the rows it reads from the client, handing each row it writes to the
     // client to rowOutput, and returns the count of rows copied, -1 when the database does not tell.
     // Where the database has no such copy, it runs as any other command.
-    virtual long long copy(const std::string& text, const SqlKind& kind, const std::string& input,
+    virtual long long copy(const std::string& text, const SqlKind& kind, const CopyInput& input,
                            const std::function<void(const QString&)>& rowOutput);
     // Ends the command once its rows have been read; throws CommandError, the command undone, when it
     // failed meanwhile.
@@ -99,9 +99,6 @@ public:
     // What the server reports besides results and errors (PostgreSQL's notices and warnings) goes to the
     // listener as the server wrote it, password and all.
     void onServerMessage(std::function<void(const QString&)> listener) { serverMessageListener_ = std::move(listener); }
-    // Called now and then while a command runs, where the database lets the caller in meanwhile (SQLite):
-    // a window can answer its Stop there, and cancel.
-    void whileWaiting(std::function<void()> hook) { waitingHook_ = std::move(hook); }
 
 protected:
     virtual bool inTransaction() const { return transactionOpen_; }
@@ -118,11 +115,6 @@ protected:
     // The database's message with the password blanked out.
     CommandError commandError(const QString& message) const;
     void reportServerMessage(const QString& message) const;
-    void reportWaiting() const
-    {
-        if (waitingHook_)
-            waitingHook_();
-    }
     QSqlDatabase connection_;
 
 private:
@@ -130,7 +122,6 @@ private:
     QString shownDatabase_;
     bool transactionOpen_ = false;
     std::function<void(const QString&)> serverMessageListener_;
-    std::function<void()> waitingHook_;
 };
 
 }  // namespace zeltorav::oracle

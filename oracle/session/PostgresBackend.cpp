@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -49,7 +50,7 @@ PostgresBackend::PostgresBackend(QSqlDatabase connection, const PasswordMask& ma
       canceller_(PQgetCancel(handle_), PQfreeCancel)
 {
     if (PostgresPipeline::supported(handle_))
-        pipeline_ = std::make_unique<PostgresPipeline>(handle_, [this] { reportWaiting(); });
+        pipeline_ = std::make_unique<PostgresPipeline>(handle_);
     // libpq's own notice processor writes to standard error, past the run log and its mask.
     PQsetNoticeProcessor(handle_, &PostgresBackend::forwardNotice, this);
 }
@@ -112,7 +113,7 @@ QSqlQuery PostgresBackend::execute(const std::string& text, const SqlKind& kind)
 
 // libpq's copy protocol on the driver's connection, which Qt's driver does not speak: the data go
 // in and the rows come out in the command's own round trip.
-long long PostgresBackend::copy(const std::string& text, const SqlKind& kind, const std::string& input,
+long long PostgresBackend::copy(const std::string& text, const SqlKind& kind, const CopyInput& input,
                                 const std::function<void(const QString&)>& rowOutput)
 {
     startCommand(kind);
@@ -146,15 +147,28 @@ long long PostgresBackend::copy(const std::string& text, const SqlKind& kind, co
     return rows;
 }
 
-void PostgresBackend::sendCopyData(const std::string& input)
+void PostgresBackend::sendCopyData(const CopyInput& input)
 {
-    // libpq takes the data in pieces of at most INT_MAX bytes; a refused piece ends the copy with its reason.
-    constexpr std::size_t piece = 1 << 20;
-    for (std::size_t at = 0; at < input.size(); at += piece) {
-        const int length = static_cast<int>(std::min(piece, input.size() - at));
-        if (PQputCopyData(handle_, input.data() + at, length) != 1) {
-            PQputCopyEnd(handle_, PQerrorMessage(handle_));
-            return;
+    // The pieces go in batches of about 64 KiB, so that memory holds one batch and the longest piece; a
+    // refused batch ends the copy with its reason.
+    constexpr std::size_t batchSize = 1 << 16;
+    std::string batch;
+    std::string piece;
+    bool more = true;
+    while (more) {
+        more = input(piece);
+        if (more)
+            batch += piece;
+        if (batch.size() >= batchSize || (!more && !batch.empty())) {
+            if (batch.size() > INT_MAX || PQputCopyData(handle_, batch.data(), static_cast<int>(batch.size())) != 1) {
+                // What is left of the data is read all the same: they are no commands of the script.
+                while (input(piece)) {
+                }
+                PQputCopyEnd(handle_,
+                             batch.size() > INT_MAX ? "a line of the data is too long" : PQerrorMessage(handle_));
+                return;
+            }
+            batch.clear();
         }
     }
     PQputCopyEnd(handle_, nullptr);

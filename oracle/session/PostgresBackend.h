@@ -29,7 +29,7 @@ public:
 
     bool alive() override;
     QSqlQuery execute(const std::string& text, const SqlKind& kind) override;
-    long long copy(const std::string& text, const SqlKind& kind, const std::string& input,
+    long long copy(const std::string& text, const SqlKind& kind, const CopyInput& input,
                    const std::function<void(const QString&)>& rowOutput) override;
     void finishCommand(QSqlQuery& query) override;
     // Work that neither ends the transaction nor moves within it, once libpq and the server have pipelines.
@@ -62,7 +62,7 @@ private:
 
     void startCommand(const SqlKind& kind);
     void leavePipeline();
-    void sendCopyData(const std::string& input);
+    void sendCopyData(const CopyInput& input);
     void receiveCopyData(const std::function<void(const QString&)>& rowOutput);
     void settleCommand();
     void keepCommand(const PendingCommand& command, QString failure);

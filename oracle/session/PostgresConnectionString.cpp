@@ -113,4 +113,32 @@ QString postgresDatabaseNamed(const QString& databaseText, const QString& name)
     return text.replace(path, pathEnd - path, u'/' + QString::fromLatin1(QUrl::toPercentEncoding(name)));
 }
 
+QString postgresDatabaseWith(const QString& databaseText, const std::vector<std::pair<QString, QString>>& settings)
+{
+    QString text = databaseText.trimmed();
+    for (const auto& [keyword, value] : settings) {
+        if (keyword == QLatin1String("dbname"))
+            text = postgresDatabaseNamed(text, value);
+        else if (!databaseFormOf(text).prefixKept)
+            text += u' ' + keyword + u'=' + quotedValue(value);
+        else
+            text += (text.contains(u'?') ? u'&' : u'?') + keyword + u'='
+                    + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return text;
+}
+
+QString postgresUserOf(const QString& databaseText)
+{
+    const QString text = databaseText.trimmed();
+    const DatabaseForm& form = databaseFormOf(text);
+    const QString address = form.prefixKept ? text : text.mid(form.prefix.size());
+    const Options options(PQconninfoParse(address.toUtf8().constData(), nullptr), &PQconninfoFree);
+    for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option) {
+        if (option->val && QLatin1String(option->keyword) == QLatin1String("user"))
+            return QString::fromUtf8(option->val);
+    }
+    return {};
+}
+
 }  // namespace zeltorav::oracle

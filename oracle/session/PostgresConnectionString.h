@@ -5,6 +5,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace zeltorav::oracle {
 
 // A PostgreSQL database text is libpq's: a connection URI (postgresql:// or postgres://) or, after the
@@ -16,5 +19,10 @@ void configurePostgresConnection(QSqlDatabase& connection, const ConnectionReque
 
 // The database text with its database name replaced; everything else as it was written.
 QString postgresDatabaseNamed(const QString& databaseText, const QString& name);
+// The database text with these of libpq's settings (dbname, host, port) given new values; everything else as
+// it was written. A URI takes host and port as query parameters, which libpq reads after its hosts.
+QString postgresDatabaseWith(const QString& databaseText, const std::vector<std::pair<QString, QString>>& settings);
+// The user a database text names, as libpq reads it; empty when it names none or libpq cannot read it.
+QString postgresUserOf(const QString& databaseText);
 
 }  // namespace zeltorav::oracle

@@ -13,9 +13,6 @@
 namespace zeltorav::oracle {
 namespace {
 
-// How long a wait for the server goes before the window is let in; a tenth of a second keeps Stop at hand.
-constexpr int waitingTimeoutMs = 100;
-
 // Enough to keep a long link busy; small enough that a script of a million commands keeps memory flat.
 constexpr std::size_t windowCommands = 1000;
 constexpr std::size_t windowBytes = 4 << 20;
@@ -38,10 +35,7 @@ bool PostgresPipeline::supported(pg_conn* handle)
     return PQlibVersion() >= 140000 && PQserverVersion(handle) >= 140000;
 }
 
-PostgresPipeline::PostgresPipeline(pg_conn* handle, std::function<void()> waiting)
-    : handle_(handle), waiting_(std::move(waiting))
-{
-}
+PostgresPipeline::PostgresPipeline(pg_conn* handle) : handle_(handle) {}
 
 PostgresPipeline::~PostgresPipeline() = default;
 
@@ -185,13 +179,10 @@ void PostgresPipeline::serve(bool block)
     if (block) {
         pollfd socket{PQsocket(handle_), static_cast<short>(POLLIN | (unsentLeft ? POLLOUT : 0)), 0};
         // TLS may hold answers already off the socket, which poll cannot see: then it only naps.
-        const int timeout = PQsslInUse(handle_) ? 1 : waitingTimeoutMs;
+        const int timeout = PQsslInUse(handle_) ? 1 : -1;
         // A signal (a stop asked for) only wakes the wait; the server's answer to a cancel ends it.
-        int ready = 0;
-        while ((ready = poll(&socket, 1, timeout)) < 0 && errno == EINTR) {
+        while (poll(&socket, 1, timeout) < 0 && errno == EINTR) {
         }
-        if (ready == 0 && waiting_)
-            waiting_();
     }
     if (PQconsumeInput(handle_) != 1)
         return breakDown();

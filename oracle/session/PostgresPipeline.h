@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,9 +26,7 @@ public:
     // Whether both libpq and the server know pipeline mode (PostgreSQL 14 and later).
     static bool supported(pg_conn* handle);
 
-    // waiting is called now and then while the pipeline waits for the server, so that a window can answer
-    // its Stop meanwhile.
-    PostgresPipeline(pg_conn* handle, std::function<void()> waiting);
+    explicit PostgresPipeline(pg_conn* handle);
     ~PostgresPipeline();
     PostgresPipeline(const PostgresPipeline&) = delete;
     PostgresPipeline& operator=(const PostgresPipeline&) = delete;
@@ -73,7 +70,6 @@ private:
     bool active_ = false;
     // The link failed: nothing more goes out, what is outstanding fails with the reason.
     bool broken_ = false;
-    std::function<void()> waiting_;
     // A failure was found and its outcome not taken yet: nothing goes out meanwhile.
     bool holding_ = false;
     // From a failure to the return to the savepoint that follows it, every answer is of a skipped step.

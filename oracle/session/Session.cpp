@@ -133,11 +133,6 @@ void TOracleSession::LogOn()
         }
         backend_ = type.open(db, mask_, shown);
         backend_->onServerMessage([this](const QString& message) { tellServerMessage(message); });
-        backend_->whileWaiting([this] {
-            const DriverMessagePause pause;
-            if (waitingHook_)
-                waitingHook_();
-        });
         connectedType_ = &type;
         cancelTarget_.set(backend_.get());
     } catch (...) {
@@ -172,6 +167,11 @@ void TOracleSession::logOnAgain(const QString& username, const QString& password
     mask_ = earlier;
     addMaskedPasswords(QStringList{password} + connectionPasswords(database));
     LogOn();
+}
+
+void TOracleSession::logOnAgainWithSamePassword(const QString& username, const QString& database)
+{
+    logOnAgain(username, password_, database);
 }
 
 void TOracleSession::addMaskedPasswords(const QStringList& passwords)
@@ -252,7 +252,7 @@ QSqlQuery TOracleSession::executeBound(const std::string& sendText, const SqlKin
     return open.executeBound(withLineFeeds(sendText), kind, values);
 }
 
-long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
+long long TOracleSession::copy(const std::string& sendText, const SqlKind& kind, const CopyInput& input,
                                const std::function<void(const QString&)>& rowOutput)
 {
     DatabaseBackend& open = backend();
@@ -296,11 +296,6 @@ void TOracleSession::dropUnsent()
 {
     if (backend_ && backend_->isOpen())
         backend_->dropUnsent();
-}
-
-void TOracleSession::whileWaiting(std::function<void()> hook)
-{
-    waitingHook_ = std::move(hook);
 }
 
 void TOracleSession::cancel() noexcept

@@ -59,6 +59,9 @@ public:
     // known so far stay blanked out of what is shown, the new ones are blanked too. Throws as LogOn does;
     // the session is then logged off.
     void logOnAgain(const QString& username, const QString& password, const QString& database);
+    // Logs on again as that user to that database with the password of the logon before, as psql's \connect
+    // does. Throws as LogOn does; the session is then logged off.
+    void logOnAgainWithSamePassword(const QString& username, const QString& database);
     // Blanks these passwords out of what is shown from now on, beside the logon's.
     void addMaskedPasswords(const QStringList& passwords);
     // After a command failed with reason: when the connection to the server is gone (a probe tells), lets
@@ -79,7 +82,7 @@ public:
     // Runs a COPY whose rows come from input and go to rowOutput, one line each, in the session's
     // transaction, and returns the count of rows copied, -1 when the database does not tell. Throws
     // CommandError as execute does.
-    long long copy(const std::string& sendText, const SqlKind& kind, const std::string& input,
+    long long copy(const std::string& sendText, const SqlKind& kind, const CopyInput& input,
                    const std::function<void(const QString&)>& rowOutput);
     // Ends the command once its rows have been read. Throws CommandError, the command undone, when it
     // failed while its rows were read or the work before it could not be kept apart from it. A command
@@ -102,8 +105,6 @@ public:
     // Asks the database to give up the command under way, which then fails as any failed command does.
     // No effect when not logged on. Safe from a signal handler and from another thread while logged on.
     void cancel() noexcept;
-    // Called now and then while a command runs, on databases that let the caller in meanwhile (SQLite).
-    void whileWaiting(std::function<void()> hook);
     // Commits, or rolls back, the session's work and goes on in a new transaction.
     void commit();
     void rollback();
@@ -151,7 +152,6 @@ private:
     std::unique_ptr<DatabaseBackend> backend_;
     // The open backend, for cancel from another thread while this one logs on or off.
     CancelTarget<DatabaseBackend> cancelTarget_;
-    std::function<void()> waitingHook_;
 };
 
 }  // namespace zeltorav::oracle

@@ -32,20 +32,10 @@ SqliteBackend::SqliteBackend(QSqlDatabase connection, const PasswordMask& mask, 
     : DatabaseBackend(std::move(connection), mask, shownDatabase), handle_(handleOf(connection_)),
       statements_(std::make_shared<SqliteStatements>(handle_))
 {
-    // Often enough to answer a Stop at once, seldom enough to cost nothing.
-    constexpr int instructionsBetweenCalls = 100'000;
-    sqlite3_progress_handler(
-        handle_, instructionsBetweenCalls,
-        [](void* backend) {
-            static_cast<const SqliteBackend*>(backend)->reportWaiting();
-            return 0;
-        },
-        this);
 }
 
 SqliteBackend::~SqliteBackend()
 {
-    sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
     statements_->closeAll();
 }
 

@@ -1,4 +1,5 @@
 #include "common/TextFile.h"
+#include "oracle/language/ClientCommands.h"
 #include "oracle/language/CopyCommand.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
@@ -96,27 +97,37 @@ private:
     // first, the "\." line, none of them echoed.
     void skipCopyData(const ScriptCommand& command)
     {
-        if (dialect_ != Dialect::Psql || command.kind != ScriptCommand::Kind::Sql
-            || copyStreamOf(command.sendText) != CopyStream::FromClient)
+        if (command.kind != ScriptCommand::Kind::Sql || copyStreamOf(command.sendText) != CopyStream::FromClient)
             return;
-        const std::size_t copyLine = script_.lineOf(cursor_ - 1);
+        // Only a ';' ends a COPY that takes data lines, not the script's end or a "/" line, and nothing but
+        // blanks and comments may follow it on its line, not even another ';'.
+        const std::size_t sent = command.echoText.find(command.sendText);
+        const std::size_t semicolon =
+            sent == std::string::npos ? sent : command.echoText.find(';', sent + command.sendText.size());
+        if (semicolon == std::string::npos) {
+            check(command.copyData.empty(), "a COPY that no ';' ended took data lines " + visible(command.copyData));
+            return;
+        }
+        const std::size_t afterSemicolon = cursor_ - command.echoText.size() + semicolon + 1;
+        const std::size_t copyLine = script_.lineOf(afterSemicolon - 1);
         const std::size_t lineEnd = script_.lineStart(copyLine) + script_.line(copyLine).size();
         SqlLexer rest(dialect_);
-        if (!onlySkippedText(rest, cursor_, lineEnd) || rest.insideLiteralOrComment()) {
-            check(command.copyData.empty(),
-                  "psql: a COPY followed on its line took data lines " + visible(command.copyData));
+        rest.startText(std::string_view(script_.text()).substr(afterSemicolon, lineEnd - afterSemicolon));
+        const bool followed = rest.next().has_value();
+        if (followed || rest.insideLiteralOrComment()) {
+            check(command.copyData.empty(), "a COPY followed on its line took data lines " + visible(command.copyData));
             return;
         }
         std::size_t next = copyLine + 1;
         std::string data;
         while (data.size() < command.copyData.size() && next < script_.lineCount())
             data += script_.line(next++) + '\n';
-        check(data == command.copyData, "psql: the COPY at line " + std::to_string(command.firstLine) + " took "
+        check(data == command.copyData, "the COPY at line " + std::to_string(command.firstLine) + " took "
                                             + visible(command.copyData) + " instead of the lines after it "
                                             + visible(data));
         if (next < script_.lineCount()) {
             check(script_.line(next) == "\\.",
-                  "psql: COPY data end before a line that is no \\. line: " + visible(script_.line(next)));
+                  "COPY data end before a line that is no \\. line: " + visible(script_.line(next)));
             ++next;
         }
         cursor_ = next < script_.lineCount() ? script_.lineStart(next) : script_.text().size();
@@ -222,8 +233,32 @@ void checkScriptLines(std::string_view text, const std::vector<std::string>& lin
           "the script's lines do not give back its text " + visible(text));
 }
 
+// psql's backslash commands may stand inside a statement's lines, and \; and \: change its text: the walk
+// covers the scripts in which the splitter finds none. In the others every command starts on a line of the
+// script, and the script's end closes what is left open.
+std::vector<ScriptCommand> psqlBackslashSplit(const std::vector<std::string>& lines)
+{
+    ScriptSplitter splitter(Dialect::Psql);
+    std::vector<ScriptCommand> commands;
+    for (const std::string& line : lines)
+        splitter.addLine(line, commands);
+    splitter.finish(commands);
+    check(!splitter.readingCopyData(), "psql: COPY data left open after the script's end");
+    const bool backslashes = std::any_of(commands.begin(), commands.end(), [](const ScriptCommand& command) {
+        return isShellCommand(command.client) || command.echoText.find('\\') != std::string::npos;
+    });
+    if (!backslashes)
+        return {};
+    for (const ScriptCommand& command : commands)
+        check(command.firstLine >= 1 && command.firstLine <= static_cast<int>(lines.size()),
+              "psql: a command at line " + std::to_string(command.firstLine) + " of " + std::to_string(lines.size()));
+    return commands;
+}
+
 void checkSplit(Dialect dialect, const std::vector<std::string>& lines)
 {
+    if (dialect == Dialect::Psql && !psqlBackslashSplit(lines).empty())
+        return;
     ScriptText script(lines);
     CoverageWalk walk(dialect, script);
     ScriptSplitter splitter(dialect);

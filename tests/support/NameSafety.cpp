@@ -4,6 +4,8 @@
 #include "generator/BlockTemplate.h"
 #include "generator/NameParts.h"
 #include "oracle/language/ClientCommands.h"
+#include "oracle/language/PsqlLine.h"
+#include "oracle/language/PsqlVariables.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlLexer.h"
 #include "oracle/language/SqlPlusArguments.h"
@@ -526,6 +528,51 @@ std::vector<std::string> withoutLines(std::vector<std::string> lines, const std:
     return lines;
 }
 
+// psql replaces its variables in SQL and in backslash commands' arguments: a placeholder that stands in a
+// reference would choose the variable. Each name that a harmless word stands in is taken for a variable the
+// script may have set.
+std::string psqlReferenceViolation(const std::vector<std::string>& harmless, SqlReading reading)
+{
+    oracle::PsqlVariables variables;
+    for (const std::string& line : harmless) {
+        for (const std::string_view word : harmlessWords) {
+            for (std::size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+                std::size_t begin = at;
+                std::size_t end = at + word.size();
+                while (begin > 0 && oracle::isPsqlVariableCharacter(line[begin - 1]))
+                    --begin;
+                while (end < line.size() && oracle::isPsqlVariableCharacter(line[end]))
+                    ++end;
+                variables.set(line.substr(begin, end - begin), std::string(definedElsewhere));
+            }
+        }
+    }
+    // The lines as psql reads them, with the variables or without: only the references may differ.
+    const auto readAs = [&](const oracle::PsqlVariables* known) {
+        oracle::SqlLexer lexer(oracle::Dialect::Psql, oracle::backslashStringsOf(reading));
+        std::vector<std::string> read;
+        for (const std::string& line : harmless) {
+            const oracle::PsqlLine psqlLine = oracle::readPsqlLine(line, lexer, known);
+            std::string text = psqlLine.sql;
+            std::string_view rest = psqlLine.backslashes;
+            while (!rest.empty()) {
+                const oracle::PsqlBackslashCommand command = oracle::readBackslashCommand(rest, known);
+                for (const std::string& argument : command.arguments)
+                    text += ' ' + argument;
+                rest = oracle::sqltext::trimLeft(rest.substr(command.consumed));
+            }
+            read.push_back(std::move(text));
+            lexer.startText(std::string_view(line).substr(0, line.size() - psqlLine.backslashes.size()));
+            while (lexer.next()) {
+            }
+        }
+        return read;
+    };
+    if (harmlessWordsIn(readAs(&variables)) != harmlessWordsIn(readAs(nullptr)))
+        return "a placeholder stands in a reference to a psql variable";
+    return {};
+}
+
 // Every character SET DEFINE may take for the prefix, that a name may hold.
 std::string everyPrefix()
 {
@@ -551,6 +598,10 @@ std::string readingViolation(const std::vector<std::string>& writtenLines,
     // The block's own variables must not make harmless words of its text.
     if (harmlessWordsIn(harmless) != harmlessWordsIn(harmlessLines))
         return {};
+    if (dialect == oracle::Dialect::Psql) {
+        if (std::string violation = psqlReferenceViolation(harmless, reading); !violation.empty())
+            return violation;
+    }
     const Split wanted = commandsOf(harmless, dialect, blankLinesKept);
     std::string violation = compareCommands(commandsOf(written, dialect, blankLinesKept), wanted, parts, dialect);
     if (!violation.empty())

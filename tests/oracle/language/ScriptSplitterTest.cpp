@@ -32,16 +32,35 @@ void PrintTo(const ScriptCommand& command, std::ostream* out)
 {
     *out << nameOf(command.kind) << '/' << nameOf(command.client) << " line " << command.firstLine << " send=\""
          << command.sendText << "\" echo=\"" << command.echoText << "\" data=\"" << command.copyData << '"'
-         << (command.kept ? " kept" : "");
+         << (command.kept ? " kept" : "") << (command.copyDataFollow ? " data follow" : "");
+    for (const std::string& argument : command.arguments)
+        *out << " [" << argument << ']';
+    if (!command.refusal.empty())
+        *out << " refused: " << command.refusal;
+    if (command.psql.gsetPrefix)
+        *out << " gset " << *command.psql.gsetPrefix;
+    if (command.psql.together)
+        *out << " together";
 }
 
 namespace {
 
 using Client = ScriptCommand::ClientKind;
 
+ScriptCommand command(ScriptCommand::Kind kind, Client client, std::string echo, std::string send, int line)
+{
+    ScriptCommand made;
+    made.kind = kind;
+    made.client = client;
+    made.echoText = std::move(echo);
+    made.sendText = std::move(send);
+    made.firstLine = line;
+    return made;
+}
+
 ScriptCommand sql(std::string send, std::string echo, int line)
 {
-    return {ScriptCommand::Kind::Sql, Client::None, std::move(echo), std::move(send), line, {}};
+    return command(ScriptCommand::Kind::Sql, Client::None, std::move(echo), std::move(send), line);
 }
 
 // A statement ended by ';' alone: the echo is the text with its ';'.
@@ -53,12 +72,20 @@ ScriptCommand sql(std::string send, int line)
 
 ScriptCommand block(std::string text, int line)
 {
-    return {ScriptCommand::Kind::PlSql, Client::None, text, text, line, {}};
+    return command(ScriptCommand::Kind::PlSql, Client::None, text, text, line);
 }
 
 ScriptCommand client(Client kind, std::string argument, std::string echo, int line)
 {
-    return {ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line, {}};
+    return command(ScriptCommand::Kind::Client, kind, std::move(echo), std::move(argument), line);
+}
+
+// A psql backslash command the runner carries out by its word.
+ScriptCommand psql(std::string word, std::vector<std::string> arguments, std::string echo, int line)
+{
+    ScriptCommand made = client(Client::Psql, std::move(word), std::move(echo), line);
+    made.arguments = std::move(arguments);
+    return made;
 }
 
 // A "/" or RUN line: SQL*Plus's buffer runs again.
@@ -78,6 +105,19 @@ ScriptCommand copyIn(std::string send, std::string data, int line)
 {
     ScriptCommand command = sql(std::move(send), line);
     command.copyData = std::move(data);
+    return command;
+}
+
+// psql's \gset and \; sendings.
+ScriptCommand gset(ScriptCommand command, std::string prefix)
+{
+    command.psql.gsetPrefix = std::move(prefix);
+    return command;
+}
+
+ScriptCommand together(ScriptCommand command)
+{
+    command.psql.together = true;
     return command;
 }
 
@@ -320,23 +360,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "\\set ON_ERROR_STOP on\n  \\echo 'it''s\\tdone' twice\n\\qecho q\n\\restrict Ab1\n"
                   "\\unrestrict Ab1\n\\i 'my file.sql'\n\\include_relative sub/x.sql\n\\ir y.sql\n\\c other\n"
                   "\\connect a b\n\\dt+ t*\n\\.\n",
-                  {client(Client::SetVariable, "ON_ERROR_STOP on", "\\set ON_ERROR_STOP on", 1),
-                   client(Client::Echo, "it's\tdone twice", "  \\echo 'it''s\\tdone' twice", 2),
-                   client(Client::Echo, "q", "\\qecho q", 3), client(Client::Restrict, "Ab1", "\\restrict Ab1", 4),
+                  {psql("\\set", {"ON_ERROR_STOP", "on"}, "\\set ON_ERROR_STOP on", 1),
+                   psql("\\echo", {"it's\tdone", "twice"}, "\\echo 'it''s\\tdone' twice", 2),
+                   psql("\\qecho", {"q"}, "\\qecho q", 3), client(Client::Restrict, "Ab1", "\\restrict Ab1", 4),
                    client(Client::Unrestrict, "Ab1", "\\unrestrict Ab1", 5),
                    client(Client::Include, "my file.sql", "\\i 'my file.sql'", 6),
                    client(Client::IncludeRelative, "sub/x.sql", "\\include_relative sub/x.sql", 7),
-                   client(Client::IncludeRelative, "y.sql", "\\ir y.sql", 8),
-                   client(Client::Connect, "other", "\\c other", 9),
-                   client(Client::Connect, "a b", "\\connect a b", 10),
-                   client(Client::ShellNotSupported, "\\dt+", "\\dt+ t*", 11),
-                   client(Client::ShellNotSupported, "\\.", "\\.", 12)}},
+                   client(Client::IncludeRelative, "y.sql", "\\ir y.sql", 8), psql("\\c", {"other"}, "\\c other", 9),
+                   psql("\\connect", {"a", "b"}, "\\connect a b", 10), psql("\\dt+", {"t*"}, "\\dt+ t*", 11),
+                   psql("\\.", {}, "\\.", 12)}},
         SplitCase{"BackslashLinesAreNeverGluedToTheLinesAfterThem",
                   "\\restrict K\nCREATE TABLE t (a int);\n\\set x 1\nselect 1;\nselect\n\\echo inside\n  2;\n"
                   "select '\n\\echo literal\n';\n",
                   {client(Client::Restrict, "K", "\\restrict K", 1), sql("CREATE TABLE t (a int)", 2),
-                   client(Client::SetVariable, "x 1", "\\set x 1", 3), sql("select 1", 4),
-                   sql("select\n\\echo inside\n  2", 5), sql("select '\n\\echo literal\n'", 8)}},
+                   psql("\\set", {"x", "1"}, "\\set x 1", 3), sql("select 1", 4),
+                   psql("\\echo", {"inside"}, "\\echo inside", 6), sql("select\n\n  2", 5),
+                   sql("select '\n\\echo literal\n'", 8)}},
         SplitCase{
             "CopyDataUpToTheEndLine",
             "COPY t (a, b) FROM stdin;\n1\tx;\n\\echo data\n\\.\nselect 1;\nCOPY (select 'from stdin') TO STDOUT;\n"
@@ -349,6 +388,19 @@ INSTANTIATE_TEST_SUITE_P(
             {sql("copy t from stdin", 1), sql("select 1", 1), sql("2", 2), copyIn("copy t from stdin", "3\n", 3)}},
         SplitCase{
             "CopyDataRunToTheEndOfTheScript", "copy t from stdin;\n1\n2", {copyIn("copy t from stdin", "1\n2\n", 1)}},
+        SplitCase{"BackslashCommandsAfterSqlOnALine",
+                  "select 1 as x \\gset p_\nselect 2 \\g\n\\g\nselect 3 \\; select 4;\nselect '\\g' \\echo a\n;\n"
+                  "select 5 \\r\nselect 6 \\:x;\n",
+                  {gset(sql("select 1 as x", "select 1 as x \\gset p_", 1), "p_"), sql("select 2", "select 2 \\g", 2),
+                   sql("select 2", "\\g", 3), together(sql("select 3 ; select 4", "select 3 \\; select 4;", 4)),
+                   psql("\\echo", {"a"}, "\\echo a", 5), sql("select '\\g'", "select '\\g' \n;", 5),
+                   psql("\\r", {}, "\\r", 7), sql("select 6 :x", "select 6 \\:x;", 8)}},
+        SplitCase{"BranchesNotTakenSendNothing",
+                  "\\if false\nselect 1;\n\\echo no\n\\if true\n\\endif\n\\elif true\nselect 2;\n\\else\n"
+                  "select 3;\n\\endif\n",
+                  {psql("\\if", {"false"}, "\\if false", 1), psql("\\if", {"true"}, "\\if true", 4),
+                   psql("\\endif", {}, "\\endif", 5), psql("\\elif", {"true"}, "\\elif true", 6), sql("select 2", 7),
+                   psql("\\else", {}, "\\else", 8), psql("\\endif", {}, "\\endif", 10)}},
         SplitCase{"CarriageReturnsAndNoFinalLineEnd",
                   "\xEF\xBB\xBFselect 1;\r\nselect 2\r\n  from t",
                   {sql("select 1", 1), sql("select 2\n  from t", "select 2\n  from t", 2)}}),
@@ -396,6 +448,19 @@ INSTANTIATE_TEST_SUITE_P(
                               {sql("create trigger tr after insert on t begin\n  select 1;",
                                    "create trigger tr after insert on t begin\n  select 1;", 1)}}),
     caseName);
+
+// psql reads U&'...' without backslash escapes whatever standard_conforming_strings says; '...' takes them
+// when it is off.
+TEST(ScriptSplitter, UnicodeStringsTakeNoBackslashEscapes)
+{
+    ScriptSplitter splitter(Dialect::Psql);
+    splitter.setBackslashStrings(true);
+    std::vector<ScriptCommand> commands;
+    splitter.addLine("select U&'\\' as u; select 'a\\';b' as e;", commands);
+    splitter.finish(commands);
+    EXPECT_EQ(commands, (std::vector<ScriptCommand>{sql("select U&'\\' as u", "select U&'\\' as u;", 1),
+                                                    sql("select 'a\\';b' as e", 1)}));
+}
 
 // The runner acts on each command as soon as its last line is read, so a command must not wait for more.
 TEST(ScriptSplitter, CompletesEachCommandOnTheLineThatEndsIt)

@@ -38,7 +38,7 @@ void PrintTo(const PsqlScript& script, std::ostream* out)
 // What both clients send for their own ends: psql's savepoint around each command with ON_ERROR_ROLLBACK,
 // the session's savepoint bookkeeping, and what
 // Qt's driver asks when it connects and the session's probe of a live connection. A statement goes without the ';' psql
-// sends with it.
+// sends with it and the blanks before it (psql keeps those a backslash command left in its buffer).
 std::vector<std::string> scriptStatements(const std::vector<std::string>& logged)
 {
     static const std::vector<std::string> driverOwn = {
@@ -46,7 +46,9 @@ std::vector<std::string> scriptStatements(const std::vector<std::string>& logged
         "SET bytea_output TO escape", "SELECT 1"};
     std::vector<std::string> statements;
     for (std::string statement : logged) {
-        while (!statement.empty() && (statement.back() == ';' || statement.back() == ' ' || statement.back() == '\n'))
+        while (!statement.empty()
+               && (statement.back() == ';' || statement.back() == ' ' || statement.back() == '\n'
+                   || statement.back() == '\t'))
             statement.pop_back();
         if (statement == "BEGIN;SAVEPOINT zeltorav_command")
             statement = "BEGIN";
@@ -143,7 +145,92 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CREATE TABLE s (a int);\n"
                                  "INSERT INTO s VALUES (1);\n"
                                  "SELECT 1 / 0;\n"
-                                 "INSERT INTO s VALUES (2);\n"}),
+                                 "INSERT INTO s VALUES (2);\n"},
+                      PsqlScript{"RefusedCopy",
+                                 "CREATE TABLE g (a int, b int GENERATED ALWAYS AS (a * 2) STORED);\n"
+                                 "COPY g (a, b) FROM stdin;\n"
+                                 "INSERT INTO g (a) VALUES (1);\n"
+                                 "SELECT count(*) FROM g;\n"
+                                 "CREATE TABLE later (n int);\n"
+                                 "COMMIT;\n"},
+                      PsqlScript{"BackslashCommandsAfterSql",
+                                 "CREATE TABLE b (n int) \\echo still open\n"
+                                 ";\n"
+                                 "SELECT 1 AS x \\gset\n"
+                                 "INSERT INTO b VALUES (:x) \\g\n"
+                                 "\\g\n"
+                                 "SELECT count(*) FROM b \\gx\n"
+                                 "INSERT INTO b VALUES (2) \\; INSERT INTO b VALUES (3);\n"
+                                 "SELECT 'a\\;b', 1 \\:x AS colon;\n"
+                                 "SELECT 4 \\r\n"
+                                 "COMMIT;\n"},
+                      PsqlScript{"VariablesAndConditionals",
+                                 "\\set n 5\n"
+                                 "\\set s 'it''s' ' ' \\\\\n"
+                                 "\\set t v\n"
+                                 "CREATE TABLE :t (n int, s text);\n"
+                                 "INSERT INTO :\"t\" VALUES (:n, :'s');\n"
+                                 "INSERT INTO v VALUES (:n::int + 1, ':n');\n"
+                                 "\\if :{?n}\n"
+                                 "  INSERT INTO v VALUES (1, 'set');\n"
+                                 "  \\if no\n"
+                                 "    INSERT INTO v VALUES (-1, 'nested');\n"
+                                 "  \\endif\n"
+                                 "\\elif true\n"
+                                 "  INSERT INTO v VALUES (-2, 'elif');\n"
+                                 "\\else\n"
+                                 "  INSERT INTO v VALUES (-3, 'else');\n"
+                                 "\\endif\n"
+                                 "\\unset n\n"
+                                 "\\if :{?n}\n"
+                                 "  SELECT nosuch;\n"
+                                 "\\else\n"
+                                 "  SELECT :'n' AS unset;\n"
+                                 "\\endif\n"
+                                 "SELECT count(*) AS c FROM v \\gset\n"
+                                 "\\if :c\n"
+                                 "  COMMIT;\n"
+                                 "\\endif\n"},
+                      PsqlScript{"UnicodeStringsWithoutStandardStrings",
+                                 "SET standard_conforming_strings = off;\n"
+                                 "SELECT U&'\\' AS u; SELECT 2 AS two;\n"
+                                 "SELECT 'a\\';b' AS escaped;\n"
+                                 "SET standard_conforming_strings = on;\n"
+                                 "SELECT U&'d\\0061t\\+000061' AS data;\n"},
+                      PsqlScript{"ClientCopy",
+                                 "CREATE TABLE c (a int, b text);\n"
+                                 "\\copy c (a, b) from stdin\n"
+                                 "1\tone\n"
+                                 "\\.\n"
+                                 "\\copy c from stdin with (format csv)\n"
+                                 "2,two\n"
+                                 "\\.\n"
+                                 "\\copy (select a, b from c order by a) to stdout\n"
+                                 "\\copy c to stdout csv header\n"
+                                 "\\copy nosuch from stdin\n"
+                                 "SELECT count(*) FROM c;\n"
+                                 "COMMIT;\n"},
+                      PsqlScript{"CopiesAmongStatementsSentTogether",
+                                 "CREATE TABLE j (n int);\n"
+                                 "SELECT 0 \\; COPY j FROM stdin \\; COPY j FROM stdin \\; SELECT 1;\n"
+                                 "1\n"
+                                 "\\.\n"
+                                 "2\n"
+                                 "\\.\n"
+                                 "COPY (SELECT 3) TO stdout \\; SELECT 1 / 0;\n"
+                                 "COPY nosuch FROM stdin;\n"
+                                 "INSERT INTO j VALUES (4);\n"
+                                 "\\copy j to stdout\n"
+                                 "\\copy (SELECT \"n\", 'a''b'||n FROM j WHERE n>1) TO stdout\n"
+                                 "COMMIT;\n"},
+                      PsqlScript{"ConnectForms",
+                                 "CREATE TABLE k (n int);\n"
+                                 "COMMIT;\n"
+                                 "\\c -\n"
+                                 "INSERT INTO k VALUES (1);\n"
+                                 "COMMIT;\n"
+                                 "\\connect - -;\n"
+                                 "SELECT count(*) FROM k;\n"}),
     [](const ::testing::TestParamInfo<PsqlScript>& info) { return std::string(info.param.name); });
 
 }  // namespace
