@@ -18,7 +18,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Unicode: the wide calls are the only ones used, and the W-less names resolve to them.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
-find_program(ZELTORAV_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(
+  ZELTORAV_WINE
+  NAMES wine64 wine
+  PATHS /usr/lib/wine
+  NO_CMAKE_FIND_ROOT_PATH)
 if(ZELTORAV_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELTORAV_WINE})
 endif()

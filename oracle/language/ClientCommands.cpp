@@ -99,10 +99,10 @@ bool isShellCommand(ClientKind kind)
     return row && row->shell;
 }
 
-bool keepsItsText(ClientKind kind)
+NameRule nameRuleOf(ClientKind kind)
 {
     const ClientCommandRow* row = clientCommandRow(kind);
-    return row && row->names == NameRule::Kept;
+    return row ? row->names : NameRule::Free;
 }
 
 }  // namespace zeltorav::oracle

@@ -64,9 +64,12 @@ enum class Arguments {
 
 // Whether a generated name may stand in the command's arguments (oracle/language/PlaceholderContext.cpp).
 enum class NameRule {
-    Free,    // the runner reads the line itself, and the name changes nothing else
-    Kept,    // the text is kept and given on later, or changes how the lines after it are read
-    ByWord,  // it depends on the word the name stands in: SET's option, the file of @ and START, EXIT's action
+    Free,          // the runner reads the line itself, and the name changes nothing else
+    FirstWord,     // as Free, but the command takes its first word (a file, EXIT's action), which a name must not split
+    FileThenKept,  // @, @@ and START: the first word names the file; the parameters after it are kept
+    OptionWord,    // SET: the first word could make it SET DEFINE, kept as the rest is where it sets DEFINE
+    Kept,          // the text is kept and given on later, or changes how the lines after it are read
+    KeptButEchoes,  // psql's other commands: Kept, but \echo, \qecho and \warn only show their text
 };
 
 // The dialects where one of SQL*Plus's rows is a client command (a shell family's table is read in its dialect
@@ -135,7 +138,7 @@ constexpr ClientCommandRow shellCommand(ClientKind kind, std::string_view word, 
             .alias = alias,
             .arguments = arguments,
             .quoting = quoting,
-            .names = NameRule::Free,
+            .names = arguments == Arguments::FirstWord ? NameRule::FirstWord : NameRule::Free,
             .shell = true};
 }
 
@@ -147,8 +150,9 @@ constexpr ClientCommandRow shellCommand(ClientKind kind, std::string_view word, 
 inline constexpr std::array sqlPlusCommands{
     // @, @@ and START: the file is the first word by SQL*Plus's quoting, the parameters after it are read as
     // DEFINE's values are.
-    ClientCommandRow{.kind = Client::StartRelative, .form = Form::Prefix, .word = "@@", .names = NameRule::ByWord},
-    ClientCommandRow{.kind = Client::Start, .form = Form::Prefix, .word = "@", .names = NameRule::ByWord},
+    ClientCommandRow{.kind = Client::StartRelative, .form = Form::Prefix, .word = "@@",
+                     .names = NameRule::FileThenKept},
+    ClientCommandRow{.kind = Client::Start, .form = Form::Prefix, .word = "@", .names = NameRule::FileThenKept},
     ClientCommandRow{.kind = Client::Host, .form = Form::Prefix, .word = "!", .name = "HOST",
                      .arguments = Arguments::Name, .names = NameRule::Free},
     // '$' opens a dollar quote on PostgreSQL.
@@ -158,10 +162,10 @@ inline constexpr std::array sqlPlusCommands{
                      .names = NameRule::Free},
     ClientCommandRow{.kind = Client::Prompt, .word = "PROMPT", .shortest = 3, .arguments = Arguments::Text,
                      .names = NameRule::Free},
-    ClientCommandRow{.kind = Client::Set, .word = "SET", .isSql = setIsSql, .names = NameRule::ByWord},
+    ClientCommandRow{.kind = Client::Set, .word = "SET", .isSql = setIsSql, .names = NameRule::OptionWord},
     ClientCommandRow{.kind = Client::Start, .word = "START", .shortest = 3, .isSql = startIsSql,
-                     .names = NameRule::ByWord},
-    ClientCommandRow{.kind = Client::Exit, .word = "EXIT", .alias = "QUIT", .names = NameRule::ByWord},
+                     .names = NameRule::FileThenKept},
+    ClientCommandRow{.kind = Client::Exit, .word = "EXIT", .alias = "QUIT", .names = NameRule::FirstWord},
     ClientCommandRow{.kind = Client::Accept, .word = "ACCEPT", .shortest = 3, .quoting = Quoting::SqlPlusValues},
     notSupported("APPEND", 1),
     noEffect("ATTRIBUTE", 4),
@@ -219,7 +223,7 @@ inline constexpr std::array psqlCommands{
     shellCommand(Client::Restrict, "\\restrict", {}, Arguments::FirstWord, Quoting::Psql),
     shellCommand(Client::Unrestrict, "\\unrestrict", {}, Arguments::FirstWord, Quoting::Psql),
     ClientCommandRow{.kind = Client::Psql, .form = Form::Prefix, .word = "\\",
-                     .arguments = Arguments::WordAsWritten, .names = NameRule::ByWord, .shell = true},
+                     .arguments = Arguments::WordAsWritten, .names = NameRule::KeptButEchoes, .shell = true},
 };
 
 // The sqlite3 shell's dot commands, at the very start of a line, and the '#' lines it skips.
@@ -243,8 +247,7 @@ bool abbreviatesSqlPlusCommand(std::string_view word);
 // Whether commands of the kind are psql's or the sqlite3 shell's own, which psql's \restrict holds back.
 bool isShellCommand(ClientKind kind);
 
-// Whether the text of commands of the kind is kept or changes how later lines are read, so that what a name
-// would make there cannot be told from the block it stands in.
-bool keepsItsText(ClientKind kind);
+// What a generated name may do in commands of the kind, whose rows agree on it; Free for None, no command.
+NameRule nameRuleOf(ClientKind kind);
 
 }  // namespace zeltorav::oracle

@@ -1,10 +1,10 @@
 #include "oracle/language/PlaceholderContext.h"
 
 #include "common/AsciiCase.h"
-#include "common/QQuoteDelimiter.h"
 #include "oracle/language/ClientCommand.h"
 #include "oracle/language/ClientCommands.h"
 #include "oracle/language/CopyCommand.h"
+#include "oracle/language/LexicalForms.h"
 #include "oracle/language/PsqlVariables.h"
 #include "oracle/language/ScriptSplitter.h"
 #include "oracle/language/SqlText.h"
@@ -20,23 +20,6 @@ namespace zeltorav::oracle {
 namespace {
 
 using Kind = PlaceholderContext::Kind;
-
-bool isWordCharacter(char c, Dialect dialect)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return continuesOracleWord(c) && (dialect == Dialect::SqlPlus || byte != '#');
-}
-
-bool isTagStart(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_' || byte >= 0x80;
-}
-
-bool isTagCharacter(char c)
-{
-    return isTagStart(c) || (c >= '0' && c <= '9');
-}
 
 struct ClientLine {
     ScriptCommand::ClientKind kind;
@@ -127,8 +110,10 @@ ScriptLines readLines(std::string_view text, const std::vector<std::size_t>& lin
 class BlockScanner {
 public:
     BlockScanner(std::string_view text, SqlReading reading, std::string_view substitutionPrefixes)
-        : text_(text), reading_(reading), dialect_(dialectOf(reading)), prefixes_(substitutionPrefixes)
+        : text_(text), dialect_(dialectOf(reading)), lexicon_(lexiconOf(reading)), prefixes_(substitutionPrefixes)
     {
+        dollarTags_ = std::any_of(lexicon_.forms.begin(), lexicon_.forms.end(),
+                                  [](const LexicalForm& form) { return form.closer == Closer::Tag; });
         for (std::size_t i = 0; i < text_.size(); ++i) {
             if (text_[i] == placeholderMark)
                 marks_.push_back(static_cast<std::uint32_t>(i));
@@ -145,9 +130,9 @@ public:
     // What decides how the lines after are read.
     struct Snapshot {
         int state;
-        Kind quoted;
+        const LexicalForm* form;
         char closing;
-        int commentDepth;
+        int depth;
         std::vector<std::string> tags;
         bool csvQuoted;
 
@@ -155,11 +140,10 @@ public:
     };
     Snapshot snapshot() const
     {
-        const bool quoted = state_ == State::Quoted || state_ == State::QQuote;
         return {int(state_),
-                quoted ? quoted_ : Kind::Unsafe,
-                quoted ? closing_ : '\0',
-                state_ == State::BlockComment ? commentDepth_ : 0,
+                state_ == State::Open ? open_ : nullptr,
+                state_ == State::QQuote ? closing_ : '\0',
+                state_ == State::Open ? depth_ : 0,
                 tags_,
                 csvQuoted_};
     }
@@ -167,7 +151,8 @@ public:
     std::vector<PlaceholderContext> takeContexts() { return std::move(contexts_); }
 
 private:
-    enum class State { Code, LineComment, BlockComment, Quoted, QQuote };
+    // Open: in a form that ends at its closing text.
+    enum class State { Code, LineComment, Open, QQuote };
 
     char at(std::size_t i) const { return i < end_ ? text_[i] : '\n'; }
     bool isMark(std::size_t i) const { return i < end_ && text_[i] == placeholderMark; }
@@ -176,10 +161,9 @@ private:
     bool closesDollarQuote();
     void scanCode();
     void scanWord();
-    void openQuoted(Kind kind, char closing, std::size_t width, bool bare = false);
+    void openForm(const FormOpening& opening);
     void closeQuoted();
-    void scanQuoted();
-    void scanBlockComment();
+    void scanOpen();
     void scanCopyData(std::optional<CopyDataFormat> format);
     void noteEndMark(std::size_t mark);
     bool continuesVariable() const;
@@ -187,8 +171,9 @@ private:
     bool keptByClientCommand() const;
 
     std::string_view text_;
-    SqlReading reading_;
     Dialect dialect_;
+    const Lexicon& lexicon_;
+    bool dollarTags_ = false;  // the reading has $tag$ bodies
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t lineStart_ = 0;
@@ -199,12 +184,12 @@ private:
     bool quotedAlone_ = false;
     std::vector<std::size_t> marksInQuoted_;
     State state_ = State::Code;
-    Kind quoted_ = Kind::SingleQuotes;
-    char closing_ = 0;
-    int commentDepth_ = 0;
-    std::vector<std::string> tags_;  // the open $tag$ bodies, outermost first
-    bool csvQuoted_ = false;         // COPY's CSV data: inside a quoted field
-    bool inCopyData_ = false;        // the line being scanned is COPY's data
+    const LexicalForm* open_ = nullptr;  // the form an Open state is in
+    char closing_ = 0;                   // QQuote: the character before the final '
+    int depth_ = 0;                      // Open: of nested comments
+    std::vector<std::string> tags_;      // the open $tag$ bodies, outermost first
+    bool csvQuoted_ = false;             // COPY's CSV data: inside a quoted field
+    bool inCopyData_ = false;            // the line being scanned is COPY's data
     // COPY data: which part of "\\." the name would have to be to make its line the end of the data.
     signed char endMarkFrom_ = -1;
     unsigned char endMarkLength_ = 0;
@@ -237,17 +222,16 @@ void BlockScanner::note(PlaceholderContext context)
     }
     context.inDollarQuote = !tags_.empty();
     // Beside a '$' the name could complete a tag.
-    if (dialect_ == Dialect::Psql && ((pos_ > 0 && text_[pos_ - 1] == '$') || at(pos_ + 1) == '$'))
+    if (dollarTags_ && ((pos_ > 0 && text_[pos_ - 1] == '$') || at(pos_ + 1) == '$'))
         context.kind = Kind::Unsafe;
     // The runner reads a client command's line itself. What a name may hold there cannot change how SQL
     // would read the line either: it opens no quote and no comment that goes past the line.
     if (client_) {
         context = PlaceholderContext{Kind::ClientCommand};
-        using Client = ScriptCommand::ClientKind;
-        const Client kind = client_->kind;
-        context.firstWordCounts = kind == Client::Start || kind == Client::StartRelative || kind == Client::Exit
-                                  || kind == Client::Set || kind == Client::Include || kind == Client::IncludeRelative
-                                  || kind == Client::Restrict || kind == Client::Unrestrict;
+        const ClientKind kind = client_->kind;
+        const NameRule rule = nameRuleOf(kind);
+        context.firstWordCounts = rule == NameRule::FirstWord || rule == NameRule::FileThenKept
+                                  || rule == NameRule::OptionWord;
         std::size_t after = pos_ + 1;
         while (after < end_ && sqltext::isBlank(text_[after]))
             ++after;
@@ -267,7 +251,7 @@ void BlockScanner::note(PlaceholderContext context)
     }
     const std::size_t ordinal = ordinalOf(pos_);
     contexts_[ordinal] = unsafe_[ordinal] ? PlaceholderContext{} : context;
-    if (state_ == State::Quoted && quotedAlone_)
+    if (state_ == State::Open && quotedAlone_)
         marksInQuoted_.push_back(ordinal);
 }
 
@@ -277,7 +261,8 @@ bool BlockScanner::continuesPsqlVariable() const
     std::size_t start = pos_;
     while (start > lineStart_ && isPsqlVariableCharacter(text_[start - 1]))
         --start;
-    if (start > lineStart_ && state_ == State::Quoted && (text_[start - 1] == '\'' || text_[start - 1] == '"'))
+    if (start > lineStart_ && state_ == State::Open && !open_->isComment()
+        && (text_[start - 1] == '\'' || text_[start - 1] == '"'))
         --start;
     else if (start >= lineStart_ + 2 && text_.substr(start - 2, 2) == "{?")
         start -= 2;
@@ -297,15 +282,17 @@ bool BlockScanner::continuesVariable() const
 // lines after it; a name in SET's first word could make it SET DEFINE.
 bool BlockScanner::keptByClientCommand() const
 {
-    using Client = ScriptCommand::ClientKind;
-    const Client kind = client_->kind;
-    if (keepsItsText(kind))
-        return true;
+    const NameRule rule = nameRuleOf(client_->kind);
+    switch (rule) {
+    case NameRule::Free:
+    case NameRule::FirstWord: return false;
+    case NameRule::Kept: return true;
     // Of psql's commands only the echoes show their text and keep nothing of it.
-    if (kind == Client::Psql)
+    case NameRule::KeptButEchoes:
         return client_->argument != "\\echo" && client_->argument != "\\qecho" && client_->argument != "\\warn";
-    if (kind != Client::Set && kind != Client::Start && kind != Client::StartRelative)
-        return false;
+    case NameRule::FileThenKept:
+    case NameRule::OptionWord: break;
+    }
     if (client_->continued)
         return true;
     // The argument's text up to the placeholder: after @, @@ or the command word.
@@ -318,7 +305,7 @@ bool BlockScanner::keptByClientCommand() const
     }
     before = sqltext::trimLeft(before);
     const bool inFirstWord = std::none_of(before.begin(), before.end(), [](char c) { return sqltext::isBlank(c); });
-    if (kind == Client::Set)
+    if (rule == NameRule::OptionWord)
         return inFirstWord || setsDefine(client_->argument);
     return !inFirstWord;
 }
@@ -341,7 +328,7 @@ bool BlockScanner::closesDollarQuote()
             pos_ += tags_[k].size();
             tags_.resize(k);
             state_ = State::Code;
-            commentDepth_ = 0;
+            depth_ = 0;
             return true;
         }
     }
@@ -372,8 +359,7 @@ void BlockScanner::scanTo(std::size_t end, const LineReading& line, const Client
                 note({Kind::LineComment});
             ++pos_;
             break;
-        case State::BlockComment: scanBlockComment(); break;
-        case State::Quoted: scanQuoted(); break;
+        case State::Open: scanOpen(); break;
         case State::QQuote:
             if (isMark(pos_)) {
                 PlaceholderContext context{Kind::QQuote};
@@ -400,41 +386,14 @@ void BlockScanner::scanTo(std::size_t end, const LineReading& line, const Client
 void BlockScanner::scanCode()
 {
     const char c = text_[pos_];
-    const char next = at(pos_ + 1);
-    if (sqltext::isBlank(c)) {
+    if (sqltext::isBlank(c))
         ++pos_;
-    } else if (c == '-' && next == '-') {
-        state_ = State::LineComment;
-        pos_ += 2;
-    } else if (c == '/' && next == '*') {
-        state_ = State::BlockComment;
-        commentDepth_ = 1;
-        pos_ += 2;
-    } else if (c == '\'') {
-        openQuoted(backslashStringsOf(reading_) ? Kind::BackslashQuotes : Kind::SingleQuotes, '\'', 1, true);
-    } else if (c == '"') {
-        openQuoted(Kind::DoubleQuotes, '"', 1);
-    } else if (dialect_ == Dialect::Sqlite && c == '[') {
-        openQuoted(Kind::Brackets, ']', 1);
-    } else if (dialect_ == Dialect::Sqlite && c == '`') {
-        openQuoted(Kind::Backticks, '`', 1);
-    } else if (dialect_ == Dialect::Psql && c == '$') {
-        std::size_t tagEnd = pos_ + 1;
-        if (isTagStart(at(tagEnd))) {
-            while (isTagCharacter(at(tagEnd)))
-                ++tagEnd;
-        }
-        if (at(tagEnd) == '$') {
-            tags_.emplace_back(text_.substr(pos_, tagEnd + 1 - pos_));
-            pos_ = tagEnd + 1;
-        } else {
-            ++pos_;
-        }
-    } else if (c == placeholderMark || isWordCharacter(c, dialect_)) {
+    else if (const std::optional<FormOpening> opening = formOpening(lexicon_, {}, text_.substr(pos_, end_ - pos_)))
+        openForm(*opening);
+    else if (c == placeholderMark || continuesWord(c, lexicon_))
         scanWord();
-    } else {
+    else
         ++pos_;
-    }
 }
 
 // A word, the placeholders in it among its characters, and the literal it may be the prefix of.
@@ -443,7 +402,7 @@ void BlockScanner::scanWord()
     const std::size_t begin = pos_;
     const bool firstOnLine = sqltext::trim(text_.substr(lineStart_, begin - lineStart_)).empty();
     bool holdsMark = false;
-    while (pos_ < end_ && (isMark(pos_) || isWordCharacter(text_[pos_], dialect_))) {
+    while (pos_ < end_ && (isMark(pos_) || continuesWord(text_[pos_], lexicon_))) {
         if (isMark(pos_)) {
             holdsMark = true;
             PlaceholderContext context{Kind::Code};
@@ -453,7 +412,7 @@ void BlockScanner::scanWord()
             // A dot before or after it, or a word character after it, would make the number's token another.
             const char before = begin > 0 ? text_[begin - 1] : ' ';
             context.wholeWord = context.startsWord && before != '.' && after != '.' && after != placeholderMark
-                                && !isWordCharacter(after, dialect_) && !context.quoteFollows;
+                                && !continuesWord(after, lexicon_) && !context.quoteFollows;
             // SQL*Plus takes a line's first word for a command of its own when it names one.
             context.startsLine = dialect_ == Dialect::SqlPlus && firstOnLine && pos_ == begin;
             context.lettersFollow = isAsciiLetter(after) || after == placeholderMark;
@@ -465,41 +424,40 @@ void BlockScanner::scanWord()
     if (holdsMark)
         return;
     const std::string_view word = text_.substr(begin, pos_ - begin);
-    const char next = at(pos_);
-    if (dialect_ == Dialect::SqlPlus && next == '\''
-        && (sqltext::equalsWord(word, "Q") || sqltext::equalsWord(word, "NQ"))) {
-        const char opening = at(pos_ + 1);
-        markUnsafe(pos_ + 1);
-        if (canDelimitQQuote(opening)) {
-            state_ = State::QQuote;
-            closing_ = qQuoteClosingDelimiter(opening);
-            pos_ += 2;
-        }
-        return;
-    }
-    if (dialect_ == Dialect::Psql) {
-        if (next == '\'' && sqltext::equalsWord(word, "E"))
-            openQuoted(Kind::BackslashQuotes, '\'', 1);
-        else if (next == '&' && (at(pos_ + 1) == '\'' || at(pos_ + 1) == '"') && sqltext::equalsWord(word, "U"))
-            openQuoted(Kind::UnicodeQuotes, at(pos_ + 1), 2);
-    }
+    if (const std::optional<FormOpening> opening = formOpening(lexicon_, word, text_.substr(pos_, end_ - pos_)))
+        openForm(*opening);
 }
 
-void BlockScanner::openQuoted(Kind kind, char closing, std::size_t width, bool bare)
+void BlockScanner::openForm(const FormOpening& opening)
 {
-    // After a word or a mark the quote could be a prefixed literal's: N'...', X'...'.
-    std::size_t before = pos_;
-    while (before > 0 && sqltext::isBlank(text_[before - 1]))
-        --before;
-    const bool afterSeparator = before > 0 && (text_[before - 1] == '(' || text_[before - 1] == ',');
-    const bool prefixed = pos_ > 0
-                          && (isWordCharacter(text_[pos_ - 1], dialect_) || text_[pos_ - 1] == placeholderMark);
-    quotedAlone_ = bare && afterSeparator && !prefixed;
-    marksInQuoted_.clear();
-    state_ = State::Quoted;
-    quoted_ = kind;
-    closing_ = closing;
-    pos_ += width;
+    const LexicalForm& form = *opening.form;
+    switch (form.closer) {
+    case Closer::LineEnd: state_ = State::LineComment; break;
+    case Closer::Tag: tags_.emplace_back(text_.substr(pos_, opening.length)); break;
+    case Closer::QDelimiter: {
+        const std::size_t delimiter = pos_ + opening.length - 1;
+        markUnsafe(delimiter);
+        state_ = State::QQuote;
+        closing_ = qQuoteClosingDelimiter(text_[delimiter]);
+        break;
+    }
+    case Closer::Text: {
+        // After a word or a mark the quote could be a prefixed literal's: N'...', X'...'.
+        std::size_t before = pos_;
+        while (before > 0 && sqltext::isBlank(text_[before - 1]))
+            --before;
+        const bool afterSeparator = before > 0 && (text_[before - 1] == '(' || text_[before - 1] == ',');
+        const bool prefixed = pos_ > 0
+                              && (continuesWord(text_[pos_ - 1], lexicon_) || text_[pos_ - 1] == placeholderMark);
+        quotedAlone_ = !form.isComment() && form.prefix.empty() && afterSeparator && !prefixed;
+        marksInQuoted_.clear();
+        state_ = State::Open;
+        open_ = &form;
+        depth_ = 1;
+        break;
+    }
+    }
+    pos_ += opening.length;
 }
 
 // A literal followed by , or ) that stood alone after ( or , is a whole value: it may be cut in two
@@ -521,51 +479,35 @@ void BlockScanner::closeQuoted()
     marksInQuoted_.clear();
 }
 
-void BlockScanner::scanQuoted()
+void BlockScanner::scanOpen()
 {
+    const LexicalForm& form = *open_;
     const char c = text_[pos_];
     if (c == placeholderMark) {
-        PlaceholderContext context{quoted_};
-        context.closing = closing_;
+        PlaceholderContext context{form.context};
+        if (form.isComment())
+            context.nestedComments = form.nests;
+        else
+            context.closing = form.closing.front();
         note(context);
         ++pos_;
         return;
     }
-    const bool backslashes = quoted_ == Kind::BackslashQuotes;
-    if (c == '\\' && backslashes) {
+    if (c == '\\' && form.escape == Escape::BackslashOrDoubling) {
         markUnsafe(pos_ + 1);
         pos_ += 2;
         return;
     }
-    if (c != closing_) {
-        ++pos_;
-        return;
-    }
-    // A doubled quote stands for itself; SQLite's [brackets] have no such escape.
-    if (quoted_ != Kind::Brackets && at(pos_ + 1) == closing_) {
-        pos_ += 2;
-        return;
-    }
-    ++pos_;
-    closeQuoted();
-}
-
-void BlockScanner::scanBlockComment()
-{
-    const char c = text_[pos_];
-    const char next = at(pos_ + 1);
-    if (c == placeholderMark) {
-        PlaceholderContext context{Kind::BlockComment};
-        context.nestedComments = dialect_ == Dialect::Psql;
-        note(context);
-        ++pos_;
-    } else if (c == '*' && next == '/') {
-        pos_ += 2;
-        if (--commentDepth_ == 0)
-            state_ = State::Code;
-    } else if (dialect_ == Dialect::Psql && c == '/' && next == '*') {
-        pos_ += 2;
-        ++commentDepth_;
+    const std::string_view rest = text_.substr(pos_, end_ - pos_);
+    if (startsWith(rest, form.closing)) {
+        pos_ += form.closing.size();
+        if (form.escape != Escape::None && startsWith(rest.substr(form.closing.size()), form.closing))
+            pos_ += form.closing.size();
+        else if (--depth_ == 0)
+            closeQuoted();
+    } else if (form.nests && startsWith(rest, form.opener)) {
+        pos_ += form.opener.size();
+        ++depth_;
     } else {
         ++pos_;
     }

@@ -1,7 +1,7 @@
 #include "oracle/language/PsqlVariables.h"
 
-#include "common/AsciiCase.h"
 #include "oracle/language/SqlText.h"
+#include "oracle/language/WordCharacters.h"
 
 namespace zeltorav::oracle {
 
@@ -55,7 +55,7 @@ PsqlVariables::Reference PsqlVariables::reference(std::string_view text) const
 
 bool isPsqlVariableCharacter(char c)
 {
-    return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    return continuesTag(c);
 }
 
 std::optional<bool> psqlBoolean(std::string_view value)

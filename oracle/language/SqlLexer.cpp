@@ -1,8 +1,6 @@
 #include "oracle/language/SqlLexer.h"
 
-#include "common/QQuoteDelimiter.h"
 #include "oracle/language/SqlText.h"
-#include "oracle/language/WordCharacters.h"
 
 #include <algorithm>
 
@@ -16,20 +14,19 @@ enum CharacterClass : unsigned char {
     blank = 1,
     wordStart = 2,  // letters, '_' and the bytes of UTF-8 sequences, which count as letters in all of these databases
     digit = 4,
-    tagCharacter = wordStart | digit,
     wordPart = 8,  // what may follow the start of a word: also digits and '$', and '#' on Oracle
 };
 
 struct CharacterClasses {
     unsigned char of[256] = {};
 
-    constexpr explicit CharacterClasses(bool hashInWords)
+    constexpr explicit CharacterClasses(const Lexicon& lexicon)
     {
         for (const char c : {' ', '\t', '\n', '\r', '\f', '\v'})
             of[static_cast<unsigned char>(c)] = blank;
         for (int c = 0; c <= 0xFF; ++c) {
             const char byte = static_cast<char>(c);
-            if (continuesWord(byte, hashInWords))
+            if (continuesWord(byte, lexicon))
                 of[c] = wordPart;
             if (startsWord(byte))
                 of[c] |= wordStart;
@@ -39,8 +36,10 @@ struct CharacterClasses {
     }
 };
 
-constexpr CharacterClasses oracleClasses(true);
-constexpr CharacterClasses otherClasses(false);
+constexpr CharacterClasses oracleClasses(lexiconOf(SqlReading::Oracle));
+constexpr CharacterClasses otherClasses(lexiconOf(SqlReading::Postgres));
+static_assert(!lexiconOf(SqlReading::PostgresBackslashStrings).hashInWords
+              && !lexiconOf(SqlReading::Sqlite).hashInWords);
 
 inline bool is(char c, unsigned char classes)
 {
@@ -52,17 +51,27 @@ bool isDigit(char c)
     return is(c, digit);
 }
 
-bool isTagCharacter(char c)
+SqlReading readingOf(Dialect dialect, bool backslashStrings)
 {
-    return is(c, tagCharacter);
+    switch (dialect) {
+    case Dialect::SqlPlus: return SqlReading::Oracle;
+    case Dialect::Psql: return backslashStrings ? SqlReading::PostgresBackslashStrings : SqlReading::Postgres;
+    case Dialect::Sqlite: break;
+    }
+    return SqlReading::Sqlite;
 }
 
 }  // namespace
 
 SqlLexer::SqlLexer(Dialect dialect, bool backslashStrings)
-    : dialect_(dialect), characterClasses_(dialect == Dialect::SqlPlus ? oracleClasses.of : otherClasses.of),
-      backslashStrings_(backslashStrings && dialect == Dialect::Psql)
+    : dialect_(dialect), lexicon_(&lexiconOf(readingOf(dialect, backslashStrings))),
+      characterClasses_(lexicon_->hashInWords ? oracleClasses.of : otherClasses.of)
 {
+}
+
+void SqlLexer::setBackslashStrings(bool backslashStrings)
+{
+    lexicon_ = &lexiconOf(readingOf(dialect_, backslashStrings));
 }
 
 void SqlLexer::startText(std::string_view text)
@@ -79,28 +88,16 @@ std::optional<SqlToken> SqlLexer::next()
             continue;
         }
         const char c = text_[pos_];
-        const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
         if (isBlank(c)) {
             ++pos_;
             while (pos_ < text_.size() && isBlank(text_[pos_]))
                 ++pos_;
-        } else if (c == '-' && following == '-') {
-            const std::size_t lineEnd = text_.find('\n', pos_);
-            pos_ = lineEnd == std::string_view::npos ? text_.size() : lineEnd + 1;
-        } else if (c == '/' && following == '*') {
-            state_ = State::BlockComment;
-            commentDepth_ = 1;
-            pos_ += 2;
-        } else if (c == '\'' || c == '"' || (dialect_ == Dialect::Sqlite && (c == '`' || c == '['))) {
-            const std::size_t begin = pos_++;
-            state_ = State::Quoted;
-            closing_ = qQuoteClosingDelimiter(c);
-            backslashEscapes_ = backslashStrings_ && c == '\'';
-            return literalFrom(begin);
-        } else if (dialect_ == Dialect::Psql && c == '$') {
-            return dollarQuoteOrParameter();
         } else if (is(c, wordStart)) {
-            return wordOrPrefixedLiteral();
+            const std::size_t begin = pos_;
+            pos_ = endOfWord(pos_ + 1);
+            if (std::optional<SqlToken> literal = openForm(begin, text_.substr(begin, pos_ - begin)))
+                return literal;
+            return SqlToken{SqlTokenKind::Word, begin, pos_};
         } else if (isDigit(c)) {
             const std::size_t begin = pos_;
             do
@@ -108,7 +105,12 @@ std::optional<SqlToken> SqlLexer::next()
             while (pos_ < text_.size() && text_[pos_] == '.');
             return SqlToken{SqlTokenKind::Other, begin, pos_};
         } else {
-            const std::size_t begin = pos_++;
+            const std::size_t begin = pos_;
+            if (std::optional<SqlToken> literal = openForm(begin, {}))
+                return literal;
+            if (pos_ != begin)  // a comment
+                continue;
+            ++pos_;
             SqlTokenKind kind = SqlTokenKind::Other;
             if (c == ';')
                 kind = SqlTokenKind::Semicolon;
@@ -122,67 +124,74 @@ std::optional<SqlToken> SqlLexer::next()
     return std::nullopt;
 }
 
-SqlToken SqlLexer::literalFrom(std::size_t begin)
+std::optional<SqlToken> SqlLexer::openForm(std::size_t begin, std::string_view prefix)
 {
+    const std::optional<FormOpening> opening = formOpening(*lexicon_, prefix, text_.substr(pos_));
+    if (!opening)
+        return std::nullopt;
+    const LexicalForm& form = *opening->form;
+    if (form.closer == Closer::LineEnd) {
+        const std::size_t lineEnd = text_.find('\n', pos_);
+        pos_ = lineEnd == std::string_view::npos ? text_.size() : lineEnd + 1;
+        return std::nullopt;
+    }
+    if (form.closer == Closer::Tag)
+        dollarTag_.assign(text_.substr(pos_, opening->length));
+    else if (form.closer == Closer::QDelimiter)
+        closing_ = qQuoteClosingDelimiter(text_[pos_ + opening->length - 1]);
+    state_ = State::Open;
+    open_ = &form;
+    depth_ = 1;
+    pos_ += opening->length;
     continueOpenConstruct();
+    if (form.isComment())
+        return std::nullopt;
     return SqlToken{SqlTokenKind::Literal, begin, pos_};
 }
 
 void SqlLexer::continueOpenConstruct()
 {
-    switch (state_) {
-    case State::BlockComment: continueBlockComment(); break;
-    case State::Quoted: continueQuoted(); break;
-    case State::QQuoted: continueQQuoted(); break;
-    case State::DollarQuoted: continueDollarQuoted(); break;
-    case State::Code: break;
+    switch (open_->closer) {
+    case Closer::Text: continueClosingText(); break;
+    case Closer::QDelimiter: continueQQuoted(); break;
+    case Closer::Tag: continueDollarQuoted(); break;
+    case Closer::LineEnd: break;
     }
 }
 
-void SqlLexer::continueBlockComment()
+void SqlLexer::continueClosingText()
 {
+    const std::string_view closing = open_->closing;
+    const bool backslashes = open_->escape == Escape::BackslashOrDoubling;
     while (pos_ < text_.size()) {
-        const char c = text_[pos_];
-        const char following = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-        if (c == '*' && following == '/') {
-            pos_ += 2;
-            if (--commentDepth_ == 0) {
-                state_ = State::Code;
-                return;
-            }
-        } else if (dialect_ == Dialect::Psql && c == '/' && following == '*') {
-            pos_ += 2;
-            ++commentDepth_;
-        } else {
-            ++pos_;
-        }
-    }
-}
-
-void SqlLexer::continueQuoted()
-{
-    while (pos_ < text_.size()) {
-        if (backslashEscapes_) {
-            const char c = text_[pos_];
-            if (c == '\\') {
+        if (backslashes || open_->nests) {
+            const std::string_view rest = text_.substr(pos_);
+            if (backslashes && rest.front() == '\\') {
                 pos_ = std::min(pos_ + 2, text_.size());
                 continue;
             }
-            ++pos_;
-            if (c != closing_)
+            if (startsWith(rest, closing)) {
+                pos_ += closing.size();
+            } else if (open_->nests && startsWith(rest, open_->opener)) {
+                pos_ += open_->opener.size();
+                ++depth_;
                 continue;
+            } else {
+                ++pos_;
+                continue;
+            }
         } else {
-            const std::size_t found = text_.find(closing_, pos_);
+            const std::size_t found = closing.size() == 1 ? text_.find(closing.front(), pos_)
+                                                          : text_.find(closing, pos_);
             if (found == std::string_view::npos) {
                 pos_ = text_.size();
                 return;
             }
-            pos_ = found + 1;
+            pos_ = found + closing.size();
         }
-        // A doubled quote stands for itself; SQLite's [brackets] have no such escape.
-        if (closing_ != ']' && pos_ < text_.size() && text_[pos_] == closing_) {
-            ++pos_;
-        } else {
+        if (open_->escape != Escape::None && startsWith(text_.substr(pos_), closing)) {
+            pos_ += closing.size();
+        } else if (--depth_ == 0) {
             state_ = State::Code;
             return;
         }
@@ -224,56 +233,6 @@ std::size_t SqlLexer::endOfWord(std::size_t at) const
     while (at < size && (characterClasses_[static_cast<unsigned char>(text[at])] & wordPart) != 0)
         ++at;
     return at;
-}
-
-std::optional<SqlToken> SqlLexer::wordOrPrefixedLiteral()
-{
-    const std::size_t begin = pos_;
-    pos_ = endOfWord(pos_ + 1);
-    const std::string_view word = text_.substr(begin, pos_ - begin);
-    const bool quoteFollows = pos_ < text_.size() && text_[pos_] == '\'';
-    if (quoteFollows && dialect_ == Dialect::SqlPlus
-        && (sqltext::equalsWord(word, "Q") || sqltext::equalsWord(word, "NQ")) && pos_ + 1 < text_.size()
-        && canDelimitQQuote(text_[pos_ + 1])) {
-        closing_ = qQuoteClosingDelimiter(text_[pos_ + 1]);
-        state_ = State::QQuoted;
-        pos_ += 2;
-        return literalFrom(begin);
-    }
-    // U&'...' never takes backslash escapes: its backslashes are Unicode escapes whatever the server's
-    // standard_conforming_strings says.
-    if (dialect_ == Dialect::Psql && sqltext::equalsWord(word, "U") && text_.substr(pos_).starts_with("&'")) {
-        closing_ = '\'';
-        backslashEscapes_ = false;
-        state_ = State::Quoted;
-        pos_ += 2;
-        return literalFrom(begin);
-    }
-    if (quoteFollows && dialect_ == Dialect::Psql && sqltext::equalsWord(word, "E")) {
-        closing_ = '\'';
-        backslashEscapes_ = true;
-        state_ = State::Quoted;
-        ++pos_;
-        return literalFrom(begin);
-    }
-    return SqlToken{SqlTokenKind::Word, begin, pos_};
-}
-
-std::optional<SqlToken> SqlLexer::dollarQuoteOrParameter()
-{
-    // $1 is a parameter: a tag does not start with a digit.
-    const std::size_t begin = pos_++;
-    std::size_t tagEnd = pos_;
-    if (tagEnd < text_.size() && !isDigit(text_[tagEnd])) {
-        while (tagEnd < text_.size() && isTagCharacter(text_[tagEnd]))
-            ++tagEnd;
-    }
-    if (tagEnd >= text_.size() || text_[tagEnd] != '$')
-        return SqlToken{SqlTokenKind::Other, begin, pos_};
-    dollarTag_.assign(text_.substr(begin, tagEnd + 1 - begin));
-    state_ = State::DollarQuoted;
-    pos_ = tagEnd + 1;
-    return literalFrom(begin);
 }
 
 }  // namespace zeltorav::oracle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oracle/language/LexicalForms.h"
 #include "oracle/language/ScriptDialect.h"
 
 #include <cstddef>
@@ -27,10 +28,7 @@ public:
     // standard_conforming_strings off.
     explicit SqlLexer(Dialect dialect, bool backslashStrings = false);
 
-    void setBackslashStrings(bool backslashStrings)
-    {
-        backslashStrings_ = backslashStrings && dialect_ == Dialect::Psql;
-    }
+    void setBackslashStrings(bool backslashStrings);
 
     void startText(std::string_view text);
     std::optional<SqlToken> next();
@@ -39,27 +37,25 @@ public:
     bool insideLiteralOrComment() const { return state_ != State::Code; }
 
 private:
-    enum class State { Code, BlockComment, Quoted, DollarQuoted, QQuoted };
+    enum class State { Code, Open };
 
     void continueOpenConstruct();
-    void continueBlockComment();
-    void continueQuoted();
+    void continueClosingText();
     void continueQQuoted();
     void continueDollarQuoted();
     // Where the word or number that goes on at position at ends.
     std::size_t endOfWord(std::size_t at) const;
-    std::optional<SqlToken> wordOrPrefixedLiteral();
-    std::optional<SqlToken> dollarQuoteOrParameter();
-    SqlToken literalFrom(std::size_t begin);
+    // Opens the form that starts at the position after the word prefix, if one does; a literal's token.
+    std::optional<SqlToken> openForm(std::size_t begin, std::string_view prefix);
 
     Dialect dialect_;
-    const unsigned char* characterClasses_;  // the dialect's classes of each byte
+    const Lexicon* lexicon_;
+    const unsigned char* characterClasses_;  // the reading's classes of each byte
     State state_ = State::Code;
-    char closing_ = 0;  // the quote that ends a Quoted state, the delimiter before ' in QQuoted
-    bool backslashStrings_;
-    bool backslashEscapes_ = false;  // PostgreSQL's E'...' strings, and '...' with backslashStrings_
-    int commentDepth_ = 0;           // psql nests block comments
-    std::string dollarTag_;          // "$tag$" that ends a dollar-quoted literal
+    const LexicalForm* open_ = nullptr;  // the form an Open state is in
+    char closing_ = 0;                   // the delimiter before ' of a q-quote
+    int depth_ = 0;                      // of nested block comments
+    std::string dollarTag_;              // "$tag$" that ends a dollar-quoted literal
     std::string_view text_;
     std::size_t pos_ = 0;
 };

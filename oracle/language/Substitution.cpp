@@ -48,7 +48,7 @@ std::optional<DefineSetting> defineSettingOf(std::string_view setArguments)
 
 bool continuesVariableName(char c)
 {
-    return continuesOracleWord(c);
+    return continuesWord(c, true);
 }
 
 std::string substituted(std::string_view line, char prefix, const VariableValue& valueOf)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/AsciiCase.h"
-#include "common/QQuoteDelimiter.h"
 
 // The bytes of SQL's words and of PostgreSQL's dollar-quote tags in every reading, for the lexer, the name
 // escaping and the substitution variables alike. The bytes of UTF-8 characters count as letters in all of
@@ -20,10 +19,11 @@ constexpr bool continuesTag(char c)
     return startsWord(c) || isAsciiDigit(c);
 }
 
-// What goes on a word once started: on Oracle continuesOracleWord's '$' and '#' too; elsewhere '$' but not '#'.
+// What goes on a word once started: letters, digits, '_', '$' and the bytes of UTF-8 characters; on Oracle '#'
+// too. A q right after them is part of the word and starts no q-quote.
 constexpr bool continuesWord(char c, bool hashInWords)
 {
-    return continuesOracleWord(c) && (hashInWords || c != '#');
+    return continuesTag(c) || c == '$' || (hashInWords && c == '#');
 }
 
 }  // namespace zeltorav::oracle
