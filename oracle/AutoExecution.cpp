@@ -28,7 +28,7 @@ void runScriptOnOracle(const std::string& outputPath, RunLog& log, TOracleSessio
 {
     log.append("Executing script... ");
     const OutputAttachment attachment(script, log);
-    script.loadLinesFromFile(outputPath);
+    script.streamFromFile(outputPath);
     if (!session.Connected()) {
         if (logon.Execute()) {
             session.LogOn();

@@ -51,6 +51,16 @@ void ScriptSplitter::setBackslashStrings(bool backslashStrings)
     backslashStrings_ = backslashStrings;
     lexer_->setBackslashStrings(backslashStrings);
 }
+void ScriptSplitter::setBlankLinesKept(bool kept)
+{
+    blankLinesKept_ = kept;
+}
+
+// SQL*Plus ends a SQL statement at a blank line (SQLBLANKLINES OFF, its default); a PL/SQL block keeps them.
+bool ScriptSplitter::blankLineEnds() const
+{
+    return dialect_ == Dialect::SqlPlus && !blankLinesKept_ && hasContent_ && !rules_->isPlSqlBlock();
+}
 
 void ScriptSplitter::setVariables(const PsqlVariables* variables)
 {
@@ -110,7 +120,7 @@ void ScriptSplitter::addSqlPart(std::string_view line, std::vector<ScriptCommand
             // psql and the sqlite3 shell have no buffer: after a command that ';' has ended nothing is left.
             return;
         }
-        if (trimmed == "." && dialect_ == Dialect::SqlPlus) {
+        if ((trimmed == "." && dialect_ == Dialect::SqlPlus) || (trimmed.empty() && blankLineEnds())) {
             if (hasContent_) {
                 completed.push_back(takeWholeCommand());
                 completed.back().kept = true;
@@ -246,7 +256,9 @@ ScriptCommand ScriptSplitter::takeStatement(std::string_view linePart, std::size
     text.append(linePart);
     ScriptCommand command;
     command.kind = rules_->isPlSqlBlock() ? ScriptCommand::Kind::PlSql : ScriptCommand::Kind::Sql;
-    command.sendText = std::string(trimRight(std::string_view(text).substr(contentStart_, sendEnd - contentStart_)));
+    const std::string_view send = std::string_view(text).substr(contentStart_, sendEnd - contentStart_);
+    // SQLite keeps a schema's text as it was sent, up to the ';': its shell sends what the script has there.
+    command.sendText = std::string(dialect_ == Dialect::Sqlite ? send : trimRight(send));
     if (dialect_ == Dialect::Psql && command.sendText.find('\\') != std::string::npos) {
         std::string sent = withPsqlEscapes(command.sendText, backslashStrings_);
         command.psql.together = sent != command.sendText && command.sendText.find("\\;") != std::string::npos;
@@ -298,8 +310,12 @@ void ScriptSplitter::finish(std::vector<ScriptCommand>& completed)
         completed.push_back(std::move(*copyInput_));
         copyInput_.reset();
     }
-    if (hasContent_)
+    if (hasContent_) {
+        // The last line has no line end in what the sqlite3 shell sends.
+        if (dialect_ == Dialect::Sqlite && pendingLines_.ends_with('\n'))
+            pendingLines_.pop_back();
         completed.push_back(takeWholeCommand());
+    }
     startNextCommand();
     lexer_ = std::make_unique<SqlLexer>(dialect_);
 }

@@ -64,7 +64,8 @@ ScriptCommand clientCommandAt(std::string_view line, ScriptCommand::ClientKind k
 // PRO[MPT], SET but on PostgreSQL, @, @@, STA[RT], EXIT, QUIT and SQL*Plus's others) are recognised on every
 // dialect at the start of a command, each line a command of its own but where it ends in " -" and goes on
 // on the next; so is a "/" line, which ends the command being written, and in SQL*Plus's dialect runs the
-// buffer again after a command already ended, where a "." line ends a command without running it. In psql's
+// buffer again after a command already ended, where a "." line, or a blank line in a SQL statement, ends a
+// command without running it. In psql's
 // dialect a backslash outside quotes starts backslash commands, to the line's end, as psql reads them (\g and
 // its kin send the statement, \if and its kin skip lines); in the sqlite3 shell's a line that starts with a dot
 // is a dot command. On every dialect a COPY ... FROM STDIN that ends its line takes the lines after it up to a
@@ -83,6 +84,9 @@ public:
     // From the next line on, '...' takes backslash escapes, as PostgreSQL reads it with
     // standard_conforming_strings off.
     void setBackslashStrings(bool backslashStrings);
+    // From the next line on, a blank line is part of the SQL statement it stands in (SQL*Plus's SET
+    // SQLBLANKLINES ON) rather than its end.
+    void setBlankLinesKept(bool kept);
     // psql's variables that :name and the others in the lines read from now on refer to; none leaves them
     // as written.
     void setVariables(const PsqlVariables* variables);
@@ -106,6 +110,7 @@ private:
     void continueClientCommand(std::string_view line, std::vector<ScriptCommand>& completed);
     void endContinuedCommand(std::vector<ScriptCommand>& completed);
     ScriptCommand runBufferCommand(std::string_view line) const;
+    bool blankLineEnds() const;
     void addSqlPart(std::string_view line, std::vector<ScriptCommand>& completed);
     // psql's (ScriptSplitterPsql.cpp).
     void addPsqlLine(std::string_view line, std::vector<ScriptCommand>& completed);
@@ -123,6 +128,7 @@ private:
     bool hasContent_ = false;
     std::size_t contentStart_ = 0;  // offset in pendingLines_ (plus the current line) of the first token
     int contentLine_ = 0;
+    bool blankLinesKept_ = false;
     // A COPY ... FROM STDIN whose data lines are being read.
     std::optional<ScriptCommand> copyInput_;
     // A client command line that ended in " -": its lines so far, joined as SQL*Plus joins them, and as written.

@@ -1,5 +1,6 @@
 #include "oracle/language/SqlPlusArguments.h"
 
+#include "common/AsciiCase.h"
 #include "oracle/language/CommandArguments.h"
 #include "oracle/language/SqlText.h"
 
@@ -7,10 +8,16 @@ namespace zeltorav::oracle {
 
 using sqltext::isBlank;
 
+// Asked of every line's first word against every command word: it copies nothing.
 bool abbreviatesKeyword(std::string_view word, std::string_view keyword, std::size_t shortest)
 {
-    const std::string upper = sqltext::upperCase(word);
-    return upper.size() >= shortest && upper.size() <= keyword.size() && keyword.starts_with(upper);
+    if (word.size() < shortest || word.size() > keyword.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (upperCaseAscii(word[i]) != keyword[i])
+            return false;
+    }
+    return true;
 }
 
 std::optional<DefineArguments> defineArgumentsOf(std::string_view arguments)

@@ -30,10 +30,11 @@ bool CommandPipeline::accepts(const ScriptCommand& command, const SqlKind& kind)
     case SqlVerb::Comment: break;
     default: return false;
     }
-    // RETURNING gives rows to print; the word anywhere, in a string too, only costs the wait.
-    return command.kind == ScriptCommand::Kind::Sql
+    // RETURNING gives rows to print; the word anywhere, in a string too, only costs the wait. The session
+    // is asked first: where nothing is sent ahead, the text need not be read.
+    return command.kind == ScriptCommand::Kind::Sql && session_.sendsAhead(kind, command.sendText)
            && sqltext::upperCase(command.sendText).find("RETURNING") == std::string::npos
-           && !undecodableCommandMessage(command) && session_.sendsAhead(kind, command.sendText);
+           && !undecodableCommandMessage(command);
 }
 
 void CommandPipeline::submit(const ScriptCommand& command, const std::string& path, const SqlKind& kind)

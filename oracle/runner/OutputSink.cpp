@@ -44,7 +44,7 @@ void OutputSink::forgetSecrets()
 
 void OutputSink::writeEcho(std::string_view text)
 {
-    append(text, true, LineKind::Report);
+    append(text, true, LineKind::Report, echoSpooled_);
 }
 
 void OutputSink::writeFailure(const QString& where, const QString& message)
@@ -53,9 +53,9 @@ void OutputSink::writeFailure(const QString& where, const QString& message)
     append(message.toStdString(), true, LineKind::ErrorDetail);
 }
 
-void OutputSink::append(std::string_view text, bool masked, LineKind kind)
+void OutputSink::append(std::string_view text, bool masked, LineKind kind, bool spooled)
 {
-    if (!active())
+    if (!active(spooled))
         return;
     unsigned char allBits = 0;
     for (const char c : text)
@@ -85,18 +85,18 @@ void OutputSink::append(std::string_view text, bool masked, LineKind kind)
             break;
         const std::size_t at = std::size_t(end - text.begin());
         line_.assign(text.substr(0, at));
-        emitLine(kind);
+        emitLine(kind, spooled);
         text.remove_prefix(at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1));
     }
     line_.assign(text);
-    emitLine(kind);
+    emitLine(kind, spooled);
 }
 
-void OutputSink::emitLine(LineKind kind)
+void OutputSink::emitLine(LineKind kind, bool spooled)
 {
     if (log_ && logShown_)
         log_->appendOfKind(line_, kind);
-    if (spool_)
+    if (spool_ && spooled)
         spool_->writeLine(line_);
 }
 

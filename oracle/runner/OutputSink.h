@@ -17,7 +17,7 @@ class SpoolFile;
 // What the script, the database or the server gave has the session's passwords blanked out; the runner's
 // own text (feedback, headings, where a command failed) is written as it is. What the run was told in
 // secret (ACCEPT ... HIDE) is blanked out of every line. A spool file gets the same lines as the log, even
-// while the log is turned off.
+// while the log is turned off, but the commands' echo, which it gets only when asked.
 class OutputSink {
 public:
     explicit OutputSink(const PasswordMask& mask) : mask_(mask) {}
@@ -28,6 +28,8 @@ public:
     void spoolTo(SpoolFile* spool) { spool_ = spool; }
     // Off: the lines go to the spool file only (SQL*Plus's TERMOUT).
     void setLogShown(bool shown) { logShown_ = shown; }
+    // On: the spool file gets the commands' echo too (SQL*Plus's ECHO, off until a script sets it).
+    void setEchoSpooled(bool spooled) { echoSpooled_ = spooled; }
     void write(std::string_view text);
     void write(const QString& text);
     void writeOwn(std::string_view text);
@@ -40,9 +42,9 @@ public:
     void forgetSecrets();
 
 private:
-    bool active() const { return (log_ && logShown_) || spool_; }
-    void append(std::string_view text, bool masked, LineKind kind);
-    void emitLine(LineKind kind);
+    bool active(bool spooled = true) const { return (log_ && logShown_) || (spool_ && spooled); }
+    void append(std::string_view text, bool masked, LineKind kind, bool spooled = true);
+    void emitLine(LineKind kind, bool spooled);
 
     const PasswordMask& mask_;
     QStringList secrets_;
@@ -50,6 +52,7 @@ private:
     zeltorav::RunLog* log_ = nullptr;
     SpoolFile* spool_ = nullptr;
     bool logShown_ = true;
+    bool echoSpooled_ = false;
     std::string line_;  // the line being handed to the log, kept for its buffer
 };
 

@@ -55,33 +55,34 @@ ScriptRun::ScriptRun(TOracleSession& session, const ScriptSettings& options)
 {
 }
 
-void ScriptRun::execute(const std::vector<std::string>& lines, const std::string& fileName)
+void ScriptRun::execute(const LineSource& nextLine, const std::string& fileName, std::int64_t bytes)
 {
     state = RunState{.dialect = session->dialect(), .stopOnError = options.ExitOnError, .includeStack = {fileName}};
     stopRequested = false;
     pipeline_.clear();
     output.setLogShown(true);
+    output.setEchoSpooled(state.settings.echoSpooled);
     // psql's and SQLite's own scripts may hold '&' in SQL: there only what the script defines is replaced.
     variables.reset(input, state.dialect == Dialect::SqlPlus);
     defineLogonVariables();
     output.forgetSecrets();
-    std::int64_t bytes = 0;
-    for (const std::string& line : lines)
-        bytes += std::int64_t(line.size()) + 1;
     scriptBytes = bytes;
     scriptBytesRead = 0;
-    std::size_t next = 0;
-    runLines(
-        [this, &lines, &next]() -> const std::string* {
-            if (next == lines.size())
-                return nullptr;
-            const std::string& line = lines[next++];
-            // Only this thread writes it: a plain store, no locked add, per line.
-            scriptBytesRead.store(scriptBytesRead.load(std::memory_order_relaxed) + std::int64_t(line.size()) + 1,
+    const LineSource counted = [this, &nextLine]() -> const std::string* {
+        const std::string* line = nextLine();
+        // Only this thread writes it: a plain store, no locked add, per line.
+        if (line)
+            scriptBytesRead.store(scriptBytesRead.load(std::memory_order_relaxed) + std::int64_t(line->size()) + 1,
                                   std::memory_order_relaxed);
-            return &line;
-        },
-        fileName);
+        return line;
+    };
+    try {
+        runLines(counted, fileName);
+    } catch (...) {
+        pipeline_.drain();
+        closeSpool(nullptr, fileName);
+        throw;
+    }
     pipeline_.drain();
     if (stopRequested)
         endStoppedRun();
@@ -146,6 +147,7 @@ void ScriptRun::runLines(const LineSource& source, const std::string& path)
     while (const std::string* line = nextLine()) {
         // As psql does, the script is read as the server reads strings now, a SET before included.
         splitter.setBackslashStrings(session->backslashStrings());
+        splitter.setBlankLinesKept(state.settings.sqlBlankLines);
         // SQL*Plus replaces its variables in each line before it reads the line.
         splitter.addLine(variables.substitutedLine(*line), completed);
         runCompleted();

@@ -73,10 +73,11 @@ public:
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
-    void execute(const std::vector<std::string>& lines, const std::string& fileName);
-
     // The next line of a script, valid until the next call; nullptr after the last.
     using LineSource = std::function<const std::string*()>;
+    // The script's lines, from a file read as it runs or from lines held, bytes long in all (for the share
+    // read); what the source throws ends the run, its spool file closed.
+    void execute(const LineSource& nextLine, const std::string& fileName, std::int64_t bytes);
     void runLines(const LineSource& nextLine, const std::string& path);
     // @, @@, START, \i, \ir and .read.
     void runInclude(const ScriptCommand& command, const std::string& path);

@@ -3,6 +3,9 @@
 #include "common/TextFile.h"
 #include "oracle/session/Session.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace zeltorav::oracle {
@@ -15,8 +18,18 @@ TOracleScript::TOracleScript(TOracleSession* session, QObject* parent) : QObject
 void TOracleScript::loadLinesFromFile(const std::string& path)
 {
     Lines.clear();
+    loadedReader_.reset();
+    loadedFile_.clear();
     FileName = path;
     Lines = splitScriptLines(readFileBytes(path, "Cannot open the script file", "Cannot read the script file"));
+}
+
+void TOracleScript::streamFromFile(const std::string& path)
+{
+    Lines.clear();
+    loadedReader_.emplace(path, "Cannot open the script file", "Cannot read the script file");
+    loadedFile_ = path;
+    FileName = path;
 }
 
 void TOracleScript::setOutput(zeltorav::RunLog* output)
@@ -26,7 +39,26 @@ void TOracleScript::setOutput(zeltorav::RunLog* output)
 
 void TOracleScript::Execute()
 {
-    run_.execute(Lines, FileName);
+    if (loadedFile_.empty()) {
+        std::int64_t bytes = 0;
+        for (const std::string& line : Lines)
+            bytes += std::int64_t(line.size()) + 1;
+        std::size_t next = 0;
+        run_.execute([this, &next] { return next < Lines.size() ? &Lines[next++] : nullptr; }, FileName, bytes);
+        return;
+    }
+    if (!loadedReader_)
+        loadedReader_.emplace(loadedFile_, "Cannot open the script file", "Cannot read the script file");
+    LineReader& reader = *loadedReader_;
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(loadedFile_, unknown);
+    try {
+        run_.execute([&reader] { return reader.nextLine(); }, FileName, unknown ? 0 : std::int64_t(size));
+    } catch (...) {
+        loadedReader_.reset();
+        throw;
+    }
+    loadedReader_.reset();
 }
 
 int TOracleScript::failedCommands() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LineReader.h"
 #include "common/RunLog.h"
 #include "oracle/runner/ScriptRun.h"
 #include "oracle/runner/ScriptSettings.h"
@@ -26,14 +27,18 @@ class TOracleScript : public QObject, public ScriptSettings {
 public:
     explicit TOracleScript(TOracleSession* session, QObject* parent = nullptr);
 
-    // The script, one line (UTF-8 bytes, no line end) per entry.
+    // The script, one line (UTF-8 bytes, no line end) per entry, but after streamFromFile.
     std::vector<std::string> Lines;
     // The name error lines give the script by, and the folder "@@" names are found in; set by
-    // loadLinesFromFile.
+    // loadLinesFromFile and streamFromFile.
     std::string FileName;
 
     // Replaces Lines with the lines of the file. Throws std::runtime_error naming the path and the reason.
     void loadLinesFromFile(const std::string& path);
+    // Makes the file the script instead of Lines, until loadLinesFromFile: Execute reads it a line at a time,
+    // so that memory holds the longest command, not the file. Throws as loadLinesFromFile when it cannot be
+    // opened, and Execute when it cannot be read on.
+    void streamFromFile(const std::string& path);
     // Every output line is appended the moment it is produced; nullptr detaches.
     void setOutput(zeltorav::RunLog* output);
     // Runs all commands; a command the database refuses is an output line, not an exception. Throws when
@@ -63,6 +68,9 @@ public:
 
 private:
     ScriptRun run_;
+    // The file streamFromFile named, and its reader, opened there and again for each later run.
+    std::string loadedFile_;
+    std::optional<LineReader> loadedReader_;
 };
 
 }  // namespace zeltorav::oracle

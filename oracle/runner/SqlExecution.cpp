@@ -32,8 +32,10 @@ void ScriptRun::runSql(const ScriptCommand& command, const std::string& path)
         reportFailure(command, path, QString::fromStdString(*undecodable));
         return;
     }
-    if (reportIfLoggedOff(command, path))
+    if (reportIfLoggedOff(command, path)) {
+        reactTo(state.sqlError);
         return;
+    }
     const SqlKind kind = sqlKindOf(command.sendText, state.dialect);
     try {
         // Statements sent together that COPY from or to the client go by the copy protocol too, their rows

@@ -31,6 +31,7 @@ void runSet(ScriptRun& run, const ScriptCommand& command, const std::string& pat
     const SqlPlusSettings::ServerOutput serverOutput = run.state.settings.serverOutput;
     const std::optional<std::string> wrong = applySet(run.state.settings, command.sendText);
     run.output.setLogShown(run.state.settings.termOut);
+    run.output.setEchoSpooled(run.state.settings.echoSpooled);
     if (wrong)
         run.reportFailure(command, path, QString::fromStdString(*wrong));
     if (run.state.settings.serverOutput == serverOutput || run.state.loggedOff)
@@ -188,7 +189,8 @@ void maskConnectPasswords(ScriptRun& run, const ScriptCommand& command)
 }
 
 // CONNECT [user[/password]][@database]: the work so far is committed, as SQL*Plus does, and the session
-// logs on anew; without a database, to the one it is on. A script is never asked for a password.
+// logs on anew; without a database, to the one it is on. A script is never asked for a password; a
+// CONNECT refused for that, or for a role, logs off as a failed one does.
 void connectAgain(ScriptRun& run, const ScriptCommand& command, const std::string& path)
 {
     const QString text = QString::fromStdString(command.sendText).trimmed();
@@ -206,16 +208,20 @@ void connectAgain(ScriptRun& run, const ScriptCommand& command, const std::strin
                       "CONNECT %1 names no password, and a script is never asked for one: write "
                       "user/password.")
                       .arg(logon.username);
-    if (!refusal.isEmpty()) {
-        run.reportFailure(command, path, refusal);
-        return;
-    }
     const QString database = logon.database.isEmpty() ? run.session->database() : logon.database;
     try {
         if (!run.state.loggedOff)
             run.session->commit();
     } catch (const CommandError& error) {
         run.write(QString::fromUtf8(error.what()));
+    }
+    // SQL*Plus leaves the old session before it tries the new one: what follows a refused CONNECT must
+    // not run as the user before it.
+    if (!refusal.isEmpty()) {
+        run.session->LogOff();
+        run.state.loggedOff = true;
+        run.reportFailure(command, path, refusal);
+        return;
     }
     try {
         run.session->logOnAgain(logon.username, logon.password, database);

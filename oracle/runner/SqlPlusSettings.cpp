@@ -101,7 +101,12 @@ const std::vector<Option>& options()
 {
     static const std::vector<Option> table = {
         {"ECHO", 4,
-         [](SqlPlusSettings& s, const Words& w, std::size_t& at) { return takeSwitch("ECHO", s.echo, w, at); },
+         [](SqlPlusSettings& s, const Words& w, std::size_t& at) {
+             std::optional<std::string> wrong = takeSwitch("ECHO", s.echo, w, at);
+             if (!wrong)
+                 s.echoSpooled = s.echo;
+             return wrong;
+         },
          [](const SqlPlusSettings& s) { return "echo " + onOffText(s.echo); }},
         {"FEEDBACK", 4,
          [](SqlPlusSettings& s, const Words& w, std::size_t& at) -> std::optional<std::string> {
@@ -151,6 +156,11 @@ const std::vector<Option>& options()
              return "serveroutput ON SIZE "
                     + (s.serverOutput.size ? std::to_string(*s.serverOutput.size) : std::string("UNLIMITED"));
          }},
+        {"SQLBLANKLINES", 5,
+         [](SqlPlusSettings& s, const Words& w, std::size_t& at) {
+             return takeSwitch("SQLBLANKLINES", s.sqlBlankLines, w, at);
+         },
+         [](const SqlPlusSettings& s) { return "sqlblanklines " + onOffText(s.sqlBlankLines); }},
     };
     return table;
 }

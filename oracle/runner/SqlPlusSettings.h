@@ -10,10 +10,12 @@
 
 namespace zeltorav::oracle {
 
-// The SET options of SQL*Plus that change what a run writes. The runner echoes every command unless the
-// script turns ECHO off, as its output options ask.
+// The SET options of SQL*Plus that change what a run writes. The runner echoes every command to the log
+// unless the script turns ECHO off, as its output options ask; to a spool file only once it turns it on.
 struct SqlPlusSettings {
     bool echo = true;
+    // SQL*Plus's own ECHO, off until the script sets ECHO: a spool file holds what SQL*Plus's would.
+    bool echoSpooled = false;
     // The rows a query or DML statement must reach for its count to be written; 0: no feedback at all.
     int feedback = 1;
     bool heading = true;
@@ -29,6 +31,8 @@ struct SqlPlusSettings {
         std::optional<int> size;  // bytes the database keeps; none: unlimited
         bool operator==(const ServerOutput&) const = default;
     } serverOutput;
+    // On: a blank line goes on a SQL statement instead of ending it.
+    bool sqlBlankLines = false;
 };
 
 // Carries out SET's argument: one option or several ("ECHO OFF FEEDBACK OFF"). Options the settings do not

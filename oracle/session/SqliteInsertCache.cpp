@@ -100,6 +100,7 @@ bool SqliteInsertCache::readForm(std::string_view sql)
 {
     form_.clear();
     values_.clear();
+    replaced_.clear();
     copied_ = 0;
     // The inserts of a dump repeat the head of the one before, which need not be read again.
     if (!lastHead_.empty() && sql.starts_with(lastHead_))
@@ -229,6 +230,15 @@ std::size_t SqliteInsertCache::readValue(std::string_view sql, std::size_t at)
         takeValue(sql, at, at + closing + 1, {Kind::Blob, rest.substr(2, closing - 2)});
         return at + closing + 1;
     }
+    if (rest.size() > 8 && equalsWord(rest.substr(0, 8), "REPLACE(")) {
+        std::string text;
+        const std::size_t end = readReplaced(sql, at, text);
+        if (end == 0)
+            return 0;
+        replaced_.push_back(std::move(text));
+        takeValue(sql, at, end, {Kind::Replaced, replaced_.back()});
+        return end;
+    }
     if (rest.size() >= 4 && equalsWord(rest.substr(0, 4), "NULL")) {
         takeValue(sql, at, at + 4, {Kind::Null, {}});
         return at + 4;
@@ -248,6 +258,64 @@ std::size_t SqliteInsertCache::readValue(std::string_view sql, std::size_t at)
         return 0;
     takeValue(sql, at, at + number.size, {Kind::Integer, written, integer});
     return at + number.size;
+}
+
+// Only the form the shell writes, without blanks, in any letter case: anything else is SQLite's to read.
+std::size_t SqliteInsertCache::readReplaced(std::string_view sql, std::size_t at, std::string& text) const
+{
+    constexpr std::string_view call = "REPLACE(";
+    at += call.size();
+    if (at >= sql.size())
+        return 0;
+    if (sql[at] == '\'') {
+        std::size_t closing = at + 1;
+        text.clear();
+        for (;;) {
+            const std::size_t quote = sql.find('\'', closing);
+            if (quote == std::string_view::npos)
+                return 0;
+            text.append(sql.substr(closing, quote - closing));
+            if (quote + 1 >= sql.size() || sql[quote + 1] != '\'')
+                break;
+            text.push_back('\'');
+            closing = quote + 2;
+        }
+        at = sql.find('\'', closing) + 1;
+    } else if (sql.size() - at > call.size() && equalsWord(sql.substr(at, call.size()), call)) {
+        at = readReplaced(sql, at, text);
+        if (at == 0)
+            return 0;
+    } else {
+        return 0;
+    }
+    // ,'marker',char(n))
+    if (sql.substr(at, 2) != ",'")
+        return 0;
+    const std::size_t markerEnd = sql.find('\'', at + 2);
+    if (markerEnd == std::string_view::npos || markerEnd == at + 2)
+        return 0;
+    const std::string_view marker = sql.substr(at + 2, markerEnd - at - 2);
+    constexpr std::string_view charCall = ",CHAR(";
+    at = markerEnd + 1;
+    if (sql.size() - at <= charCall.size() || !equalsWord(sql.substr(at, charCall.size()), charCall))
+        return 0;
+    at += charCall.size();
+    int code = 0;
+    const auto [digitsEnd, error] = std::from_chars(sql.data() + at, sql.data() + sql.size(), code);
+    // One byte of UTF-8, as the shell's line breaks are.
+    if (error != std::errc() || code <= 0 || code >= 0x80 || sql.substr(std::size_t(digitsEnd - sql.data()), 2) != "))")
+        return 0;
+    std::string made;
+    for (std::size_t from = 0;;) {
+        const std::size_t found = text.find(marker, from);
+        made.append(text, from, found == std::string::npos ? std::string::npos : found - from);
+        if (found == std::string::npos)
+            break;
+        made.push_back(char(code));
+        from = found + marker.size();
+    }
+    text = std::move(made);
+    return std::size_t(digitsEnd - sql.data()) + 2;
 }
 
 void SqliteInsertCache::takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value)
@@ -324,6 +392,10 @@ bool SqliteInsertCache::bind(sqlite3_stmt* statement)
         int result = SQLITE_OK;
         switch (value.kind) {
         case Kind::Null: result = sqlite3_bind_null(statement, parameter); break;
+        case Kind::Replaced:
+            result =
+                sqlite3_bind_text(statement, parameter, value.written.data(), int(value.written.size()), SQLITE_STATIC);
+            break;
         case Kind::Integer: result = sqlite3_bind_int64(statement, parameter, value.integer); break;
         case Kind::Blob:
             for (std::size_t at = 0; at < value.written.size(); at += 2)

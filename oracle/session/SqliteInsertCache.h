@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,9 @@ namespace zeltorav::oracle {
 // parameter: a script of many inserts of one form (one per directory entry, one per row of a table in a
 // dump) is parsed by SQLite once instead of once per insert. Only statements whose values SQLite takes the
 // same way bound or written qualify: INSERT or REPLACE ... VALUES with rows of string literals, X'...'
-// blobs, integers and reals (a minus sign written against them) and NULL, and nothing after the rows.
+// blobs, integers and reals (a minus sign written against them) and NULL, and nothing after the rows. A
+// text with line breaks, which the sqlite3 shell's .dump writes as replace('...','\n',char(10)) (nested
+// for '\r'), is a string literal too, of the text the calls make.
 class SqliteInsertCache {
 public:
     explicit SqliteInsertCache(sqlite3* connection) : connection_(connection) {}
@@ -37,9 +40,10 @@ public:
 
 private:
     struct Value {
-        enum class Kind { Text, Blob, Integer, Real, Null };
+        enum class Kind { Text, Blob, Integer, Real, Null, Replaced };
         Kind kind = Kind::Null;
-        std::string_view written;  // a literal without its quotes, or a real as written, its sign included
+        // A literal without its quotes, or a real as written, its sign included; Replaced: the text made.
+        std::string_view written;
         std::int64_t integer = 0;
         std::size_t formAt = 0;  // where its parameter stands in the form
     };
@@ -53,6 +57,8 @@ private:
     bool readRows(std::string_view sql, std::size_t at);
     // Where the value at `at` ends, 0 when it does not qualify.
     std::size_t readValue(std::string_view sql, std::size_t at);
+    // replace(X,'marker',char(n)), X a string literal or such a call: where it ends, 0 when it is not one.
+    std::size_t readReplaced(std::string_view sql, std::size_t at, std::string& text) const;
     void takeValue(std::string_view sql, std::size_t begin, std::size_t end, const Value& value);
     bool fits(const Entry& entry) const;
     Bound statementFor();
@@ -64,9 +70,10 @@ private:
     std::vector<Entry> entries_;  // the most recently used first
     std::string form_;            // of the statement being bound, each value a bare parameter
     std::vector<Value> values_;
-    std::string lastHead_;    // of the last statement read: its text up to VALUES
-    std::size_t copied_ = 0;  // how much of the statement's text the form has taken
-    std::string unquoted_;    // the bound bytes of values that are not written as they stand
+    std::string lastHead_;              // of the last statement read: its text up to VALUES
+    std::size_t copied_ = 0;            // how much of the statement's text the form has taken
+    std::string unquoted_;              // the bound bytes of values that are not written as they stand
+    std::deque<std::string> replaced_;  // the texts of the Replaced values, which stay where they are
 };
 
 }  // namespace zeltorav::oracle

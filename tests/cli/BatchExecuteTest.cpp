@@ -142,13 +142,14 @@ TEST_F(BatchExecuteTest, TheScriptsExitStatusIsTheProgramsAndItsSpoolFileKeepsTh
     } cases[] = {
         {"WHENEVER SQLERROR EXIT 7 ROLLBACK\n", "", 7, "\nThe script exited with status 7.\n", 0},
         {"", "EXIT WARNING\n", 2, "\nThe script exited with status 2.\n", 3},
-        {"", "COMMIT;\n", 3, "\nCommands run: 9, failed: 1.\nOracle LoggedOff.\n", 3},
+        {"", "COMMIT;\n", 3, "\nCommands run: 10, failed: 1.\nOracle LoggedOff.\n", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         std::filesystem::remove(work.path() / "run.db");
-        work.writeFile("begin.sql", std::string("SPOOL install\nCREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\n")
-                                        + c.whenever + "@@part\n");
+        work.writeFile("begin.sql",
+                       std::string("SET ECHO ON\nSPOOL install\nCREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\n")
+                           + c.whenever + "@@part\n");
         work.writeFile("end.sql", c.end);
 
         const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql",
@@ -253,8 +254,9 @@ TEST_F(BatchExecuteTest, AnInstallScriptSpoolsItsLogAndStopsAtItsFirstError)
     work.writeFile("tables.sql", "CREATE TABLE files (name_ext VARCHAR(255));\n");
     work.writeFile("broken.sql",
                    "PROMPT loading &schema\nINSERT INTO nowhere VALUES (1);\nPROMPT not after the error\n");
-    work.writeFile("begin.sql",
-                   "SPOOL install\nWHENEVER SQLERROR EXIT FAILURE\nDEFINE schema = files\n@@part tables\n");
+    work.writeFile(
+        "begin.sql",
+        "SET ECHO ON\nSPOOL install\nWHENEVER SQLERROR EXIT FAILURE\nDEFINE schema = files\n@@part tables\n");
     work.writeFile("each.sql", "INSERT INTO &schema (name_ext) VALUES ('<nameExt>');\n");
     work.writeFile("end.sql", "@@part broken\nPROMPT never\nROLLBACK;\n");
     OdbcDataSource::shared().addSqlite("BatchInstallStop", (work.path() / "run.db").string());
@@ -274,6 +276,33 @@ TEST_F(BatchExecuteTest, AnInstallScriptSpoolsItsLogAndStopsAtItsFirstError)
     EXPECT_NE(spooled.find("loading files\nINSERT INTO nowhere VALUES (1);\nERROR at line 2 of ./broken.sql:\n"),
               std::string::npos)
         << spooled;
+}
+
+// Install scripts write a script with a query into a spool file and run it: the file must hold the query's
+// rows alone, as SQL*Plus's does.
+TEST_F(BatchExecuteTest, AScriptSpooledByAQueryRunsAfterIt)
+{
+    work.writeFile("begin.sql",
+                   "CREATE TABLE files (name_ext VARCHAR(255));\nCREATE TABLE copies (name_ext "
+                   "VARCHAR(255));\n");
+    work.writeFile("each.sql", "INSERT INTO files VALUES ('<nameExt>');\n");
+    work.writeFile("end.sql",
+                   "SPOOL copy.sql\nSET HEADING OFF FEEDBACK OFF\n"
+                   "SELECT 'INSERT INTO copies VALUES (''' || name_ext || ''');' FROM files\n"
+                   " ORDER BY name_ext;\nSPOOL OFF\n@copy.sql\nCOMMIT;\n");
+    OdbcDataSource::shared().addSqlite("BatchSpoolThenRun", (work.path() / "run.db").string());
+
+    const auto result = runProgram(zeltoravCommand({"--batch", "--begin", "begin.sql", "--on-file", "each.sql", "--end",
+                                                    "end.sql", "--execute", "--logon", "@odbc:BatchSpoolThenRun"}),
+                                   {work.path()});
+
+    EXPECT_EQ(result.exitStatus, 0) << result.err << result.out;
+    EXPECT_EQ(rowsIn("copies"), 2) << result.out;
+    std::vector<std::string> spooled;
+    for (const std::string& line : linesOf(work.readFile("copy.sql")))
+        spooled.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    EXPECT_EQ(spooled, (std::vector<std::string>{"INSERT INTO copies VALUES ('a.txt');",
+                                                 "INSERT INTO copies VALUES ('b.csv');"}));
 }
 
 // psql's heuristic takes "begin()" for the body of a routine, so the command runs on to END and holds three

@@ -172,10 +172,12 @@ private:
             startLine + static_cast<std::size_t>(std::count(echo.begin(), echo.begin() + contentAt, '\n'));
         if (command.firstLine != static_cast<int>(contentLine) + 1)
             return false;
-        // What is sent runs from the first token; after it come at most the semicolons that ended it.
-        if (command.sendText.empty() || echo.compare(contentAt, command.sendText.size(), command.sendText) != 0)
+        // What is sent runs from the first token; after it come at most the semicolons that ended it. The
+        // blanks before the end are sent on SQLite, as its shell sends them, and are no part of the echo.
+        const std::string_view sent = sqltext::trimRight(command.sendText);
+        if (sent.empty() || echo.compare(contentAt, sent.size(), sent) != 0)
             return false;
-        const std::size_t sendEnd = contentAt + command.sendText.size();
+        const std::size_t sendEnd = contentAt + sent.size();
         return std::all_of(tokens.begin(), tokens.end(), [&](const SqlToken& token) {
             return token.begin < sendEnd
                    || (token.kind == SqlTokenKind::Semicolon && command.kind == ScriptCommand::Kind::Sql);

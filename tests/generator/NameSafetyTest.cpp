@@ -91,6 +91,8 @@ const std::vector<BlockCase> blocks{
      true,
      {"COLUMN n NEW_VALUE last", "SET DEFINE &last"}},
     {"PrefixAccepted", {"INSERT INTO t VALUES ('<nameExt>');", "/* <ext> */"}, false, {"ACCEPT p", "SET DEF &p"}},
+    // A blank line ends the statement unless the script has SET SQLBLANKLINES ON: the PROMPT may be SQL.
+    {"PromptAfterABlankLine", {"INSERT INTO t VALUES ('<nameExt>')", "", "PROMPT <name>", ";"}, false},
 };
 
 // Names that try to end what they stand in, on some reading or other.

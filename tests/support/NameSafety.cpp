@@ -364,9 +364,10 @@ struct Split {
     std::vector<std::size_t> completedAt;
 };
 
-Split commandsOf(const std::vector<std::string>& lines, oracle::Dialect dialect)
+Split commandsOf(const std::vector<std::string>& lines, oracle::Dialect dialect, bool blankLinesKept = false)
 {
     oracle::ScriptSplitter splitter(dialect);
+    splitter.setBlankLinesKept(blankLinesKept);
     Split split;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         splitter.addLine(lines[i], split.commands);
@@ -586,7 +587,7 @@ std::string everyPrefix()
 
 std::string readingViolation(const std::vector<std::string>& writtenLines,
                              const std::vector<std::string>& harmlessLines, SqlReading reading, const NameParts& parts,
-                             std::optional<char> assumedPrefix, bool& unknownPrefix)
+                             std::optional<char> assumedPrefix, bool& unknownPrefix, bool blankLinesKept = false)
 {
     const oracle::Dialect dialect = oracle::dialectOf(reading);
     // The runner replaces SQL*Plus's variables before it reads a line.
@@ -601,8 +602,8 @@ std::string readingViolation(const std::vector<std::string>& writtenLines,
         if (std::string violation = psqlReferenceViolation(harmless, reading); !violation.empty())
             return violation;
     }
-    const Split wanted = commandsOf(harmless, dialect);
-    std::string violation = compareCommands(commandsOf(written, dialect), wanted, parts, dialect);
+    const Split wanted = commandsOf(harmless, dialect, blankLinesKept);
+    std::string violation = compareCommands(commandsOf(written, dialect, blankLinesKept), wanted, parts, dialect);
     if (!violation.empty())
         return violation;
     std::vector<bool> notSql = linesNotSql(wanted, harmless);
@@ -650,6 +651,13 @@ std::string nameSafetyViolation(const TemplateBlock& block, std::string_view ent
                 if (!violation.empty())
                     violation = "with the prefix " + std::string(1, prefix) + ": " + violation;
             }
+        }
+        // SQL*Plus's script may SET SQLBLANKLINES ON, after which a blank line no longer ends a statement.
+        if (violation.empty() && oracle::dialectOf(reading) == oracle::Dialect::SqlPlus) {
+            bool unknown = false;
+            violation = readingViolation(writtenLines, harmlessLines, reading, parts, {}, unknown, true);
+            if (!violation.empty())
+                violation += " (SQLBLANKLINES ON)";
         }
         if (!violation.empty())
             return violation;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <stdexcept>
 #include <vector>
@@ -44,6 +45,13 @@ void makeCertificate(const std::string& key, const std::string& certificate)
                        "-days", "1", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
 }
 
+bool portWasTaken(const std::string& serverLog)
+{
+    std::ifstream log(serverLog);
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    return text.find("could not bind") != std::string::npos || text.find("already in use") != std::string::npos;
+}
+
 }  // namespace
 
 std::optional<ProgramUser> serverUser()
@@ -80,8 +88,18 @@ PostgresServer::PostgresServer(bool tls) : settings_(serverSettings)
     runProgramOrThrow(
         asServerUser({binaries() + "initdb", "-D", dataFolder_, "-U", superuser(), "--auth-local=trust",
                       "--auth-host=scram-sha-256", "--pwfile=" + passwordFile, "-E", "UTF8", "--locale=C.UTF-8"}));
-    port_ = LoopbackSocket().port();  // let go again at once, for the server to take
-    start();
+    // The port is let go again at once, for the server to take; a server or proxy that another test starts
+    // meanwhile may take it first, and then this one tries another.
+    for (int attempt = 1;; ++attempt) {
+        port_ = LoopbackSocket().port();
+        try {
+            start();
+            return;
+        } catch (const std::runtime_error&) {
+            if (attempt == 3 || !portWasTaken(logPath()))
+                throw;
+        }
+    }
 }
 
 PostgresServer::~PostgresServer()

@@ -167,9 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"SemicolonEndsAndIsNotSent",
                   "create table t (a number);\ninsert into t values (1);\n",
                   {sql("create table t (a number)", 1), sql("insert into t values (1)", 2)}},
-        SplitCase{"BlankLinesBelongToTheStatement",
-                  "select a\n\n  from t\n\nwhere a = 1;\n",
-                  {sql("select a\n\n  from t\n\nwhere a = 1", 1)}},
+        SplitCase{"BlankLineEndsAStatementWithoutRunningIt",
+                  "select a\n\n  from t\n \t\nwhere a = 1;\n",
+                  {kept(sql("select a", "select a", 1)), kept(sql("from t", "  from t", 3)), sql("where a = 1", 5)}},
+        SplitCase{"SlashAfterABlankLineRunsTheStatement",
+                  "-- first\n\nupdate t\n   set a = 2\n\n/\n",
+                  {kept(sql("update t\n   set a = 2", "update t\n   set a = 2", 3)), runBuffer("/", 6)}},
+        SplitCase{"BlankLinesInBlocksLiteralsAndCommentsStay",
+                  "begin\n\n  null;\n\nend;\n/\ncreate procedure p as\n\nbegin null; end;\n/\n"
+                  "insert into t values ('a\n\nb') /* c\n\n */;\n",
+                  {block("begin\n\n  null;\n\nend;", 1), block("create procedure p as\n\nbegin null; end;", 7),
+                   sql("insert into t values ('a\n\nb') /* c\n\n */", 11)}},
         SplitCase{"CommentAfterTheSemicolon",
                   "select 1 from dual; -- first\nselect 2 from dual;  /* second */\n",
                   {sql("select 1 from dual", "select 1 from dual; -- first", 1),
@@ -416,10 +424,13 @@ INSTANTIATE_TEST_SUITE_P(
                               {sql("select [a;b], `c;d`, \"e;f\", 'g'';h' from t",
                                    "select [a;b], `c;d`, \"e;f\", 'g'';h' from t; -- tail; comment", 1)}},
                     SplitCase{"CommentsDoNotNest", "select 1 /* a /* b */;\n", {sql("select 1 /* a /* b */", 1)}},
+                    SplitCase{"BlankLinesBelongToTheStatement",
+                              "select a\n\n  from t\n\nwhere a = 1;\n",
+                              {sql("select a\n\n  from t\n\nwhere a = 1", 1)}},
                     SplitCase{"SlashAndClientCommands",
                               "PROMPT loading\ncreate table t(a)\n/\nselect 1;\n/\n@data.sql\nexit\n",
                               {client(Client::Prompt, "loading", "PROMPT loading", 1),
-                               sql("create table t(a)", "create table t(a)", 2), sql("select 1", 4),
+                               sql("create table t(a)\n", "create table t(a)", 2), sql("select 1", 4),
                                client(Client::Start, "data.sql", "@data.sql", 6), client(Client::Exit, "", "exit", 7)}},
                     SplitCase{"DotCommandsAtTheStartOfACommand",
                               ".read 'my data.sql'\n.mode csv\ncreate table t(a);\n# a shell comment\n.headers on\n"
@@ -428,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                                client(Client::ShellNotSupported, ".mode", ".mode csv", 2), sql("create table t(a)", 3),
                                client(Client::Remark, "", "# a shell comment", 4),
                                client(Client::ShellNotSupported, ".headers", ".headers on", 5),
-                               sql("select 1\n.mode", "select 1\n.mode\n;", 6), sql(".read x", " .read x\n;", 9)}},
+                               sql("select 1\n.mode\n", "select 1\n.mode\n;", 6), sql(".read x\n", " .read x\n;", 9)}},
                     SplitCase{"CopyDataAreNeverReadAsSql",
                               "copy t from stdin;\nx'); drop table t; --\n\\.\nselect 1;\n",
                               {copyIn("copy t from stdin", "x'); drop table t; --\n", 1), sql("select 1", 4)}},
@@ -466,6 +477,22 @@ TEST(ScriptSplitter, CompletesEachCommandOnTheLineThatEndsIt)
     splitter.finish(commands);
     ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(commands.back(), sql("select 2", "select 2", 8));
+}
+
+// SQL*Plus's SET SQLBLANKLINES ON, which the runner passes on, makes a blank line part of the statement.
+TEST(ScriptSplitter, KeepsBlankLinesInAStatementWhenAsked)
+{
+    ScriptSplitter splitter(Dialect::SqlPlus);
+    std::vector<ScriptCommand> commands;
+    splitter.setBlankLinesKept(true);
+    for (const char* line : {"select a", "", "from t;"})
+        splitter.addLine(line, commands);
+    splitter.setBlankLinesKept(false);
+    for (const char* line : {"select b", "", "from t;"})
+        splitter.addLine(line, commands);
+    splitter.finish(commands);
+    EXPECT_EQ(commands, (std::vector<ScriptCommand>{sql("select a\n\nfrom t", 1), kept(sql("select b", "select b", 4)),
+                                                    sql("from t", 6)}));
 }
 
 // Lines may reach the splitter without splitScriptLines, for instance a script set line by line.

@@ -12,7 +12,8 @@ namespace zeltorav::oracle {
 namespace {
 
 // The sqlite3 shell ends a statement at the first semicolon after which sqlite3_complete calls the text
-// complete; the splitter follows the same rule token by token and must cut every script where it does.
+// complete; the splitter follows the same rule token by token and must cut every script where it does, and
+// send what the shell sends: from the first token up to the semicolon, which SQLite keeps of a schema's text.
 std::vector<std::string> shellStatements(const std::string& script)
 {
     std::vector<std::string> statements;
@@ -22,7 +23,7 @@ std::vector<std::string> shellStatements(const std::string& script)
         if (c == ';' && sqlite3_complete(pending.c_str())) {
             pending.pop_back();
             const std::size_t first = pending.find_first_not_of(" \t\r\n");
-            statements.push_back(pending.substr(first, pending.find_last_not_of(" \t\r\n") + 1 - first));
+            statements.push_back(pending.substr(first));
             pending.clear();
         }
     }

@@ -440,12 +440,43 @@ TEST(OdbcScriptTest, APasswordInTheConnectionStringIsMaskedAsTheLogonsIs)
 
 TEST_F(SqliteScriptTest, LoadingAMissingScriptNamesThePathAndReason)
 {
-    try {
-        script.loadLinesFromFile(path("absent.sql"));
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_THAT(error.what(), AllOf(HasSubstr(path("absent.sql")), HasSubstr("No such file or directory")));
+    for (const auto load : {&TOracleScript::loadLinesFromFile, &TOracleScript::streamFromFile}) {
+        try {
+            (script.*load)(path("absent.sql"));
+            FAIL() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), AllOf(HasSubstr(path("absent.sql")), HasSubstr("No such file or directory")));
+        }
     }
+}
+
+// A streamed script is read a line at a time as it runs, the same lines the loaded one has, and again for
+// every run; loading a script makes Lines the script again.
+TEST_F(SqliteScriptTest, AStreamedScriptRunsAsALoadedOne)
+{
+    writeFile(folder_.filePath("streamed.sql"),
+              "\xEF\xBB\xBF"
+              "CREATE TABLE t (a);\r\nINSERT INTO t\rVALUES (1);\nINSERT INTO nowhere VALUES (2);\n"
+              "PROMPT last line without a line end");
+    script.loadLinesFromFile(path("streamed.sql"));
+    script.Execute();
+    const std::vector<std::string> loaded = log.lines;
+    ASSERT_EQ(script.failedCommands(), 1) << ::testing::PrintToString(loaded);
+    EXPECT_THAT(loaded, Contains("ERROR at line 4 of " + path("streamed.sql") + ":"));
+    session.rollback();
+
+    script.streamFromFile(path("streamed.sql"));
+    EXPECT_TRUE(script.Lines.empty());
+    for (int round = 0; round < 2; ++round) {
+        log.lines.clear();
+        script.Execute();
+        EXPECT_EQ(log.lines, loaded) << "round " << round;
+        session.rollback();
+    }
+
+    run("other.sql", "PROMPT other\n");
+    EXPECT_EQ(script.Lines, std::vector<std::string>{"PROMPT other"});
+    EXPECT_EQ(log.lines.back(), "other");
 }
 
 // A row that no handler takes would make every run fail: each family's rows are carried out by someone.

@@ -128,6 +128,12 @@ TEST_P(SqlPlusCommands, SetOptionsChangeTheLogAsInSqlPlus)
           "CREATE VIEW v AS SELECT s FROM t;", "SHOW ERRORS", selectAll},
          {"SET SERVEROUTPUT ON SIZE 100000 FORMAT WRAPPED", "SET ECHO OFF", "serveroutput ON SIZE 100000",
           "View created.", "No errors.", "S", "-", "a", "b", "c", "3 rows selected."}},
+        {"SqlBlankLines",
+         {"SET SQLBL ON", "SHOW SQLBLANKLINES", "SELECT s AS \"S\"", "", "FROM t WHERE s = 'a';",
+          "SET SQLBLANKLINES OFF", "SELECT s AS \"S\" FROM t", "WHERE s = 'b'", "", "/", "SHOW SQLBL"},
+         {"SET SQLBL ON", "SHOW SQLBLANKLINES", "sqlblanklines ON", "SELECT s AS \"S\"", "", "FROM t WHERE s = 'a';",
+          "S", "-", "a", "1 row selected.", "SET SQLBLANKLINES OFF", "SELECT s AS \"S\" FROM t", "WHERE s = 'b'", "S",
+          "-", "b", "1 row selected.", "SHOW SQLBL", "sqlblanklines OFF"}},
         {"OtherOptionsAreAccepted",
          {"SET VERIFY OFF", "SET TRIMSPOOL ON LINESIZE 1", "set sqlblanklines on"},
          {"SET VERIFY OFF", "SET TRIMSPOOL ON LINESIZE 1", "set sqlblanklines on"}},
@@ -240,43 +246,40 @@ TEST_P(SqlPlusCommands, SpoolCopiesTheLogFromThenOnMasked)
     lines.insert(lines.end(), {"SPOOL OFF", "PROMPT after"});
     run(lines);
     EXPECT_EQ(script.failedCommands(), 0) << ::testing::PrintToString(log.lines);
-    const std::vector<std::string> spooled = {"SPOOL",
-                                              "Spooling to " + path("install.lst") + ".",
-                                              "PROMPT logging ********",
-                                              "logging ********",
-                                              selectAll,
-                                              "S",
-                                              "-",
-                                              "a",
-                                              "b",
-                                              "c",
-                                              "3 rows selected."};
-    std::vector<std::string> expectedLog = {"PROMPT before", "before", "SPOOL " + path("install")};
-    expectedLog.insert(expectedLog.end(), spooled.begin(), spooled.end());
+    const std::vector<std::string> echoed = {"SPOOL", "PROMPT logging ********", selectAll};
+    const std::vector<std::string> shown = {
+        "Spooling to " + path("install.lst") + ".", "logging ********", "S", "-", "a", "b", "c", "3 rows selected."};
+    std::vector<std::string> expectedLog = {
+        "PROMPT before", "before", "SPOOL " + path("install"), echoed[0], shown[0], echoed[1], shown[1], echoed[2]};
+    expectedLog.insert(expectedLog.end(), shown.begin() + 2, shown.end());
     if (!psql())
         expectedLog.emplace_back("SET TERMOUT OFF");
     expectedLog.insert(expectedLog.end(), {"SPOOL OFF", "PROMPT after", "after"});
     EXPECT_THAT(log.lines, ElementsAreArray(expectedLog));
-    std::vector<std::string> file = spooled;
+    // As in SQL*Plus, the commands are echoed into the file only after SET ECHO ON.
+    std::vector<std::string> file = shown;
     if (!psql())
-        file.insert(file.end(), {"SET TERMOUT OFF", "PROMPT only in the file", "only in the file", "SET TERMOUT ON"});
-    file.emplace_back("SPOOL OFF");
+        file.emplace_back("only in the file");
     EXPECT_EQ(fileText("install.lst"), joined(file));
+    if (!psql()) {
+        run({"SET ECHO ON", "SPOOL " + path("echo.lst"), "PROMPT shown", "SET ECHO OFF", "PROMPT bare", "SPOOL OFF"});
+        EXPECT_EQ(fileText("echo.lst"), "PROMPT shown\nshown\nSET ECHO OFF\nbare\n");
+    }
 
     // APPEND goes on after what is there, CREATE never writes over a file, REPLACE does.
     run({"SPOOL " + path("install.lst") + " APPEND", "PROMPT more", "SPOOL OFF"});
-    EXPECT_EQ(fileText("install.lst"), joined(file) + "PROMPT more\nmore\nSPOOL OFF\n");
+    EXPECT_EQ(fileText("install.lst"), joined(file) + "more\n");
     run({"SPOOL " + path("install.lst") + " CRE", "SPOOL \"" + path("new file.log") + "\" create", "PROMPT new",
          "SPO " + path("install.lst") + " REPLACE", "PROMPT replaced", "SPOOL OUT", "SPOOL a b c"});
     EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
     EXPECT_THAT(log.lines,
                 Contains("Cannot spool to " + path("install.lst")
                          + ": the file exists already; SPOOL ... REPLACE or APPEND writes over or after it."));
-    EXPECT_EQ(fileText("new file.log"), "PROMPT new\nnew\nSPO " + path("install.lst") + " REPLACE\n");
+    EXPECT_EQ(fileText("new file.log"), "new\n");
     // The run's end closes the spool file.
     EXPECT_EQ(fileText("install.lst"),
-              "PROMPT replaced\nreplaced\nSPOOL OUT\nERROR at line 6:\nSPOOL OUT is not supported: nothing is printed "
-              "here.\nSPOOL a b c\nERROR at line 7:\nSPOOL takes a file name, then CREATE, REPLACE or APPEND.\n");
+              "replaced\nERROR at line 6:\nSPOOL OUT is not supported: nothing is printed "
+              "here.\nERROR at line 7:\nSPOOL takes a file name, then CREATE, REPLACE or APPEND.\n");
 }
 
 TEST_P(SqlPlusCommands, ConnectAndDisconnect)
@@ -313,13 +316,38 @@ TEST_P(SqlPlusCommands, ConnectAndDisconnect)
                                "Not connected: the script logged off; a CONNECT logs it on again."}));
     EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c")) << "DISCONNECT commits, as in SQL*Plus";
     EXPECT_FALSE(session.Connected());
+}
 
-    logOn(session);
-    run({"CONNECT", "CONNECT scott@" + database_.toStdString(), "CONNECT / AS SYSDBA", selectAll});
-    EXPECT_EQ(script.failedCommands(), 3) << ::testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, Contains("CONNECT scott names no password, and a script is never asked for one: write "
-                                    "user/password."));
-    EXPECT_THAT(log.lines, Contains("3 rows selected.")) << "a refused CONNECT leaves the session as it was";
+// A CONNECT the runner refuses leaves the old session as a failed one does: nothing after it may run as the
+// user before it.
+TEST_P(SqlPlusCommands, ARefusedConnectLogsOff)
+{
+    const struct {
+        std::string connect;
+        std::string refusal;
+    } cases[] = {
+        {"CONNECT", "CONNECT needs a logon, user/password[@database]: a script is never asked for one."},
+        {"CONNECT scott@" + database_.toStdString(),
+         "CONNECT scott names no password, and a script is never asked for one: write user/password."},
+        {"CONNECT / AS SYSDBA",
+         "CONNECT ... AS a role is not supported: the session never logs on with an administrative role."},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.connect);
+        if (!session.Connected())
+            logOn(session);
+        run({"INSERT INTO t VALUES ('y');", refused.connect, selectAll, "WHENEVER SQLERROR EXIT 7", "DELETE FROM t;",
+             "PROMPT not reached"});
+        EXPECT_THAT(log.lines, Contains(refused.refusal));
+        EXPECT_EQ(lineCount("Not connected: the script logged off; a CONNECT logs it on again."), 2)
+            << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(script.failedCommands(), 3);
+        EXPECT_EQ(script.exitStatus(), 7) << "WHENEVER SQLERROR reacts to a command refused for want of a session";
+        EXPECT_THAT(log.lines, Not(Contains("not reached")));
+        EXPECT_FALSE(session.Connected());
+    }
+    EXPECT_THAT(committedValues(), ElementsAre("a", "b", "c", "y", "y", "y"))
+        << "the work before a CONNECT is committed, as SQL*Plus does";
 }
 
 TEST_P(SqlPlusCommands, AFailedConnectLeavesTheSessionLoggedOffAndItsPasswordUnshown)
@@ -469,7 +497,7 @@ TEST_P(SqlPlusCommands, AnInstallScriptRunsEndToEnd)
           std::string("No errors."), "ERROR at line 2 of " + path("data.sql") + ":"})
         EXPECT_THAT(spooled, HasSubstr(line)) << spooled;
     EXPECT_THAT(spooled, Not(HasSubstr("Blake")));
-    EXPECT_EQ(spooled.find("CREATE TABLE") == std::string::npos, !psql()) << "ECHO is off but on PostgreSQL";
+    EXPECT_THAT(spooled, Not(HasSubstr("CREATE TABLE"))) << "without SET ECHO ON no command is echoed into it";
     if (!GetParam().password().isEmpty()) {
         EXPECT_THAT(spooled, Not(HasSubstr(GetParam().password().toStdString())));
     }

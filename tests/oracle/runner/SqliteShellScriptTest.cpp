@@ -42,6 +42,16 @@ protected:
         return runProgramOrThrow({"sqlite3", path(file), command});
     }
 
+    // The script file run on the database file, committed at its end, as the shell's autocommit leaves it.
+    void runScriptOn(const char* database, const char* file)
+    {
+        logOn(database);
+        ScriptRunFixture::runFile(path(file));
+        session.commit();
+        session.LogOff();
+        EXPECT_EQ(script.failedCommands(), 0) << logText();
+    }
+
     QTemporaryDir folder_;
 };
 
@@ -82,6 +92,9 @@ TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
           "CREATE TABLE tag (item INTEGER REFERENCES item (id), label TEXT);"
           "INSERT INTO item VALUES (1, 'it''s; here', x'00ff', 1.5), (2, 'line\nbreak', NULL, NULL);"
           "INSERT INTO tag VALUES (1, 'a'), (2, NULL);"
+          // The dump writes line breaks as replace() calls, with another marker where the text holds "\n".
+          "INSERT INTO tag VALUES (1, 'back\\n slash' || char(10) || 'z'), (2, 'cr' || char(13) || char(10) ||"
+          " 'lf''q'), (1, char(13)), (2, char(10) || char(10));"
           "CREATE INDEX tag_label ON tag (label);"
           "CREATE VIEW priced AS SELECT * FROM item WHERE price IS NOT NULL;"
           "CREATE TRIGGER item_gone AFTER DELETE ON item BEGIN DELETE FROM tag WHERE item = old.id; END;");
@@ -93,6 +106,38 @@ TEST_F(SqliteShellScriptTest, AShellDumpRestoresExactly)
     session.LogOff();
     EXPECT_EQ(script.failedCommands(), 0) << logText();
     EXPECT_EQ(shell("copy.db", ".dump"), dump);
+}
+
+// SQLite keeps a schema's text as it was sent: the run sends what the sqlite3 shell sends, the line breaks,
+// blanks and comments before each ';' among it, so that both leave a database that dumps the same.
+TEST_F(SqliteShellScriptTest, SchemaTextIsStoredAsTheShellStoresIt)
+{
+    const std::string script =
+        "CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT)\n;\n"
+        "CREATE INDEX t_b ON t(b)\n;\n"
+        "CREATE UNIQUE INDEX t_ab ON t (a, b) -- both\n  ;\n"
+        "CREATE TABLE w (k TEXT PRIMARY KEY, v) WITHOUT ROWID /* keyed */ ;"
+        "  CREATE INDEX w_v ON w(v)   ;\n"
+        "CREATE VIEW tv AS SELECT a FROM t\n\n;\n"
+        "CREATE TRIGGER t_gone AFTER DELETE ON t\nBEGIN\n  DELETE FROM w;\nEND\n;\n"
+        "CREATE TABLE u (x)\n/\n"
+        "CREATE INDEX u_x ON u(x)\t";
+    writeFile(folder_.filePath(QStringLiteral("schema.sql")), QByteArray::fromStdString(script));
+    shell("shell.db", ".read " + path("schema.sql"));
+    runScriptOn("run.db", "schema.sql");
+    const std::string schema = "SELECT name, sql FROM sqlite_schema ORDER BY name;";
+    EXPECT_EQ(shell("run.db", schema), shell("shell.db", schema));
+
+    // The dump restored by a run dumps as the one the shell restores; but for the index whose text ends in
+    // a line comment, after which the dump puts a line break, as its source.
+    const std::string dump = shell("shell.db", ".dump");
+    writeFile(folder_.filePath(QStringLiteral("dump.sql")), QByteArray::fromStdString(dump));
+    shell("shell copy.db", ".read " + path("dump.sql"));
+    runScriptOn("copy.db", "dump.sql");
+    EXPECT_EQ(shell("copy.db", ".dump"), shell("shell copy.db", ".dump"));
+    for (const char* database : {"copy.db", "shell.db"})
+        shell(database, "DROP INDEX t_ab;");
+    EXPECT_EQ(shell("copy.db", ".dump"), shell("shell.db", ".dump"));
 }
 
 // A dump of many rows of each form, with a failing insert among them: the run leaves the rows the sqlite3
