@@ -55,49 +55,55 @@ BlockTemplate::BlockTemplate(const TemplateBlock& lines, std::string_view termin
 {
     // A mark written in the template itself is no placeholder.
     const auto unmarked = [](char c) { return c == oracle::placeholderMark ? '\x02' : c; };
-    // The lines before the block, then the block's lines with each placeholder as one mark, for the readings
-    // to find what stands around it.
-    std::string script;
-    for (const std::string& line : linesBefore) {
-        std::transform(line.begin(), line.end(), std::back_inserter(script), unmarked);
-        script.push_back('\n');
-    }
-    const std::size_t blockBegin = script.size();
+    // The block's lines with each placeholder as one mark, after the lines before it, for the readings to
+    // find what stands around it.
+    std::string block;
     std::vector<Field> fields;
     for (const std::string& line : lines) {
         for (std::size_t i = 0; i < line.size();) {
             if (const Placeholder* placeholder = placeholderAt(line, i)) {
                 fields.push_back(placeholder->field);
-                script.push_back(oracle::placeholderMark);
+                block.push_back(oracle::placeholderMark);
                 i += placeholder->text.size();
             } else {
-                script.push_back(unmarked(line[i++]));
+                block.push_back(unmarked(line[i++]));
             }
         }
-        script.push_back('\n');
+        block.push_back('\n');
     }
-    const std::string_view text = script;
-    substitution_ = oracle::substitutionScopeOf(text.substr(0, blockBegin), text.substr(blockBegin));
     // Each reading's contexts as small numbers, the readings side by side: a block of a million lines has
     // millions of placeholders in few contexts.
     constexpr std::size_t readings = oracle::everySqlReading.size();
     std::array<std::vector<oracle::PlaceholderContext>, readings> distinct;
     std::vector<std::uint16_t> contextIds(fields.size() * readings);
-    std::vector<std::thread> threads;
-    for (std::size_t r = 0; r < readings; ++r) {
-        threads.emplace_back([&, r] {
-            const auto inReading =
-                oracle::placeholderContexts(script, blockBegin, oracle::everySqlReading[r], substitution_.prefixes);
-            for (std::size_t k = 0; k < fields.size(); ++k) {
-                auto found = std::find(distinct[r].begin(), distinct[r].end(), inReading[k]);
-                if (found == distinct[r].end())
-                    found = distinct[r].insert(found, inReading[k]);
-                contextIds[k * readings + r] = static_cast<std::uint16_t>(found - distinct[r].begin());
-            }
-        });
+    // A block with no placeholder writes no name, so the lines before it need no reading: a large dump
+    // given as the opening block costs no more than its writing.
+    if (!fields.empty()) {
+        std::string script;
+        for (const std::string& line : linesBefore) {
+            std::transform(line.begin(), line.end(), std::back_inserter(script), unmarked);
+            script.push_back('\n');
+        }
+        const std::size_t blockBegin = script.size();
+        script += block;
+        const std::string_view text = script;
+        substitution_ = oracle::substitutionScopeOf(text.substr(0, blockBegin), text.substr(blockBegin));
+        std::vector<std::thread> threads;
+        for (std::size_t r = 0; r < readings; ++r) {
+            threads.emplace_back([&, r] {
+                const auto inReading =
+                    oracle::placeholderContexts(script, blockBegin, oracle::everySqlReading[r], substitution_.prefixes);
+                for (std::size_t k = 0; k < fields.size(); ++k) {
+                    auto found = std::find(distinct[r].begin(), distinct[r].end(), inReading[k]);
+                    if (found == distinct[r].end())
+                        found = distinct[r].insert(found, inReading[k]);
+                    contextIds[k * readings + r] = static_cast<std::uint16_t>(found - distinct[r].begin());
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
     }
-    for (std::thread& thread : threads)
-        thread.join();
     const auto contextsOf = [&](std::size_t k) {
         std::vector<oracle::PlaceholderContext> contexts;
         for (std::size_t r = 0; r < readings; ++r)

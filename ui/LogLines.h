@@ -8,13 +8,23 @@
 #include <string_view>
 #include <vector>
 
+class QTemporaryFile;
+
 namespace zeltorav::ui {
 
 // The run log's lines as UTF-8 bytes, packed one after another into large blocks, with where each line
-// starts and which lines belong to a failed command's report. A line costs its bytes and eight more; a
-// growing log never copies what it holds, so its peak is what it holds.
+// starts and which lines belong to a failed command's report. A growing log never copies what it holds.
+// Each full block goes to a private temporary file, deleted with the log, and is read back through a
+// mapping of it, so the process holds the last block and what is in view: a run of a million commands
+// logs a hundred megabytes that the batch run writes out and the window would otherwise keep in memory.
+// A line costs eight bytes of memory for where it starts.
 class LogLines {
 public:
+    LogLines();
+    ~LogLines();
+    LogLines(LogLines&&) noexcept;
+    LogLines& operator=(LogLines&&) noexcept;
+
     enum class Kind { Plain, ErrorStart, ErrorDetail };
 
     void append(std::string_view line, Kind kind = Kind::Plain);
@@ -40,10 +50,19 @@ private:
     };
     struct Block {
         std::unique_ptr<char[]> bytes;
+        // Where the block is read once it has gone to the file; null while it is in memory.
+        const char* mapped = nullptr;
         std::size_t size = 0;
         std::size_t capacity = 0;
+
+        const char* data() const { return mapped ? mapped : bytes.get(); }
     };
 
+    // Moves the full block to the file where one can be had; where not, it stays in memory.
+    void spill(Block& block);
+
+    std::unique_ptr<QTemporaryFile> file_;
+    bool fileFailed_ = false;
     std::vector<Block> blocks_;
     std::deque<Start> starts_;
     std::deque<std::size_t> errorLines_;

@@ -338,7 +338,7 @@ TEST_F(LogViewTest, ErrorLinesOfARunAreRedWithMarksBesideTheScrollBarEvenInADark
     EXPECT_LE(marks.geometry().right(), log.verticalScrollBar()->mapTo(&log, QPoint()).x()) << "beside the scroll bar";
 }
 
-TEST_F(LogViewTest, AMillionLinesCostLittleMoreThanTheirBytesAndStayAtHand)
+TEST_F(LogViewTest, AMillionLinesCostEightBytesEachInMemoryAndStayAtHand)
 {
     LogView& log = openLog({});
     std::size_t textBytes = 0;
@@ -352,9 +352,15 @@ TEST_F(LogViewTest, AMillionLinesCostLittleMoreThanTheirBytesAndStayAtHand)
     QApplication::processEvents();
 
     EXPECT_EQ(log.lineCount(), lines);
-    // The bytes, eight more a line, and at most one block of slack.
-    EXPECT_LT(log.lines().memoryBytes(), textBytes + 8 * lines + (std::size_t(2) << 20));
-    EXPECT_LT(log.lines().memoryBytes(), std::size_t(30) << 20);
+    // Eight bytes a line and the block being filled: the full blocks are in the log's file.
+    ASSERT_GT(textBytes, std::size_t(10) << 20);
+    EXPECT_LT(log.lines().memoryBytes(), 8 * lines + (std::size_t(2) << 20));
+    // Lines from the file read back as they were written, also across the end of a block.
+    for (std::size_t i = 0; i < lines; i += 9'973) {
+        const std::string written = i % 100'000 == 99'999 ? "ERROR at line " + std::to_string(i) + ":"
+                                                          : "1 row created.";
+        EXPECT_EQ(log.line(i).toStdString(), written) << "line " << i;
+    }
     EXPECT_EQ(log.line(lines - 2), "1 row created.");
     EXPECT_EQ(log.line(lines - 1), "ERROR at line 999999:");
     EXPECT_EQ(log.verticalScrollBar()->value(), log.verticalScrollBar()->maximum());
