@@ -90,6 +90,8 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
         if (context.foreignClient) {
             keepPlainTextOnly(byContext, true);
             noPrefixWord_ = noPrefixWord_ || context.quoteFollows;
+            // ".<ext>" of a name without an extension is a "." line, which ends SQL*Plus's statement.
+            notBlank_ = true;
             break;
         }
         for (std::size_t byte = 0; byte < 256; ++byte)
@@ -130,6 +132,9 @@ void NameEscaping::require(const PlaceholderContext& context, std::array<bool, 2
         keepPlainTextOnly(byContext, !context.firstWordCounts);
         noTrailingDash_ = noTrailingDash_ || context.endsLine;
         noBlankRuns_ = noBlankRuns_ || context.blanksJoin;
+        // psql's and the shell's lines are SQL to the other readings, where an empty part may leave the line
+        // as another that SQL*Plus reads differently (a "." line).
+        notBlank_ = notBlank_ || context.blanksJoin;
         break;
     }
     if (context.inDollarQuote)
@@ -185,6 +190,8 @@ bool NameEscaping::accepts(std::string_view name) const
     if (noCommentStarts_ && name.find("/*") != std::string_view::npos)
         return false;
     if (startsVariable(name))
+        return false;
+    if (notBlank_ && sqltext::trimRight(name).empty())
         return false;
     if (noBlankRuns_ && (name.starts_with(' ') || name.ends_with(' ') || name.find("  ") != std::string_view::npos))
         return false;

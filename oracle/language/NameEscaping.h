@@ -57,6 +57,7 @@ private:
     bool noCommentStarts_ = false;  // in a nesting block comment: nothing that could open another
     bool noTrailingDash_ = false;   // at the end of a client command's line: no dash, nor blanks alone
     bool noBlankRuns_ = false;      // in psql's or the shell's command: no blank at an end, nor two side by side
+    bool notBlank_ = false;         // on psql's or the shell's line: not empty nor blanks alone, which leave "."
     std::string prefixes_;          // where a reading substitutes and the literal cannot be cut: the prefixes
     bool onlyDefined_ = false;      // ... where the readings replace only defined variables
     SubstitutionScope scope_;       // ... which variables those may be

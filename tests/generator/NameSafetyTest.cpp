@@ -266,6 +266,14 @@ TEST(NameSafetyOfClientLines, IncludeLinesWritePlainFileNamesAsTheyAre)
             EXPECT_FALSE(block.expandInto(splitName(name), out)) << name;
         }
     }
+    // Another client's dot line, left "." by a name without an extension, would end SQL*Plus's statement.
+    const BlockTemplate dot({".<ext>"});
+    for (const std::string name : {"README", "a. ", "a.  "}) {
+        std::string out;
+        EXPECT_FALSE(dot.expandInto(splitName(name), out)) << name;
+    }
+    std::string dotted;
+    EXPECT_TRUE(dot.expandInto(splitName("a.txt"), dotted));
     // psql joins \echo's words by one blank.
     const BlockTemplate echo({"\\echo loading <nameExt> now"});
     std::string out;
