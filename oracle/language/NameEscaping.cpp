@@ -173,6 +173,9 @@ bool NameEscaping::accepts(std::string_view name) const
     }
     if (singleWord_ && name.empty())
         return false;
+    // The runner drops a byte order mark that starts a script: a name in code there must not begin with one.
+    if (singleWord_ && name.starts_with("\xEF\xBB\xBF"))
+        return false;
     if (noPrefixWord_ && isLiteralPrefix(name))
         return false;
     if (noLeadingDigit_ && !name.empty() && isAsciiDigit(name.front())
