@@ -33,6 +33,8 @@ constexpr std::array<std::string_view, 3> harmlessWords{"ZzFullZz", "ZzBaseZz", 
 struct Token {
     SqlTokenKind kind;
     std::string text;
+    // A literal still open at the text's end: the server refuses it whatever it holds.
+    bool unterminated = false;
 };
 
 std::optional<std::string> expansionOf(const BlockTemplate& block, const NameParts& parts)
@@ -67,8 +69,14 @@ std::vector<Token> tokensOf(std::string_view text, SqlReading reading)
     oracle::SqlLexer lexer(oracle::dialectOf(reading), oracle::backslashStringsOf(reading));
     lexer.startText(text);
     std::vector<Token> tokens;
-    while (const auto token = lexer.next())
+    std::size_t lastEnd = 0;
+    while (const auto token = lexer.next()) {
         tokens.push_back({token->kind, std::string(text.substr(token->begin, token->end - token->begin))});
+        lastEnd = token->end;
+    }
+    if (!tokens.empty() && tokens.back().kind == SqlTokenKind::Literal && lexer.insideLiteralOrComment()
+        && lastEnd == text.size())
+        tokens.back().unterminated = true;
     return tokens;
 }
 
@@ -257,6 +265,10 @@ std::string compareTokens(std::string_view written, std::string_view harmless, S
                             && std::all_of(g.text.begin(), g.text.end(), isAsciiDigit);
         if (g.kind != w.kind && !number)
             return where + "is of another kind: " + g.text + " instead of " + w.text;
+        if (g.unterminated != w.unterminated)
+            return where + "ends its literal elsewhere: " + g.text;
+        if (w.unterminated)
+            continue;
         if (!holdsHarmlessWord(w.text)) {
             if (g.text != w.text)
                 return where + "changed: " + g.text + " instead of " + w.text;
@@ -266,8 +278,15 @@ std::string compareTokens(std::string_view written, std::string_view harmless, S
             && oracle::dialectOf(reading) == oracle::Dialect::Psql) {
             // A dollar-quoted body is code again, read when it runs.
             const std::size_t tagLength = w.text.find('$', 1) + 1;
-            if (g.text.compare(0, tagLength, w.text, 0, tagLength) != 0 || g.text.size() < 2 * tagLength)
+            const auto closed = [&](const std::string& t) {
+                return t.size() >= 2 * tagLength
+                       && t.compare(t.size() - tagLength, tagLength, w.text, 0, tagLength) == 0;
+            };
+            if (g.text.compare(0, tagLength, w.text, 0, tagLength) != 0 || closed(g.text) != closed(w.text))
                 return where + "ends its dollar quote elsewhere: " + g.text;
+            // A body its tag never closes fails on the server whatever it holds.
+            if (!closed(w.text))
+                continue;
             const auto body = [&](const std::string& t) {
                 return std::string_view(t).substr(tagLength, t.size() - 2 * tagLength);
             };
