@@ -2,6 +2,7 @@
 // and files, TLS, and several hosts.
 #include "oracle/runner/ScriptRunner.h"
 #include "oracle/session/Session.h"
+#include "tests/support/LogOnError.h"
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/RecordingRunLog.h"
@@ -24,6 +25,7 @@
 namespace zeltorav::oracle {
 namespace {
 
+using testsupport::logOnError;
 using testsupport::LoopbackSocket;
 using testsupport::PostgresServer;
 using ::testing::AllOf;
@@ -31,16 +33,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const std::string password = PostgresServer::superuserPassword();
-
-std::string logOnError(TOracleSession& session)
-{
-    try {
-        session.LogOn();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return {};
-}
 
 // The server's word on the session: its database, user and application name.
 std::string sessionFacts(TOracleSession& session)

@@ -1,6 +1,7 @@
 #include "oracle/secrets/DatabaseText.h"
 #include "oracle/session/BackendType.h"
 #include "oracle/session/Session.h"
+#include "tests/support/LogOnError.h"
 #include "tests/support/OdbcDataSource.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/QtPrinting.h"
@@ -27,6 +28,7 @@ namespace zeltorav::oracle {
 namespace {
 
 using testsupport::logOnAsPostgresSuperuser;
+using testsupport::logOnError;
 using testsupport::OdbcDataSource;
 using testsupport::PostgresServer;
 using ::testing::AllOf;
@@ -36,17 +38,6 @@ using ::testing::Not;
 QString fromStd(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// The message of the std::runtime_error that LogOn throws; empty when it logs on.
-std::string logOnError(TOracleSession& session)
-{
-    try {
-        session.LogOn();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return {};
 }
 
 QVariant singleValue(TOracleSession& session, const std::string& sql)
