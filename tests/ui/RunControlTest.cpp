@@ -236,15 +236,17 @@ TEST_P(StopDuringExecution, RollsBackWhatWasNotCommittedLogsOffAndEndsWithDone)
     EXPECT_EQ(rowsInFiles(database, text), 0);
 }
 
+// A committed table, one uncommitted row, then a query that runs for hours on SQLite.
+const char* const openingWithAnEndlessQuery =
+    "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+    "SELECT COUNT(*) FROM n;";
+
 // On SQLite Stop interrupts the command under way itself.
 TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
 {
     const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_stop_interrupts"};
-    setTemplates(
-        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
-        "SELECT COUNT(*) FROM n;",
-        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    setTemplates(openingWithAnEndlessQuery, "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
     prepareRun(script(), Execution::Auto);
     const QString text = database.prepare();
     const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
@@ -266,11 +268,7 @@ TEST_F(RunControl, StopInterruptsALongCommandOnSqlite)
 TEST_F(RunControl, EscInTheProgressBoxStopsTheRun)
 {
     const ScratchDatabase database{ScratchDatabase::Kind::Sqlite, "window_escape"};
-    setTemplates(
-        "CREATE TABLE files (name_ext VARCHAR(255));\nCOMMIT;\nINSERT INTO files VALUES ('first');\n"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
-        "SELECT COUNT(*) FROM n;",
-        "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
+    setTemplates(openingWithAnEndlessQuery, "INSERT INTO files VALUES ('<nameExt>');", "COMMIT;");
     prepareRun(script(), Execution::Auto);
     const QString text = database.prepare();
     const LogonDialogDriver driver({LogonAnswer::confirm(QString(), QString(), text)});
